@@ -1,0 +1,17 @@
+# Turns the built-in draw list (five numbers a line) into a C++ initializer list.
+# Called as: cmake -DINPUT=... -DOUTPUT=... -P embed_draws.cmake
+file(STRINGS "${INPUT}" lines)
+set(body "")
+set(count 0)
+foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    if(line STREQUAL "")
+        continue()
+    endif()
+    string(REGEX REPLACE "[ \t]+" ", " nums "${line}")
+    string(APPEND body "    {{${nums}}},\n")
+    math(EXPR count "${count} + 1")
+endforeach()
+file(WRITE "${OUTPUT}.tmp" "// Generated from builtin-draws.txt; do not edit.\n// ${count} draws, DrawIndex order.\n${body}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")

@@ -1,0 +1,149 @@
+// The reports of the history itself: draws, calendar, frequency.
+#include <cstdio>
+
+#include "analysis/frequency_counts.h"
+#include "cli/history_source.h"
+#include "cli/report_output.h"
+#include "history/draw_calendar.h"
+
+namespace kelvara::cli {
+namespace {
+
+std::string IsoDate(const DrawDate& date) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+    return text;
+}
+
+std::vector<int> Numbers(const DrawRecord& record) {
+    return {record.numbers.begin(), record.numbers.end()};
+}
+
+struct IndexRange {
+    int from = -1;  // -1: not given
+    int to = -1;
+};
+
+void AddRangeOptions(CLI::App* command, IndexRange& range, int limit) {
+    command->add_option("--from", range.from, "first draw index")
+        ->check(CLI::Range(0, limit - 1));
+    command->add_option("--to", range.to, "last draw index")->check(CLI::Range(0, limit - 1));
+}
+
+void CheckOrder(const IndexRange& range) {
+    if (range.from > range.to) {
+        throw UsageError("--from: " + std::to_string(range.from) + " is after --to " +
+                         std::to_string(range.to));
+    }
+}
+
+int ReportDraws(CliContext& context, IndexRange range) {
+    const DrawHistory history = LoadCommandHistory(context);
+    const int last = history.DrawCount() - 1;
+    if (range.from < 0) range.from = 0;
+    if (range.to < 0) range.to = last;
+    CheckRange("--from", range.from, 0, last);
+    CheckRange("--to", range.to, 0, last);
+    CheckOrder(range);
+
+    Report report;
+    report.json["draw_count"] = history.DrawCount();
+    Json draws = Json::array();
+    report.table.header = {"index", "date", "date_text", "n1", "n2", "n3", "n4", "n5"};
+    for (DrawIndex d = range.from; d <= range.to; ++d) {
+        const DrawDate date = DrawCalendar(d);
+        const DrawRecord& record = history.Draw(d);
+        draws.push_back({{"index", d},
+                         {"date", IsoDate(date)},
+                         {"date_text", DrawDateText(date)},
+                         {"numbers", Numbers(record)}});
+        std::vector<std::string> row = {std::to_string(d), IsoDate(date), DrawDateText(date)};
+        for (auto n : record.numbers) row.push_back(std::to_string(n));
+        report.table.rows.push_back(std::move(row));
+    }
+    report.json["draws"] = std::move(draws);
+    WriteReport(context, report);
+    return kExitDone;
+}
+
+int ReportCalendar(CliContext& context, const IndexRange& range) {
+    CheckOrder(range);
+    Report report;
+    Json dates = Json::array();
+    report.table.header = {"index", "weekday", "day", "month", "year", "date_text", "span_text"};
+    for (DrawIndex i = range.from; i <= range.to; ++i) {
+        const DrawDate date = DrawCalendar(i);
+        const std::string weekday(date.WeekdayName());
+        dates.push_back({{"index", i},
+                         {"weekday", weekday},
+                         {"day", date.day},
+                         {"month", date.month},
+                         {"year", date.year},
+                         {"date_text", DrawDateText(date)},
+                         {"span_text", DrawSpanText(i)}});
+        report.table.rows.push_back({std::to_string(i), weekday, std::to_string(date.day),
+                                     std::to_string(date.month), std::to_string(date.year),
+                                     DrawDateText(date), DrawSpanText(i)});
+    }
+    report.json["dates"] = std::move(dates);
+    WriteReport(context, report);
+    return kExitDone;
+}
+
+int SpanNumber(int spanLength) {
+    for (int span = 1; span <= kSpanCount; ++span) {
+        if (SpanLength[span] == spanLength) return span;
+    }
+    return 0;
+}
+
+int ReportFrequency(CliContext& context, int spanLength) {
+    const DrawHistory history = LoadCommandHistory(context);
+    const RecentDraws recent = BuildRecentDraws(history);
+    const int span = SpanNumber(spanLength);
+    const NumberCounts counts = CountNumbers(recent, SpanFirstSlot[span], RecentDraws::kNewestSlot);
+    const CountRangeResult range = CountRange(counts, 0);
+
+    Report report;
+    report.json["span"] = spanLength;
+    report.json["counts"] = std::vector<int>(counts.begin() + 1, counts.end());
+    report.json["lowest"] = range.lowest;
+    report.json["highest"] = range.highest;
+    report.table.header = {"number", "count"};
+    for (int n = kLowestNumber; n <= kHighestNumber; ++n) {
+        report.table.rows.push_back({std::to_string(n), std::to_string(counts[n])});
+    }
+    report.table.notes.push_back("last " + std::to_string(spanLength) + " draws: lowest " +
+                                 std::to_string(range.lowest) + ", highest " +
+                                 std::to_string(range.highest));
+    WriteReport(context, report);
+    return kExitDone;
+}
+
+}  // namespace
+
+void AddHistoryReports(CLI::App& report, CliContext& context, CommandRegistry& registry) {
+    auto drawsRange = std::make_shared<IndexRange>();
+    CLI::App* draws = report.add_subcommand("draws", "every draw with its date and numbers");
+    AddRangeOptions(draws, *drawsRange, DrawHistory::kMaxDraws);
+    registry.Add(draws, [&context, drawsRange] { return ReportDraws(context, *drawsRange); });
+
+    auto calendarRange = std::make_shared<IndexRange>();
+    CLI::App* calendar =
+        report.add_subcommand("calendar", "the schedule's date and texts of draw indices");
+    AddRangeOptions(calendar, *calendarRange, kCalendarIndexLimit);
+    calendar->get_option("--from")->required();
+    calendar->get_option("--to")->required();
+    registry.Add(calendar,
+                 [&context, calendarRange] { return ReportCalendar(context, *calendarRange); });
+
+    auto spanLength = std::make_shared<int>(200);
+    CLI::App* frequency =
+        report.add_subcommand("frequency", "how many times each number was drawn in a span");
+    frequency->add_option("--span", *spanLength, "the last 200, 100, 50, 25 or 10 draws")
+        ->check(CLI::IsMember({200, 100, 50, 25, 10}))
+        ->capture_default_str();
+    registry.Add(frequency, [&context, spanLength] { return ReportFrequency(context, *spanLength); });
+}
+
+}  // namespace kelvara::cli

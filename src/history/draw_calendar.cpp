@@ -1,0 +1,92 @@
+#include "history/draw_calendar.h"
+
+#include <cassert>
+
+namespace kelvara {
+namespace {
+
+// The schedule's own leap rule: every fourth year, no exception for centuries.
+int ScheduleMonthLength(int year, int month) {
+    if (month == 2) return year % 4 == 0 ? 29 : 28;
+    return MonthLengths[month];
+}
+
+const SchedulePeriod& PeriodOf(DrawIndex index) {
+    for (auto it = DrawSchedule.rbegin(); it != DrawSchedule.rend(); ++it) {
+        if (index >= it->firstIndex) return *it;
+    }
+    return DrawSchedule.front();
+}
+
+}  // namespace
+
+DrawDate DrawCalendar(DrawIndex index) {
+    assert(index >= 0 && index < kCalendarIndexLimit);
+    const SchedulePeriod& period = PeriodOf(index);
+    const int k = index - period.firstIndex;
+    const int q = k / period.drawsAWeek;
+    const int r = k % period.drawsAWeek;
+
+    DrawDate date;
+    date.weekday = period.weekdays[r];
+    date.month = period.baseMonth;
+    date.year = period.baseYear;
+    int d = period.baseDay + 7 * q + period.dayOffsets[r];
+    while (d > 2922) {
+        d -= 2922;
+        date.year += 8;
+    }
+    while (d > 1461) {
+        d -= 1461;
+        date.year += 4;
+    }
+    while (d > ScheduleMonthLength(date.year, date.month)) {
+        d -= ScheduleMonthLength(date.year, date.month);
+        if (++date.month > 12) {
+            date.month = 1;
+            ++date.year;
+        }
+    }
+    date.day = d;
+    return date;
+}
+
+std::string DrawDateText(const DrawDate& date) {
+    std::string text;
+    text += date.WeekdayName();
+    text += ' ';
+    text += MonthNames[date.month];
+    text += date.day < 10 ? "  " : " ";
+    text += std::to_string(date.day);
+    text += ", ";
+    text += std::to_string(date.year);
+    return text;
+}
+
+std::string DrawSpanText(DrawIndex index) {
+    std::string text = DrawDateText(DrawCalendar(index));
+    if (text.size() < 29) text.append(29 - text.size(), ' ');
+    text += " (";
+    text += std::to_string(index + 1);
+    text += index == 0 ? " Draw)" : " Draws)";
+    return text;
+}
+
+int MonthFirstWeekday(int year, int month) {
+    if (month <= 2) {
+        year -= 1;
+        month += 12;
+    }
+    const int a = 259 * (month - 2) / 100;  // integer part of 2.59 x (m - 2)
+    const int c = year + year / 4;          // integer part of 1.25 x y
+    const int b = year > 2000 ? (year - 2000) / 100 : 0;
+    return (a + c - b) % 7 + 1;
+}
+
+int MonthLength(int year, int month) {
+    if (month != 2) return MonthLengths[month];
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year == 2000;
+    return leap ? 29 : 28;
+}
+
+}  // namespace kelvara

@@ -1,0 +1,73 @@
+// The draw history: the chronological archive of every draw and the ring of the last 200
+// draws with its header, kept consistent with each other. Knows nothing of dates or storage.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "history/draw_record.h"
+
+namespace kelvara {
+
+class DrawHistory {
+public:
+    static constexpr int kRingSlots = 200;
+    // The calendar's day counter is 16-bit; later indices are not supported.
+    static constexpr int kMaxDraws = 28000;
+
+    // Builds the ring and its header from the archive, so that the invariants hold by
+    // construction. The archive needs at least 200 and at most kMaxDraws draws.
+    static DrawHistory FromArchive(std::vector<DrawRecord> archive);
+
+    // Reads a block image laid out as header (LatestSlot, WrapCount, three reserved bytes),
+    // ring slots 1..200 at offset 5 x slot, one reserved byte, then DrawCount archive records.
+    // The reserved bytes are not read. The block must hold the archive that its header counts.
+    static DrawHistory FromBlock(std::span<const std::uint8_t> block);
+
+    int LatestSlot() const { return m_latestSlot; }
+    int WrapCount() const { return m_wrapCount; }
+    int DrawCount() const { return m_wrapCount * kRingSlots + m_latestSlot; }
+
+    // Ring slot 1..200.
+    const DrawRecord& RecentRing(int slot) const;
+    const std::vector<DrawRecord>& DrawArchive() const { return m_archive; }
+    const DrawRecord& Draw(DrawIndex index) const;
+
+    // Replaces the numbers of one of the last 200 draws, in the archive and in its ring slot.
+    void ReplaceDraw(DrawIndex index, const DrawRecord& record);
+    // Appends the next draw: the ring advances (slot 1 after slot 200, WrapCount one more).
+    void AppendDraw(const DrawRecord& record);
+
+    // Ring slot that holds draw d, for d among the last 200 draws.
+    static int RingSlotOf(DrawIndex index) { return index % kRingSlots + 1; }
+
+    friend bool operator==(const DrawHistory&, const DrawHistory&) = default;
+
+private:
+    DrawHistory() = default;
+
+    int m_latestSlot = 0;
+    int m_wrapCount = 0;
+    std::array<DrawRecord, kRingSlots + 1> m_ring{};  // index 0 unused (the header's place)
+    std::vector<DrawRecord> m_archive;
+};
+
+// Slots 1..200: the last 200 draws, oldest first; slot 201: the empty record of the next draw.
+struct RecentDraws {
+    static constexpr int kNewestSlot = 200;
+    static constexpr int kNextSlot = 201;
+
+    std::array<DrawRecord, kNextSlot + 1> slots{};  // index 0 unused
+
+    const DrawRecord& operator[](int slot) const { return slots.at(slot); }
+    DrawRecord& operator[](int slot) { return slots.at(slot); }
+    friend bool operator==(const RecentDraws&, const RecentDraws&) = default;
+};
+
+// Fills RecentDraws from the header and the ring: the slot after LatestSlot first,
+// LatestSlot itself last; slot 201 all zeros.
+RecentDraws BuildRecentDraws(const DrawHistory& history);
+
+}  // namespace kelvara
