@@ -1,0 +1,37 @@
+// Where changes to the draw history are kept between runs. The history in memory changes
+// only after the store has succeeded, so the screen never shows a draw that is not kept.
+// Knows nothing of the storage behind it (the SQLite store implements it).
+#pragma once
+
+#include <string>
+
+#include "history/draw_record.h"
+
+namespace kelvara {
+
+enum class StoreStatus {
+    Stored,    // written and committed
+    Changed,   // another process changed the stored history meanwhile; nothing written
+    Failed,    // could not write (disk full, read-only, locked, damaged); nothing written
+    Refused,   // storing is off (the stored file failed its checks and waits for repair)
+};
+
+struct StoreOutcome {
+    StoreStatus status = StoreStatus::Failed;
+    std::string reason;  // readable, for the user; empty when stored
+
+    bool Ok() const { return status == StoreStatus::Stored; }
+};
+
+class DrawStore {
+public:
+    virtual ~DrawStore() = default;
+
+    // Writes the numbers of draw `index`: one of the last 200 draws (a replacement) or
+    // `drawCount` (the next draw, appended). `drawCount` is the number of draws of the history
+    // the caller holds; when the stored history no longer has that many, nothing is written
+    // and the outcome is Changed.
+    virtual StoreOutcome StoreDraw(DrawIndex index, const DrawRecord& record, int drawCount) = 0;
+};
+
+}  // namespace kelvara
