@@ -1,0 +1,82 @@
+// The application object: the Qt application, the default font, the message loop, which of
+// our windows is active, modal dialogs from templates, the report of a window or dialog that
+// could not be created, and the single-instance lock. Knows nothing of lotteries.
+#pragma once
+
+#include <QByteArray>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/templates.h"
+
+class QApplication;
+class QLockFile;
+
+namespace kelvara::platform {
+
+class Window;
+
+enum class ErrorAnswer { Continue, Stop };
+
+class Application {
+public:
+    Application(int& argc, char** argv, const std::string& name);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // The font every window draws its text with (a TrueType file's bytes), without
+    // antialiasing, at the given pixel size.
+    void SetDefaultFont(const QByteArray& fontData, int pixelSize);
+
+    // Runs the message loop until Quit; returns the exit code given to Quit.
+    int Run();
+    void Quit(int exitCode = 0);
+
+    // The window of ours that is active: the last one shown; when it closes, its owner.
+    Window* ActiveWindow() const;
+
+    // Builds the dialog from its template, owned by owner, and runs it modally; "OK" (id 1),
+    // Escape and the close button end it. Returns the id that ended it, or -1 when it could
+    // not be created and the user chose to go on.
+    int RunDialog(Window& owner, const DialogTemplate& dialog);
+    // Tests replace the runner, e.g. with one that records the dialog's name.
+    using DialogRunner = std::function<int(Window& owner, const DialogTemplate& dialog)>;
+    void SetDialogRunner(DialogRunner runner);
+
+    // When a window or dialog cannot be created: "Error code = %d. Continue?" with the
+    // caption "Application Error" and the buttons Yes and No. Stop (No) ends the program
+    // with that code; Continue (Yes) goes on without the window.
+    using ErrorPrompt = std::function<ErrorAnswer(int errorCode)>;
+    void SetErrorPrompt(ErrorPrompt prompt);
+    // For tests: the next creation of a window or dialog fails with this code.
+    void InjectCreationFailure(int errorCode);
+    // Used by Window and RunDialog: nullopt when creation may go ahead, else the error code
+    // after the prompt said Continue (a Stop ends the program).
+    std::optional<int> CheckCreation();
+
+    // Tracking of the active window, kept by Window.
+    void WindowShown(Window& window);
+    void WindowGone(Window& window);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+// Held for the life of the window program, in the XDG runtime directory; a stale lock left
+// by a crashed copy is taken over. Null when another copy holds it.
+class SingleInstanceLock {
+public:
+    static std::unique_ptr<SingleInstanceLock> Acquire(const std::string& name);
+    ~SingleInstanceLock();
+
+private:
+    explicit SingleInstanceLock(std::unique_ptr<QLockFile> lock);
+    std::unique_ptr<QLockFile> m_lock;
+};
+
+}  // namespace kelvara::platform
