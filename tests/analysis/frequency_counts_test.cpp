@@ -44,6 +44,7 @@ struct RangeCase {
     NumberCounts counts;
     int leftOut;
     CountRangeResult expected;
+    friend void PrintTo(const RangeCase& row, std::ostream* os) { *os << row.name; }
 };
 
 NumberCounts WithPeak() {

@@ -49,6 +49,7 @@ struct TellingRow {
     DrawRecord numbers;
     int ringSlot;    // 0: not in the ring
     int recentSlot;  // 0: not in RecentDraws
+    friend void PrintTo(const TellingRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class TellingRows : public testing::TestWithParam<TellingRow> {};
@@ -145,6 +146,7 @@ struct RingCase {
     int drawCount;
     int latestSlot;
     int firstCopiedSlot;
+    friend void PrintTo(const RingCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class RingOrder : public testing::TestWithParam<RingCase> {};

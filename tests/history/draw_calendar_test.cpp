@@ -14,6 +14,7 @@ struct CalendarRow {
     int month;
     int day;
     int year;
+    friend void PrintTo(const CalendarRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class CalendarTable : public testing::TestWithParam<CalendarRow> {};
@@ -92,6 +93,7 @@ struct MonthRow {
     int month;
     int firstWeekday;  // 0: not checked
     int length;        // 0: not checked
+    friend void PrintTo(const MonthRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class MonthLayout : public testing::TestWithParam<MonthRow> {};
