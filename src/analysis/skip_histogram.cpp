@@ -1,0 +1,34 @@
+#include "analysis/skip_histogram.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "analysis/frequency_counts.h"
+
+namespace kelvara {
+namespace {
+
+void AddSkip(SkipHistogram& cells, int skip) { ++cells[std::min(skip, kLongSkipCell)]; }
+
+}  // namespace
+
+SkipHistogram ComputeSkipHistogram(const std::vector<DrawRecord>& archive, int testedNumber,
+                                   int span) {
+    assert(span >= 1 && span <= kAllDrawsSpan);
+    const int drawCount = static_cast<int>(archive.size());
+    const int length = span == kAllDrawsSpan ? drawCount : SpanLength[span];
+    const int first = std::max(0, drawCount - length);
+
+    SkipHistogram cells{};
+    int next = 0;  // the draw just after the previous appearance
+    for (int i = 0; i < drawCount; ++i) {
+        if (!archive[i].Contains(testedNumber)) continue;
+        const int skip = i - next;
+        next = i + 1;
+        if (i >= first) AddSkip(cells, skip);
+    }
+    if (next <= drawCount - 1) AddSkip(cells, drawCount - next);
+    return cells;
+}
+
+}  // namespace kelvara
