@@ -10,6 +10,13 @@ namespace {
 
 void AddSkip(SkipHistogram& cells, int skip) { ++cells[std::min(skip, kLongSkipCell)]; }
 
+// Without early exit, so that the scan of a long archive does not stall on the five tests.
+bool Holds(const DrawRecord& draw, int number) {
+    const auto& n = draw.numbers;
+    return (n[0] == number) | (n[1] == number) | (n[2] == number) | (n[3] == number) |
+           (n[4] == number);
+}
+
 }  // namespace
 
 SkipHistogram ComputeSkipHistogram(const std::vector<DrawRecord>& archive, int testedNumber,
@@ -22,7 +29,7 @@ SkipHistogram ComputeSkipHistogram(const std::vector<DrawRecord>& archive, int t
     SkipHistogram cells{};
     int next = 0;  // the draw just after the previous appearance
     for (int i = 0; i < drawCount; ++i) {
-        if (!archive[i].Contains(testedNumber)) continue;
+        if (!Holds(archive[i], testedNumber)) continue;
         const int skip = i - next;
         next = i + 1;
         if (i >= first) AddSkip(cells, skip);
