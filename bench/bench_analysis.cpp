@@ -86,7 +86,7 @@ void BM_ChartCountsToNewest(benchmark::State& state) {
 }
 
 class NullStore : public DrawStore {
-public:
+  public:
     StoreOutcome StoreDraw(DrawIndex, const DrawRecord&, int) override {
         return {StoreStatus::Stored, ""};
     }

@@ -84,8 +84,7 @@ RegressionResult AnalyseRegressionSpan(const HitSeries& hits, int span) {
         result.correlationText = RightAligned(kUndefinedMark, 8);
         result.determinationText = "{" + RightAligned(kUndefinedMark, 6) + "%}";
     }
-    result.regressionFactorText =
-        FixedText(1000 * (result.endValue - result.intercept) / n, 2, 7);
+    result.regressionFactorText = FixedText(1000 * (result.endValue - result.intercept) / n, 2, 7);
     result.frequencyText = FixedText(100 * meanY, 2, 5) + "%";
     return result;
 }

@@ -23,13 +23,13 @@ inline constexpr std::string_view kUndefinedMark = "--.---";
 HitSeries BuildHitSeries(const RecentDraws& recent, int testedNumber);
 
 struct RegressionResult {
-    int n = 0;              // SpanLength of the span
-    int firstSlot = 0;      // SpanFirstSlot of the span
+    int n = 0;          // SpanLength of the span
+    int firstSlot = 0;  // SpanFirstSlot of the span
     double meanPosition = 0;
-    double frequency = 0;   // share of the span's draws that hold the number, 0..1
-    double slope = 0;       // b: change of the fitted line per draw
-    double intercept = 0;   // a: the line at position 0
-    double endValue = 0;    // e: the line at position n
+    double frequency = 0;  // share of the span's draws that hold the number, 0..1
+    double slope = 0;      // b: change of the fitted line per draw
+    double intercept = 0;  // a: the line at position 0
+    double endValue = 0;   // e: the line at position n
     // Undefined when every draw of the span holds the number or none does.
     std::optional<double> correlation;
 

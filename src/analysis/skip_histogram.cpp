@@ -8,7 +8,9 @@
 namespace kelvara {
 namespace {
 
-void AddSkip(SkipHistogram& cells, int skip) { ++cells[std::min(skip, kLongSkipCell)]; }
+void AddSkip(SkipHistogram& cells, int skip) {
+    ++cells[std::min(skip, kLongSkipCell)];
+}
 
 // Without early exit, so that the scan of a long archive does not stall on the five tests.
 bool Holds(const DrawRecord& draw, int number) {

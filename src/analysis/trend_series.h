@@ -12,9 +12,9 @@ namespace kelvara {
 inline constexpr int kTrendMaxDraws = 600;
 
 struct TrendSeriesResult {
-    int span = 0;          // N: draws from the start to the newest, both included
-    int plotted = 0;       // n: the smaller of N and 600
-    DrawIndex end = 0;     // e: the start plus n - 1
+    int span = 0;             // N: draws from the start to the newest, both included
+    int plotted = 0;          // n: the smaller of N and 600
+    DrawIndex end = 0;        // e: the start plus n - 1
     std::vector<int> values;  // T(1)..T(n); T(0) = 0 is not stored
 };
 

@@ -59,9 +59,9 @@ int ReportRegression(CliContext& context, int number) {
     report.json["number"] = number;
     report.json["expected_frequency_text"] = kExpectedFrequencyText;
     Json spans = Json::array();
-    report.table.header = {"span",      "frequency", "slope",      "intercept",
-                           "end_value", "frequency_text", "regression_factor",
-                           "correlation", "determination"};
+    report.table.header = {
+        "span",           "frequency",         "slope",       "intercept",    "end_value",
+        "frequency_text", "regression_factor", "correlation", "determination"};
     for (int span = 1; span <= kSpanCount; ++span) {
         const RegressionResult r = AnalyseRegressionSpan(hits, span);
         Json correlation = nullptr;
@@ -76,9 +76,8 @@ int ReportRegression(CliContext& context, int number) {
                          {"regression_factor_text", r.regressionFactorText},
                          {"correlation_text", r.correlationText},
                          {"determination_text", r.determinationText}});
-        report.table.rows.push_back({std::to_string(r.n), RealText(r.frequency),
-                                     RealText(r.slope), RealText(r.intercept),
-                                     RealText(r.endValue), r.frequencyText,
+        report.table.rows.push_back({std::to_string(r.n), RealText(r.frequency), RealText(r.slope),
+                                     RealText(r.intercept), RealText(r.endValue), r.frequencyText,
                                      r.regressionFactorText, r.correlationText,
                                      r.determinationText});
     }
@@ -107,11 +106,10 @@ int ReportConjunction(CliContext& context, int number, int spanLength) {
     for (int n = kLowestNumber; n <= kHighestNumber; ++n) {
         report.table.rows.push_back({std::to_string(n), std::to_string(result.companions[n])});
     }
-    report.table.notes.push_back("number " + std::to_string(number) + " drawn " +
-                                 std::to_string(result.drawn) + " times in the last " +
-                                 std::to_string(spanLength) + " draws; lowest " +
-                                 std::to_string(range.lowest) + ", highest " +
-                                 std::to_string(range.highest));
+    report.table.notes.push_back(
+        "number " + std::to_string(number) + " drawn " + std::to_string(result.drawn) +
+        " times in the last " + std::to_string(spanLength) + " draws; lowest " +
+        std::to_string(range.lowest) + ", highest " + std::to_string(range.highest));
     WriteReport(context, report);
     return kExitDone;
 }
@@ -156,11 +154,11 @@ int ReportSkips(CliContext& context, int number, const std::string& spanText) {
         for (int c = 0; c < 10; ++c) row.push_back(std::to_string(cells[10 * r + c]));
         report.table.rows.push_back(std::move(row));
     }
-    report.table.notes.push_back(
-        "number " + std::to_string(number) + ", " +
-        (span == kAllDrawsSpan ? "all " + std::to_string(history.DrawCount())
-                               : "the last " + std::to_string(SpanLength[span])) +
-        " draws; cell 99 counts skips of 99 draws or more");
+    report.table.notes.push_back("number " + std::to_string(number) + ", " +
+                                 (span == kAllDrawsSpan
+                                      ? "all " + std::to_string(history.DrawCount())
+                                      : "the last " + std::to_string(SpanLength[span])) +
+                                 " draws; cell 99 counts skips of 99 draws or more");
     WriteReport(context, report);
     return kExitDone;
 }
@@ -186,10 +184,9 @@ int ReportTrend(CliContext& context, int number, int start) {
         report.table.rows.push_back({std::to_string(i), std::to_string(start + i - 1),
                                      std::to_string(trend.values[i - 1])});
     }
-    report.table.notes.push_back("number " + std::to_string(number) + ", " +
-                                 std::to_string(trend.span) + " draws from " + startText +
-                                 " to the newest; plotted " + std::to_string(trend.plotted) +
-                                 ", to " + endText);
+    report.table.notes.push_back(
+        "number " + std::to_string(number) + ", " + std::to_string(trend.span) + " draws from " +
+        startText + " to the newest; plotted " + std::to_string(trend.plotted) + ", to " + endText);
     WriteReport(context, report);
     return kExitDone;
 }

@@ -13,7 +13,9 @@ namespace {
 using test_support::kMarked;
 using test_support::MarkedRecentDraws;
 
-int Sum(const NumberCounts& counts) { return std::accumulate(counts.begin(), counts.end(), 0); }
+int Sum(const NumberCounts& counts) {
+    return std::accumulate(counts.begin(), counts.end(), 0);
+}
 
 TEST(Conjunction, BuiltInSumBoundAndDrawnRules) {
     const RecentDraws recent = BuildRecentDraws(BuiltInHistory());

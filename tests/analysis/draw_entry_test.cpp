@@ -13,7 +13,9 @@ namespace {
 
 using Slots = std::array<std::uint8_t, 5>;
 
-EntrySelection Selection(Slots slots) { return EntrySelection{slots}; }
+EntrySelection Selection(Slots slots) {
+    return EntrySelection{slots};
+}
 
 struct Pick {
     int number;
@@ -74,7 +76,7 @@ TEST(DrawEntry, LoadTakesTheSlotInStoredOrder) {
 
 // Records what it was asked and answers as told.
 class FakeStore : public DrawStore {
-public:
+  public:
     explicit FakeStore(StoreStatus answer = StoreStatus::Stored) : m_answer(answer) {}
 
     StoreOutcome StoreDraw(DrawIndex index, const DrawRecord& record, int drawCount) override {
@@ -91,7 +93,7 @@ public:
     DrawRecord lastRecord{};
     int lastDrawCount = -1;
 
-private:
+  private:
     StoreStatus m_answer;
 };
 
@@ -183,8 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { return DrawHistory::FromArchive(Archive(400)); }, 201, 400, 401, 1, 2},
         StoreCase{"ring_at_slot_200_replaces_newest",
                   [] { return DrawHistory::FromArchive(Archive(400)); }, 200, 399, 400, 200, 1},
-        StoreCase{"ring_at_slot_1_appends",
-                  [] { return DrawHistory::FromArchive(Archive(401)); }, 201, 401, 402, 2, 2}),
+        StoreCase{"ring_at_slot_1_appends", [] { return DrawHistory::FromArchive(Archive(401)); },
+                  201, 401, 402, 2, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StoreEntry, InvalidSelectionIsNeverStored) {

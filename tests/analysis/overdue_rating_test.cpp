@@ -94,16 +94,13 @@ TEST_P(OverdueSlotWeight, OneAppearanceCountsItsWindowWeight) {
     EXPECT_NEAR(gapWithout - gapWith, GetParam().weight, 1e-12);
 }
 
-INSTANTIATE_TEST_SUITE_P(OverdueRating, OverdueSlotWeight,
-                         testing::Values(SlotCase{"oldest_slot_1", 1, 0.01},
-                                         SlotCase{"slot_100", 100, 0.01},
-                                         SlotCase{"slot_101", 101, 0.04},
-                                         SlotCase{"slot_175", 175, 0.12},
-                                         SlotCase{"slot_176", 176, 1.0 / 3.0},
-                                         SlotCase{"slot_190", 190, 1.0 / 3.0},
-                                         SlotCase{"slot_191", 191, 0.5},
-                                         SlotCase{"newest_slot_200", 200, 0.5}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    OverdueRating, OverdueSlotWeight,
+    testing::Values(SlotCase{"oldest_slot_1", 1, 0.01}, SlotCase{"slot_100", 100, 0.01},
+                    SlotCase{"slot_101", 101, 0.04}, SlotCase{"slot_175", 175, 0.12},
+                    SlotCase{"slot_176", 176, 1.0 / 3.0}, SlotCase{"slot_190", 190, 1.0 / 3.0},
+                    SlotCase{"slot_191", 191, 0.5}, SlotCase{"newest_slot_200", 200, 0.5}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kelvara

@@ -41,14 +41,24 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"never_drawn_span3", {}, 3, " 0.00%", "   0.00", "  --.---", "{--.---%}"},
         TextCase{"never_drawn_span5", {}, 5, " 0.00%", "   0.00", "  --.---", "{--.---%}"},
         // Drawn before the span only: the span itself never holds it.
-        TextCase{"drawn_before_span5", {1, 100, 190}, 5, " 0.00%", "   0.00", "  --.---",
-                 "{--.---%}"},
+        TextCase{
+            "drawn_before_span5", {1, 100, 190}, 5, " 0.00%", "   0.00", "  --.---", "{--.---%}"},
         TextCase{"newest_only_span5", {200}, 5, "10.00%", "  54.55", "  0.5222", "{27.273%}"},
         TextCase{"oldest_only_span5", {191}, 5, "10.00%", " -54.55", " -0.5222", "{27.273%}"},
-        TextCase{"five_newest_span5", {196, 197, 198, 199, 200}, 5, "50.00%", " 151.52",
-                 "  0.8704", "{75.758%}"},
-        TextCase{"every_draw_span5", {191, 192, 193, 194, 195, 196, 197, 198, 199, 200}, 5,
-                 "100.00%", "   0.00", "  --.---", "{--.---%}"}),
+        TextCase{"five_newest_span5",
+                 {196, 197, 198, 199, 200},
+                 5,
+                 "50.00%",
+                 " 151.52",
+                 "  0.8704",
+                 "{75.758%}"},
+        TextCase{"every_draw_span5",
+                 {191, 192, 193, 194, 195, 196, 197, 198, 199, 200},
+                 5,
+                 "100.00%",
+                 "   0.00",
+                 "  --.---",
+                 "{--.---%}"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Regression, NewestOnlyLine) {

@@ -20,7 +20,7 @@ struct SkipCase {
     int drawCount;
     std::set<int> appearances;  // draw indices that hold the tested number
     int span;
-    std::map<int, int> cells;   // every cell not named is 0
+    std::map<int, int> cells;  // every cell not named is 0
 };
 
 class SkipHistogramCases : public testing::TestWithParam<SkipCase> {};

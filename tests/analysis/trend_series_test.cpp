@@ -35,15 +35,14 @@ TEST_P(BuiltInTrend, SpanEndAndLastValue) {
     EXPECT_EQ(trend.values.back(), c.last);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TrendSeries, BuiltInTrend,
-    testing::Values(TrendCase{"number35_from_first", 0, 35, 436, 436, 435, 82},
-                    TrendCase{"number7_from_first", 0, 7, 436, 436, 435, -44},
-                    TrendCase{"number1_last_200", 236, 1, 200, 200, 435, 45},
-                    // The newest draw holds 8 17 27 30 35.
-                    TrendCase{"newest_draw_holds_8", 435, 8, 1, 1, 435, 6},
-                    TrendCase{"newest_draw_lacks_1", 435, 1, 1, 1, 435, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(TrendSeries, BuiltInTrend,
+                         testing::Values(TrendCase{"number35_from_first", 0, 35, 436, 436, 435, 82},
+                                         TrendCase{"number7_from_first", 0, 7, 436, 436, 435, -44},
+                                         TrendCase{"number1_last_200", 236, 1, 200, 200, 435, 45},
+                                         // The newest draw holds 8 17 27 30 35.
+                                         TrendCase{"newest_draw_holds_8", 435, 8, 1, 1, 435, 6},
+                                         TrendCase{"newest_draw_lacks_1", 435, 1, 1, 1, 435, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TrendSeries, ValueIsSevenTimesTheHitsLessTheDraws) {
     const DrawHistory history = BuiltInHistory();
