@@ -1,0 +1,61 @@
+#include "analysis/draw_entry.h"
+
+#include <algorithm>
+#include <cassert>
+#include <string>
+#include <utility>
+
+namespace kelvara {
+
+EntrySelection LoadEntrySelection(const RecentDraws& recent, int entrySlot) {
+    assert(entrySlot >= 1 && entrySlot <= RecentDraws::kNextSlot);
+    return EntrySelection{recent[entrySlot].numbers};
+}
+
+void ToggleEntryNumber(EntrySelection& selection, int number) {
+    assert(number >= kLowestNumber && number <= kHighestNumber);
+    auto& slots = selection.slots;
+    auto held = std::find(slots.begin(), slots.end(), number);
+    if (held != slots.end()) {
+        *held = 0;
+    } else {
+        auto empty = std::find(slots.begin(), slots.end(), 0);
+        if (empty != slots.end()) *empty = static_cast<std::uint8_t>(number);
+    }
+    std::sort(slots.begin(), slots.end());
+}
+
+bool EntryIsValid(const EntrySelection& selection) {
+    return std::find(selection.slots.begin(), selection.slots.end(), 0) == selection.slots.end();
+}
+
+StoreOutcome StoreEntry(DrawHistory& history, RecentDraws& recent, int entrySlot,
+                        const EntrySelection& selection, DrawStore& store) {
+    assert(entrySlot >= 1 && entrySlot <= RecentDraws::kNextSlot);
+    const DrawRecord record{selection.slots};
+    if (!EntryIsValid(selection) || !IsValidDraw(record)) {
+        return {StoreStatus::Refused, "a draw needs five different numbers from 1 to 35"};
+    }
+    const int drawCount = history.DrawCount();
+    const bool append = entrySlot == RecentDraws::kNextSlot;
+    if (append && drawCount >= DrawHistory::kMaxDraws) {
+        return {StoreStatus::Refused, "the history is full: it holds " +
+                                          std::to_string(DrawHistory::kMaxDraws) + " draws"};
+    }
+    const DrawIndex index = append ? drawCount : drawCount - RecentDraws::kNextSlot + entrySlot;
+
+    StoreOutcome outcome = store.StoreDraw(index, record, drawCount);
+    if (!outcome.Ok()) return outcome;
+
+    if (append) {
+        history.AppendDraw(record);
+        // The oldest draw leaves the window; rebuilding keeps slot 201 empty.
+        recent = BuildRecentDraws(history);
+    } else {
+        history.ReplaceDraw(index, record);
+        recent[entrySlot] = record;
+    }
+    return outcome;
+}
+
+}  // namespace kelvara
