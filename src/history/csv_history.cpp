@@ -173,8 +173,10 @@ private:
         if (!m_seenContent) {
             m_seenContent = true;
             if (LooksLikeHeader(fields)) {
-                m_hasHeader = true;
-                if (!ReadHeader(fields, m_headerColumns)) {
+                m_hasHeader = ReadHeader(fields, m_headerColumns);
+                if (!m_hasHeader) {
+                    // The lines after it are read by their own number of fields.
+                    m_headerColumns = {};
                     Problem(lineNumber, "header not understood; expected " +
                                             std::string(kHistoryCsvHeader) +
                                             " or lines of five numbers");
