@@ -43,6 +43,38 @@ bool Exec(sqlite3* db, const char* sql) {
 
 std::string Quoted(const fs::path& file) { return file.string(); }
 
+// The operating system's word for an I/O failure ("File too large", "Read-only file system"),
+// which SQLite's own message leaves out.
+std::string SystemError(sqlite3* db) {
+    const int primary = sqlite3_errcode(db) & 0xff;
+    if (primary != SQLITE_IOERR && primary != SQLITE_FULL && primary != SQLITE_CANTOPEN) return {};
+    const int error = sqlite3_system_errno(db);
+    return error == 0 ? std::string() : std::string(" (") + std::strerror(error) + ")";
+}
+
+// A file: URI for the path, with the characters that URIs reserve escaped.
+std::string FileUri(const fs::path& file) {
+    std::string uri = "file:";
+    for (unsigned char c : fs::absolute(file).string()) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x21 || c >= 0x7f) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0xf];
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    return uri;
+}
+
+bool HasWriteAheadLog(const fs::path& file) {
+    fs::path wal = file;
+    wal += "-wal";
+    std::error_code error;
+    return fs::file_size(wal, error) > 0 && !error;
+}
+
 // Writes what the kernel holds of a file (or folder) to the disk.
 bool SyncPath(const fs::path& path, int flags) {
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
@@ -138,6 +170,23 @@ std::string ReadRows(sqlite3* db, std::vector<DrawRecord>& archive) {
     return {};
 }
 
+std::string ReadDatabase(const std::string& name, int flags, std::vector<DrawRecord>& archive) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        const std::string what = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close_v2(db);
+        return "cannot be opened: " + what;
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    archive.reserve(DrawHistory::kMaxDraws);
+    // One read transaction, so that every row comes from the same committed state.
+    Exec(db, "BEGIN");
+    const std::string problem = ReadRows(db, archive);
+    Exec(db, "COMMIT");
+    sqlite3_close_v2(db);
+    return problem;
+}
+
 // Inside a write transaction: the schema this program writes, and how many draws there are.
 // Returns -1 when the database is not one this program may write to.
 int StoredDrawCount(sqlite3* db) {
@@ -190,20 +239,17 @@ HistoryLoad SqliteDrawStore::Load() {
     if (error) return damaged("cannot be read: " + error.message());
     if (status.type() == fs::file_type::directory) return damaged("is a folder, not a history");
 
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(m_file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        const std::string what = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
-        sqlite3_close_v2(db);
-        return damaged("cannot be opened: " + what);
-    }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     std::vector<DrawRecord> archive;
-    archive.reserve(DrawHistory::kMaxDraws);
-    // One read transaction, so that every row comes from the same committed state.
-    Exec(db, "BEGIN");
-    const std::string problem = ReadRows(db, archive);
-    Exec(db, "COMMIT");
-    sqlite3_close_v2(db);
+    std::string problem = ReadDatabase(m_file.string(), SQLITE_OPEN_READONLY, archive);
+    // A WAL database in a folder this program may not write to cannot get its shared-memory
+    // file. With no write-ahead log present the file alone is the whole history, so it is
+    // read as unchanging.
+    if (!problem.empty() && problem.find("readonly") != std::string::npos &&
+        !HasWriteAheadLog(m_file)) {
+        archive.clear();
+        problem = ReadDatabase(FileUri(m_file) + "?immutable=1",
+                               SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, archive);
+    }
     if (!problem.empty()) return damaged(problem);
 
     m_state = State::Loaded;
@@ -217,7 +263,7 @@ StoreOutcome SqliteDrawStore::Fail(const std::string& what) {
     outcome.status = StoreStatus::Failed;
     outcome.reason = Quoted(m_file) + ": " + what;
     if (m_writer != nullptr) {
-        outcome.reason += std::string(": ") + sqlite3_errmsg(m_writer);
+        outcome.reason += std::string(": ") + sqlite3_errmsg(m_writer) + SystemError(m_writer);
         if (sqlite3_get_autocommit(m_writer) == 0) Exec(m_writer, "ROLLBACK");
     }
     // After a failure the next change starts on a fresh connection.
