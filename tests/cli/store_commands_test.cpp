@@ -196,7 +196,9 @@ TEST_F(StoreCommands, CheckCountsMatchesOverEveryStoredDraw) {
     ASSERT_EQ(Run({"add", "3", "16", "18", "28", "35"}).exitCode, 0);
     const Json check = RunJson({"check", "35", "28", "18", "16", "3"});
     EXPECT_EQ(check["numbers"], Json::parse("[3,16,18,28,35]"));
-    EXPECT_EQ(check.dump().substr(0, 42), R"({"numbers":[3,16,18,28,35],"matches":{"5":)");
+    const std::string raw = Run({"check", "3", "16", "18", "28", "35", "--format", "json"}).out;
+    EXPECT_EQ(raw.substr(0, 61), R"({"numbers":[3,16,18,28,35],"matches":{"5":2,"4":0,"3":6,"2":)");
+    EXPECT_EQ(raw.substr(raw.find(R"(,"draws":[)"), 23), R"(,"draws":[{"index":0,"d)");
 
     // The same counts, worked out here from the draws report.
     const std::set<int> ticket = {3, 16, 18, 28, 35};
