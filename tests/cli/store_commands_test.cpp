@@ -197,7 +197,7 @@ TEST_F(StoreCommands, CheckCountsMatchesOverEveryStoredDraw) {
     const Json check = RunJson({"check", "35", "28", "18", "16", "3"});
     EXPECT_EQ(check["numbers"], Json::parse("[3,16,18,28,35]"));
     const std::string raw = Run({"check", "3", "16", "18", "28", "35", "--format", "json"}).out;
-    EXPECT_EQ(raw.substr(0, 61), R"({"numbers":[3,16,18,28,35],"matches":{"5":2,"4":0,"3":6,"2":)");
+    EXPECT_EQ(raw.substr(0, 60), R"({"numbers":[3,16,18,28,35],"matches":{"5":2,"4":0,"3":6,"2":)");
     EXPECT_EQ(raw.substr(raw.find(R"(,"draws":[)"), 23), R"(,"draws":[{"index":0,"d)");
 
     // The same counts, worked out here from the draws report.
