@@ -1,7 +1,5 @@
 #include "history/csv_history.h"
 
-#include <cstdio>
-
 #include "history/draw_history.h"
 
 namespace kelvara {
@@ -14,8 +12,8 @@ bool IsHardSeparator(char c) { return c == ',' || c == ';'; }
 
 // Fields split by commas, semicolons, tabs or blanks; blanks around a comma or semicolon
 // belong to it, so "1, 2" is two fields and "1,,2" has an empty one.
-std::vector<std::string_view> SplitFields(std::string_view line) {
-    std::vector<std::string_view> fields;
+void SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
+    fields.clear();
     std::size_t i = 0;
     const std::size_t n = line.size();
     while (i < n && IsBlank(line[i])) ++i;
@@ -38,7 +36,6 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
             }
         }
     }
-    return fields;
 }
 
 // The field as it may be shown in a message: short, printable.
@@ -169,7 +166,8 @@ private:
         while (first < line.size() && IsBlank(line[first])) ++first;
         if (first == line.size() || line[first] == '#') return;
 
-        const std::vector<std::string_view> fields = SplitFields(line);
+        SplitFields(line, m_fields);
+        const std::vector<std::string_view>& fields = m_fields;
         if (!m_seenContent) {
             m_seenContent = true;
             if (LooksLikeHeader(fields)) {
@@ -278,6 +276,7 @@ private:
     }
 
     CsvReadResult m_result;
+    std::vector<std::string_view> m_fields;  // of the line being read, kept for its capacity
     // The index the next data line should have; every data line takes one, good or bad, so
     // later lines keep their own index and date.
     int m_drawPositions = 0;
@@ -290,8 +289,14 @@ private:
 }  // namespace
 
 std::string DrawIsoDate(const DrawDate& date) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+    // Written digit by digit: an import formats one date a line.
+    std::string text = "0000-00-00";
+    int year = date.year;
+    for (int i = 3; i >= 0; --i, year /= 10) text[i] = static_cast<char>('0' + year % 10);
+    text[5] = static_cast<char>('0' + date.month / 10);
+    text[6] = static_cast<char>('0' + date.month % 10);
+    text[8] = static_cast<char>('0' + date.day / 10);
+    text[9] = static_cast<char>('0' + date.day % 10);
     return text;
 }
 

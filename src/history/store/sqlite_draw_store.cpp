@@ -130,33 +130,35 @@ std::string ReadRows(sqlite3* db, std::vector<DrawRecord>& archive) {
     while ((rc = rows.Step()) == SQLITE_ROW) {
         ++row;
         const DrawIndex expected = row - 1;
-        const std::string where =
-            "row " + std::to_string(row) + " (index " +
-            (sqlite3_column_type(rows.Get(), 0) == SQLITE_INTEGER
-                 ? std::to_string(sqlite3_column_int64(rows.Get(), 0))
-                 : std::string("not a number")) +
-            "): ";
+        // Made only for a bad row: the good ones are read at full speed.
+        const auto where = [&] {
+            return "row " + std::to_string(row) + " (index " +
+                   (sqlite3_column_type(rows.Get(), 0) == SQLITE_INTEGER
+                        ? std::to_string(sqlite3_column_int64(rows.Get(), 0))
+                        : std::string("not a number")) +
+                   "): ";
+        };
         if (row > DrawHistory::kMaxDraws) {
-            return where + "more than " + std::to_string(DrawHistory::kMaxDraws) +
+            return where() + "more than " + std::to_string(DrawHistory::kMaxDraws) +
                    " draws, the most the calendar supports";
         }
         for (int c = 0; c <= kNumbersPerDraw; ++c) {
             if (sqlite3_column_type(rows.Get(), c) != SQLITE_INTEGER) {
-                return where + sqlite3_column_name(rows.Get(), c) + " is not a whole number";
+                return where() + sqlite3_column_name(rows.Get(), c) + " is not a whole number";
             }
         }
         if (sqlite3_column_int64(rows.Get(), 0) != expected) {
-            return where + "index " + std::to_string(expected) +
+            return where() + "index " + std::to_string(expected) +
                    " was expected: the indices have a gap";
         }
         DrawRecord record;
         for (int i = 0; i < kNumbersPerDraw; ++i) {
             const sqlite3_int64 n = sqlite3_column_int64(rows.Get(), i + 1);
             if (n < kLowestNumber || n > kHighestNumber) {
-                return where + "number " + std::to_string(n) + " is outside 1 to 35";
+                return where() + "number " + std::to_string(n) + " is outside 1 to 35";
             }
             if (record.Contains(static_cast<int>(n))) {
-                return where + "number " + std::to_string(n) + " appears twice";
+                return where() + "number " + std::to_string(n) + " appears twice";
             }
             record.numbers[i] = static_cast<std::uint8_t>(n);
         }
