@@ -17,7 +17,7 @@ struct TicketMatch {
 
 struct TicketCheck {
     std::array<int, kNumbersPerDraw + 1> drawsMatching{};  // by matched count 0..5
-    std::vector<TicketMatch> draws;                         // 3 or more matched, oldest first
+    std::vector<TicketMatch> draws;                        // 3 or more matched, oldest first
 };
 
 inline constexpr int kListedMatchCount = 3;

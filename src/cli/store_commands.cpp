@@ -68,7 +68,8 @@ void WriteFileWhole(const fs::path& file, const std::string& text) {
     fs::path temporary = file;
     temporary += ".tmp-" + std::to_string(::getpid());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw CommandFailure(file.string() + ": cannot be written: " + std::strerror(errno));
+    if (fd < 0)
+        throw CommandFailure(file.string() + ": cannot be written: " + std::strerror(errno));
     std::size_t written = 0;
     int error = 0;
     while (written < text.size()) {

@@ -7,8 +7,12 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsHardSeparator(char c) { return c == ',' || c == ';'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool IsHardSeparator(char c) {
+    return c == ',' || c == ';';
+}
 
 // Fields split by commas, semicolons, tabs or blanks; blanks around a comma or semicolon
 // belong to it, so "1, 2" is two fields and "1,,2" has an empty one.
@@ -149,8 +153,7 @@ public:
         const int count = m_dataLines;
         if (count < DrawHistory::kRingSlots) {
             Problem(0, "holds " + std::to_string(count) + (count == 1 ? " draw" : " draws") +
-                           "; a history needs at least " +
-                           std::to_string(DrawHistory::kRingSlots));
+                           "; a history needs at least " + std::to_string(DrawHistory::kRingSlots));
         }
         if (!m_result.problems.empty()) m_result.draws.clear();
         return std::move(m_result);
@@ -193,13 +196,15 @@ private:
         Columns columns = m_headerColumns;
         if (m_hasHeader) {
             if (fields.size() != columns.Count()) {
-                Problem(lineNumber, std::to_string(fields.size()) + " fields where the header has " +
+                Problem(lineNumber, std::to_string(fields.size()) +
+                                        " fields where the header has " +
                                         std::to_string(columns.Count()));
                 return;
             }
         } else if (!ColumnsFromCount(fields, columns)) {
             Problem(lineNumber, std::to_string(fields.size()) +
-                                    (fields.size() == 1 ? " field" : " fields") + "; expected five numbers, optionally after an index "
+                                    (fields.size() == 1 ? " field" : " fields") +
+                                    "; expected five numbers, optionally after an index "
                                     "and a date");
             return;
         }
@@ -262,7 +267,8 @@ private:
                 for (DrawIndex other : {expected + distance, expected - distance}) {
                     if (other < 0 || other >= kCalendarIndexLimit) continue;
                     if (field != DrawIsoDate(DrawCalendar(other))) continue;
-                    Problem(lineNumber, "date " + std::string(field) + " is the schedule's date of draw " +
+                    Problem(lineNumber, "date " + std::string(field) +
+                                            " is the schedule's date of draw " +
                                             std::to_string(other) + ", but this line is draw " +
                                             std::to_string(expected) +
                                             ": a draw is missing or extra before this line");
@@ -317,6 +323,8 @@ std::string WriteHistoryCsv(std::span<const DrawRecord> archive) {
     return text;
 }
 
-CsvReadResult ReadHistoryCsv(std::string_view text) { return Reader().Read(text); }
+CsvReadResult ReadHistoryCsv(std::string_view text) {
+    return Reader().Read(text);
+}
 
 }  // namespace kelvara

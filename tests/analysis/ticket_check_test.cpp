@@ -13,12 +13,12 @@ DrawRecord Draw(int a, int b, int c, int d, int e) {
 
 TEST(CheckTicket, CountsEveryMatchAndListsThreeOrMore) {
     const std::vector<DrawRecord> archive = {
-        Draw(1, 2, 3, 4, 5),       // 0: none
-        Draw(35, 7, 21, 14, 28),   // 1: all five, not ascending
-        Draw(7, 14, 21, 1, 2),     // 2: three
-        Draw(7, 14, 3, 4, 5),      // 3: two
-        Draw(28, 35, 14, 7, 9),    // 4: four
-        Draw(6, 7, 8, 9, 10),      // 5: one
+        Draw(1, 2, 3, 4, 5),      // 0: none
+        Draw(35, 7, 21, 14, 28),  // 1: all five, not ascending
+        Draw(7, 14, 21, 1, 2),    // 2: three
+        Draw(7, 14, 3, 4, 5),     // 3: two
+        Draw(28, 35, 14, 7, 9),   // 4: four
+        Draw(6, 7, 8, 9, 10),     // 5: one
     };
     const TicketCheck check = CheckTicket(archive, Draw(7, 14, 21, 28, 35));
     EXPECT_EQ(check.drawsMatching, (std::array<int, 6>{1, 1, 1, 1, 1, 1}));

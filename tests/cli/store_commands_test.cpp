@@ -133,8 +133,8 @@ TEST_F(StoreCommands, ImportCanBeUndoneFromTheBackup) {
     ASSERT_EQ(Run({"import", (m_folder / "plain.csv").string()}).exitCode, 0);
     EXPECT_EQ(Draws()["draw_count"], 250);
 
-    const RunResult fromBackup =
-        RunKelvara({"--history", m_history.string() + ".bak", "report", "draws", "--format", "json"});
+    const RunResult fromBackup = RunKelvara(
+        {"--history", m_history.string() + ".bak", "report", "draws", "--format", "json"});
     ASSERT_EQ(fromBackup.exitCode, 0) << fromBackup.err;
     EXPECT_EQ(Json::parse(fromBackup.out), before);
 }
@@ -229,10 +229,12 @@ TEST_F(StoreCommands, CheckCountsMatchesOverEveryStoredDraw) {
 TEST_F(StoreCommands, DamagedFileStopsEveryCommandAndStaysAsItWas) {
     const std::string damaged = "this is not a database, but it is the user's file\n";
     WriteBytes(m_history, damaged);
-    const std::vector<std::vector<std::string>> commands = {
-        {"report", "draws"},         {"report", "frequency"}, {"export"},
-        {"add", "1", "2", "3", "4", "5"}, {"set", "400", "1", "2", "3", "4", "5"},
-        {"check", "1", "2", "3", "4", "5"}};
+    const std::vector<std::vector<std::string>> commands = {{"report", "draws"},
+                                                            {"report", "frequency"},
+                                                            {"export"},
+                                                            {"add", "1", "2", "3", "4", "5"},
+                                                            {"set", "400", "1", "2", "3", "4", "5"},
+                                                            {"check", "1", "2", "3", "4", "5"}};
     for (const auto& command : commands) {
         const RunResult result = Run(command);
         EXPECT_EQ(result.exitCode, 1) << command[0];

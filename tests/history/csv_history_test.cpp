@@ -63,41 +63,44 @@ TEST_P(ReadGoodCsv, GivesTheDrawsInFileOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, ReadGoodCsv,
-    testing::Values(
-        GoodCase{"Commas", Plain(250, ",")},
-        GoodCase{"Semicolons", Plain(250, ";")},
-        GoodCase{"Tabs", Plain(250, "\t")},
-        GoodCase{"Blanks", Plain(250, "  ")},
-        GoodCase{"CommaAndBlank", Plain(250, ", ")},
-        GoodCase{"BomAndCrlf", "\xEF\xBB\xBF" + Plain(250, ",", "\r\n")},
-        GoodCase{"CommentsAndBlankLines",
-                 "# my draws\n\n" + Plain(100, ",") + "   \n  # half way\n\r\n" +
-                     Lines(150, [](int d, const DrawRecord&) {
-                         return Joined(BuiltInArchive()[d + 100], ",") + "\n";
-                     })},
-        GoodCase{"NoFinalLineEnd", Plain(250, ",").substr(0, Plain(250, ",").size() - 1)},
-        GoodCase{"IndexColumnWithoutHeader",
-                 Lines(250, [](int d, const DrawRecord& r) {
-                     return std::to_string(d) + "," + Joined(r, ",") + "\n";
-                 })},
-        GoodCase{"DateHeader", "Date;Ball1;Ball2;Ball3;Ball4;Ball5\n" +
-                                   Lines(250, [](int d, const DrawRecord& r) {
-                                       return DrawIsoDate(DrawCalendar(d)) + ";" +
-                                              Joined(r, ";") + "\n";
-                                   })},
-        GoodCase{"QuotedExport", std::string(kHistoryCsvHeader) + "\r\n" +
-                                     Lines(250, [](int d, const DrawRecord& r) {
-                                         return "\"" + std::to_string(d) + "\",\"" +
-                                                DrawIsoDate(DrawCalendar(d)) + "\"," +
-                                                Joined(r, ",") + "\r\n";
-                                     })}),
+    testing::Values(GoodCase{"Commas", Plain(250, ",")}, GoodCase{"Semicolons", Plain(250, ";")},
+                    GoodCase{"Tabs", Plain(250, "\t")}, GoodCase{"Blanks", Plain(250, "  ")},
+                    GoodCase{"CommaAndBlank", Plain(250, ", ")},
+                    GoodCase{"BomAndCrlf", "\xEF\xBB\xBF" + Plain(250, ",", "\r\n")},
+                    GoodCase{"CommentsAndBlankLines",
+                             "# my draws\n\n" + Plain(100, ",") + "   \n  # half way\n\r\n" +
+                                 Lines(150,
+                                       [](int d, const DrawRecord&) {
+                                           return Joined(BuiltInArchive()[d + 100], ",") + "\n";
+                                       })},
+                    GoodCase{"NoFinalLineEnd",
+                             Plain(250, ",").substr(0, Plain(250, ",").size() - 1)},
+                    GoodCase{"IndexColumnWithoutHeader", Lines(250,
+                                                               [](int d, const DrawRecord& r) {
+                                                                   return std::to_string(d) + "," +
+                                                                          Joined(r, ",") + "\n";
+                                                               })},
+                    GoodCase{"DateHeader", "Date;Ball1;Ball2;Ball3;Ball4;Ball5\n" +
+                                               Lines(250,
+                                                     [](int d, const DrawRecord& r) {
+                                                         return DrawIsoDate(DrawCalendar(d)) + ";" +
+                                                                Joined(r, ";") + "\n";
+                                                     })},
+                    GoodCase{"QuotedExport", std::string(kHistoryCsvHeader) + "\r\n" +
+                                                 Lines(250,
+                                                       [](int d, const DrawRecord& r) {
+                                                           return "\"" + std::to_string(d) +
+                                                                  "\",\"" +
+                                                                  DrawIsoDate(DrawCalendar(d)) +
+                                                                  "\"," + Joined(r, ",") + "\r\n";
+                                                       })}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadCase {
     const char* name;
     std::string text;
-    int line;           // of the first problem; 0 for the file as a whole
-    const char* what;   // part of the first problem's text
+    int line;          // of the first problem; 0 for the file as a whole
+    const char* what;  // part of the first problem's text
     std::size_t problems;
 };
 
@@ -151,33 +154,36 @@ INSTANTIATE_TEST_SUITE_P(
                 "index 39 where 38 was expected", 1},
         BadCase{"WrongDate", ExportWithLine(12, "10,1994-12-21,1,9,12,20,31"), 12,
                 "the schedule's date 1994-12-23 of draw 10", 1},
-        BadCase{"MissingDrawWithDatesOnly",
-                WithoutLine("date,n1,n2,n3,n4,n5\n" +
-                                Lines(250,
-                                      [](int d, const DrawRecord& r) {
-                                          return DrawIsoDate(DrawCalendar(d)) + "," +
-                                                 Joined(r, ",") + "\n";
-                                      }),
-                            31),
-                31, "date 1995-03-03 is the schedule's date of draw 30, but this line is draw 29",
-                1},
-        BadCase{"BadHeader", "index,date,n1,n2\n" + Plain(250, ","), 1, "header not understood",
-                1},
+        BadCase{
+            "MissingDrawWithDatesOnly",
+            WithoutLine("date,n1,n2,n3,n4,n5\n" + Lines(250,
+                                                        [](int d, const DrawRecord& r) {
+                                                            return DrawIsoDate(DrawCalendar(d)) +
+                                                                   "," + Joined(r, ",") + "\n";
+                                                        }),
+                        31),
+            31, "date 1995-03-03 is the schedule's date of draw 30, but this line is draw 29", 1},
+        BadCase{"BadHeader", "index,date,n1,n2\n" + Plain(250, ","), 1, "header not understood", 1},
         BadCase{"FewerThan200", Plain(199, ","), 0, "holds 199 draws", 1},
         BadCase{"Empty", "", 0, "holds 0 draws", 1},
-        BadCase{"MoreThan28000", Plain(1, ",") + [] {
-            std::string more;
-            for (int i = 0; i < 28000; ++i) more += "1 2 3 4 5\n";
-            return more;
-        }(), 28001, "more than the calendar supports", 1},
-        BadCase{"EveryBadLine", PlainWithLine(3, "1,1,2,3,4") + "1,2,3\n", 3, "appears twice",
-                2}),
+        BadCase{"MoreThan28000",
+                Plain(1, ",") +
+                    [] {
+                        std::string more;
+                        for (int i = 0; i < 28000; ++i) more += "1 2 3 4 5\n";
+                        return more;
+                    }(),
+                28001, "more than the calendar supports", 1},
+        BadCase{"EveryBadLine", PlainWithLine(3, "1,1,2,3,4") + "1,2,3\n", 3, "appears twice", 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadHistoryCsv, ShowsBinaryGarbageAsPrintableText) {
-    const CsvReadResult read = ReadHistoryCsv(PlainWithLine(4, std::string("1,2,3,4,\x01\xff", 10)));
+    const CsvReadResult read =
+        ReadHistoryCsv(PlainWithLine(4, std::string("1,2,3,4,\x01\xff", 10)));
     ASSERT_FALSE(read.Ok());
-    EXPECT_EQ(read.problems.front().what, "'?" "?' is not a number");
+    EXPECT_EQ(read.problems.front().what,
+              "'?"
+              "?' is not a number");
 }
 
 }  // namespace

@@ -41,7 +41,9 @@ bool Exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-std::string Quoted(const fs::path& file) { return file.string(); }
+std::string Quoted(const fs::path& file) {
+    return file.string();
+}
 
 // The operating system's word for an I/O failure ("File too large", "Read-only file system"),
 // which SQLite's own message leaves out.
@@ -208,7 +210,9 @@ int StoredDrawCount(sqlite3* db) {
 
 SqliteDrawStore::SqliteDrawStore(fs::path file) : m_file(std::move(file)) {}
 
-SqliteDrawStore::~SqliteDrawStore() { CloseWriter(); }
+SqliteDrawStore::~SqliteDrawStore() {
+    CloseWriter();
+}
 
 fs::path SqliteDrawStore::BackupFile() const {
     fs::path backup = m_file;
@@ -290,8 +294,8 @@ StoreOutcome SqliteDrawStore::CreateSeeded(std::span<const DrawRecord> seed, boo
     fs::remove(buildingJournal, error);
 
     sqlite3* db = nullptr;
-    const int openRc = sqlite3_open_v2(building.c_str(), &db,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int openRc =
+        sqlite3_open_v2(building.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     std::string what;
     if (openRc != SQLITE_OK) {
         what = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
@@ -352,8 +356,7 @@ StoreOutcome SqliteDrawStore::OpenForWriting(std::span<const DrawRecord> seed, b
     return {StoreStatus::Stored, {}};
 }
 
-StoreOutcome SqliteDrawStore::StoreDraw(DrawIndex index, const DrawRecord& record,
-                                        int drawCount) {
+StoreOutcome SqliteDrawStore::StoreDraw(DrawIndex index, const DrawRecord& record, int drawCount) {
     if (m_state == State::NotLoaded) Load();
     if (m_state == State::Damaged) {
         return {StoreStatus::Refused, m_damage + "; storing is off until the file is repaired"};
@@ -412,8 +415,7 @@ StoreOutcome SqliteDrawStore::Backup() {
     std::string what;
     if (sqlite3_open_v2(m_file.c_str(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         what = source != nullptr ? sqlite3_errmsg(source) : "out of memory";
-    } else if (sqlite3_open_v2(copying.c_str(), &target,
-                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+    } else if (sqlite3_open_v2(copying.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                                nullptr) != SQLITE_OK) {
         what = target != nullptr ? sqlite3_errmsg(target) : "out of memory";
     } else if (sqlite3_backup* copy = sqlite3_backup_init(target, "main", source, "main");

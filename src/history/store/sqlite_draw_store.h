@@ -25,7 +25,7 @@ enum class HistoryOrigin {
 struct HistoryLoad {
     std::optional<DrawHistory> history;  // empty when the file failed its checks
     HistoryOrigin origin = HistoryOrigin::BuiltIn;
-    std::string error;                   // "FILE: row R (index I): what is wrong"
+    std::string error;  // "FILE: row R (index I): what is wrong"
 
     bool Ok() const { return history.has_value(); }
 };
@@ -70,7 +70,7 @@ private:
 
     std::filesystem::path m_file;
     State m_state = State::NotLoaded;
-    std::string m_damage;       // the load error, repeated when storing is refused
+    std::string m_damage;         // the load error, repeated when storing is refused
     sqlite3* m_writer = nullptr;  // opened at the first change and kept
 };
 

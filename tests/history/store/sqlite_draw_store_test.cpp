@@ -169,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "file is not a database"},
         DamagedCase{"EmptyDatabase",
                     [](const std::filesystem::path& file) {
-                        RunSql(file, "PRAGMA journal_mode=DELETE; CREATE TABLE t(x); DROP TABLE t;");
+                        RunSql(file,
+                               "PRAGMA journal_mode=DELETE; CREATE TABLE t(x); DROP TABLE t;");
                     },
                     "an empty database"},
         DamagedCase{"DuplicateNumber",
