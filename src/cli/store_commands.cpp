@@ -233,6 +233,14 @@ int Import(CliContext& context, const fs::path& file, ImportMode mode) {
         }
         report.table.notes.push_back(note);
     }
+    if (context.format == OutputFormat::Csv) {
+        // The text format says it in a sentence; CSV gives the same as a row.
+        report.table.header = {"file", "draw_count", "history", "stored", "backup"};
+        report.table.rows.push_back(
+            {file.string(), std::to_string(count), store.File().string(),
+             report.json["stored"].get<bool>() ? "yes" : "no",
+             report.json["backup"].is_null() ? "" : report.json["backup"].get<std::string>()});
+    }
     WriteReport(context, report);
     return kExitDone;
 }
