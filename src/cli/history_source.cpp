@@ -1,10 +1,20 @@
 #include "cli/history_source.h"
 
-#include "history/builtin_history.h"
+#include "history/store/history_file.h"
+#include "history/store/sqlite_draw_store.h"
 
 namespace kelvara::cli {
 
-DrawHistory LoadCommandHistory(const CliContext&) { return BuiltInHistory(); }
+std::filesystem::path CommandHistoryFile(const CliContext& context) {
+    return HistoryFilePath(context.historyFile);
+}
+
+DrawHistory LoadCommandHistory(const CliContext& context) {
+    SqliteDrawStore store(CommandHistoryFile(context));
+    HistoryLoad load = store.Load();
+    if (!load.Ok()) throw CommandFailure(load.error);
+    return std::move(*load.history);
+}
 
 void CheckRange(const std::string& option, int value, int lowest, int highest) {
     if (value < lowest || value > highest) {

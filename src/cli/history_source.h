@@ -2,6 +2,7 @@
 // Knows nothing of the commands' output.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "cli/cli_context.h"
@@ -9,8 +10,12 @@
 
 namespace kelvara::cli {
 
+// --history, else KELVARA_HISTORY, else $XDG_DATA_HOME/kelvara/history.sqlite3.
+std::filesystem::path CommandHistoryFile(const CliContext& context);
+
 // The stored history when there is one, else the built-in history.
-// Throws CommandFailure when a stored history cannot be read.
+// Throws CommandFailure, naming the file, the row and what is wrong, when a
+// stored history cannot be read or fails its checks.
 DrawHistory LoadCommandHistory(const CliContext& context);
 
 // Throws UsageError naming the option and its accepted range when value is outside it.

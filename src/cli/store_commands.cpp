@@ -1,8 +1,309 @@
 // The commands that change or move the stored history: import, export, add, set, check.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "analysis/ticket_check.h"
 #include "cli/cli_context.h"
+#include "cli/history_source.h"
+#include "cli/report_output.h"
+#include "history/csv_history.h"
+#include "history/draw_calendar.h"
+#include "history/store/sqlite_draw_store.h"
 
 namespace kelvara::cli {
+namespace {
 
-void AddStoreCommands(CLI::App&, CliContext&, CommandRegistry&) {}
+namespace fs = std::filesystem;
+
+constexpr std::size_t kShownProblems = 20;
+// A change that meets another program's change is tried again on the history as it now is.
+constexpr int kStoreAttempts = 100;
+
+std::vector<int> Numbers(const DrawRecord& record) {
+    return {record.numbers.begin(), record.numbers.end()};
+}
+
+// Five distinct numbers 1..35 (CLI11 has checked the range), ascending as the entry view
+// keeps them.
+DrawRecord EntryRecord(const std::vector<int>& numbers) {
+    DrawRecord record;
+    for (int i = 0; i < kNumbersPerDraw; ++i) {
+        record.numbers[i] = static_cast<std::uint8_t>(numbers[i]);
+    }
+    std::sort(record.numbers.begin(), record.numbers.end());
+    for (int i = 1; i < kNumbersPerDraw; ++i) {
+        if (record.numbers[i] == record.numbers[i - 1]) {
+            throw UsageError("NUMBERS: " + std::to_string(record.numbers[i]) +
+                             " is given twice; a draw has five distinct numbers");
+        }
+    }
+    return record;
+}
+
+void AddNumbersOption(CLI::App* command, std::vector<int>& numbers) {
+    command->add_option("numbers", numbers, "five distinct numbers from 1 to 35")
+        ->required()
+        ->expected(kNumbersPerDraw)
+        ->check(CLI::Range(kLowestNumber, kHighestNumber));
+}
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw CommandFailure(file.string() + ": cannot be read: " + std::strerror(errno));
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw CommandFailure(file.string() + ": cannot be read");
+    return text.str();
+}
+
+// Written under a temporary name beside the file and renamed into place, so the file is
+// either the old one or the whole new one.
+void WriteFileWhole(const fs::path& file, const std::string& text) {
+    fs::path temporary = file;
+    temporary += ".tmp-" + std::to_string(::getpid());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw CommandFailure(file.string() + ": cannot be written: " + std::strerror(errno));
+    std::size_t written = 0;
+    int error = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            break;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && std::rename(temporary.c_str(), file.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        throw CommandFailure(file.string() + ": cannot be written: " + std::strerror(error));
+    }
+}
+
+Report DrawReport(DrawIndex index, const DrawRecord& record) {
+    const DrawDate date = DrawCalendar(index);
+    Report report;
+    report.json["index"] = index;
+    report.json["date"] = DrawIsoDate(date);
+    report.json["date_text"] = DrawDateText(date);
+    report.json["numbers"] = Numbers(record);
+    report.table.header = {"index", "date", "date_text", "numbers"};
+    report.table.rows.push_back({std::to_string(index), DrawIsoDate(date), DrawDateText(date),
+                                 JoinNumbers(Numbers(record))});
+    return report;
+}
+
+// Loads, chooses the draw, stores it; another program's change in between starts again.
+template <typename ChooseIndex>
+int StoreCommandDraw(CliContext& context, const DrawRecord& record, ChooseIndex chooseIndex) {
+    SqliteDrawStore store(CommandHistoryFile(context));
+    for (int attempt = 0;; ++attempt) {
+        HistoryLoad load = store.Load();
+        if (!load.Ok()) throw CommandFailure(load.error + "; nothing was stored");
+        DrawHistory& history = *load.history;
+        const DrawIndex index = chooseIndex(history);
+        const StoreOutcome outcome = CommitDraw(store, history, index, record);
+        if (outcome.Ok()) {
+            WriteReport(context, DrawReport(index, history.Draw(index)));
+            return kExitDone;
+        }
+        if (outcome.status != StoreStatus::Changed || attempt + 1 == kStoreAttempts) {
+            throw CommandFailure(outcome.reason);
+        }
+    }
+}
+
+int Add(CliContext& context, const std::vector<int>& numbers) {
+    const DrawRecord record = EntryRecord(numbers);
+    return StoreCommandDraw(context, record, [](const DrawHistory& history) {
+        if (history.DrawCount() >= DrawHistory::kMaxDraws) {
+            throw CommandFailure("the history holds " + std::to_string(history.DrawCount()) +
+                                 " draws, the most the calendar supports");
+        }
+        return history.DrawCount();
+    });
+}
+
+int Set(CliContext& context, int index, const std::vector<int>& numbers) {
+    const DrawRecord record = EntryRecord(numbers);
+    return StoreCommandDraw(context, record, [index](const DrawHistory& history) {
+        const int newest = history.DrawCount() - 1;
+        if (index > newest) {
+            throw UsageError("INDEX: " + std::to_string(index) + " is after the newest draw " +
+                             std::to_string(newest) + "; add stores the next draw");
+        }
+        const int oldest = history.DrawCount() - DrawHistory::kRingSlots;
+        if (index < oldest) {
+            throw UsageError("INDEX: " + std::to_string(index) +
+                             " is older than the last 200 draws (" + std::to_string(oldest) +
+                             " to " + std::to_string(newest) + "), which alone can be changed");
+        }
+        return index;
+    });
+}
+
+int Check(CliContext& context, const std::vector<int>& numbers) {
+    const DrawRecord ticket = EntryRecord(numbers);
+    const DrawHistory history = LoadCommandHistory(context);
+    const TicketCheck check = CheckTicket(history.DrawArchive(), ticket);
+
+    Report report;
+    report.json["numbers"] = Numbers(ticket);
+    Json matches = Json::object();
+    for (int count = kNumbersPerDraw; count >= 2; --count) {
+        matches[std::to_string(count)] = check.drawsMatching[count];
+    }
+    report.json["matches"] = std::move(matches);
+    Json draws = Json::array();
+    report.table.header = {"index", "date_text", "numbers", "matched"};
+    for (const TicketMatch& match : check.draws) {
+        const std::string dateText = DrawDateText(DrawCalendar(match.index));
+        const DrawRecord& record = history.Draw(match.index);
+        draws.push_back({{"index", match.index},
+                         {"date_text", dateText},
+                         {"numbers", Numbers(record)},
+                         {"matched", match.matched}});
+        report.table.rows.push_back({std::to_string(match.index), dateText,
+                                     JoinNumbers(Numbers(record)), JoinNumbers(match.matched)});
+    }
+    report.json["draws"] = std::move(draws);
+    std::string summary = "ticket " + JoinNumbers(Numbers(ticket)) + " over " +
+                          std::to_string(history.DrawCount()) + " draws:";
+    for (int count = kNumbersPerDraw; count >= 2; --count) {
+        summary += " " + std::to_string(count) + " matched " +
+                   std::to_string(check.drawsMatching[count]) + (count > 2 ? "," : "");
+    }
+    report.table.notes.push_back(summary);
+    WriteReport(context, report);
+    return kExitDone;
+}
+
+enum class ImportMode { Store, DryRun };
+
+int Import(CliContext& context, const fs::path& file, ImportMode mode) {
+    const CsvReadResult read = ReadHistoryCsv(ReadFile(file));
+    if (!read.Ok()) {
+        for (std::size_t i = 0; i < read.problems.size() && i < kShownProblems; ++i) {
+            const CsvProblem& problem = read.problems[i];
+            context.err << file.string();
+            if (problem.line > 0) context.err << ':' << problem.line;
+            context.err << ": " << problem.what << '\n';
+        }
+        if (read.problems.size() > kShownProblems) {
+            context.err << file.string() << ": " << read.problems.size() - kShownProblems
+                        << " more problems\n";
+        }
+        context.err << "kelvara: " << file.string() << ": not imported; nothing was changed\n";
+        return kExitFailed;
+    }
+
+    const int count = static_cast<int>(read.draws.size());
+    SqliteDrawStore store(CommandHistoryFile(context));
+    Report report;
+    report.json["file"] = file.string();
+    report.json["draw_count"] = count;
+    report.json["history"] = store.File().string();
+    if (mode == ImportMode::DryRun) {
+        report.json["stored"] = false;
+        report.json["backup"] = nullptr;
+        report.table.notes.push_back(file.string() + ": " + std::to_string(count) +
+                                     " draws, every line good; nothing was written (--dry-run)");
+    } else {
+        BackupKind backup = BackupKind::None;
+        const StoreOutcome outcome = store.ReplaceHistory(read.draws, &backup);
+        if (!outcome.Ok()) throw CommandFailure(outcome.reason + "; nothing was imported");
+        report.json["stored"] = true;
+        std::string note = file.string() + ": " + std::to_string(count) + " draws imported into " +
+                           store.File().string();
+        if (backup == BackupKind::Copied) {
+            report.json["backup"] = store.BackupFile().string();
+            note += "; the previous history is in " + store.BackupFile().string();
+        } else {
+            report.json["backup"] = nullptr;
+        }
+        report.table.notes.push_back(note);
+    }
+    if (context.format == OutputFormat::Csv) {
+        // The text format says it in a sentence; CSV gives the same as a row.
+        report.table.header = {"file", "draw_count", "history", "stored", "backup"};
+        report.table.rows.push_back(
+            {file.string(), std::to_string(count), store.File().string(),
+             report.json["stored"].get<bool>() ? "yes" : "no",
+             report.json["backup"].is_null() ? "" : report.json["backup"].get<std::string>()});
+    }
+    WriteReport(context, report);
+    return kExitDone;
+}
+
+int Export(CliContext& context, const std::string& file) {
+    const DrawHistory history = LoadCommandHistory(context);
+    const std::string text = WriteHistoryCsv(history.DrawArchive());
+    if (file.empty() || file == "-") {
+        context.out << text;
+        return kExitDone;
+    }
+    WriteFileWhole(file, text);
+    context.err << "kelvara: " << history.DrawCount() << " draws exported to " << file << '\n';
+    return kExitDone;
+}
+
+}  // namespace
+
+void AddStoreCommands(CLI::App& app, CliContext& context, CommandRegistry& registry) {
+    struct ImportOptions {
+        std::string file;
+        bool dryRun = false;
+    };
+    auto importOptions = std::make_shared<ImportOptions>();
+    CLI::App* import = app.add_subcommand(
+        "import", "replace the stored history by a CSV file, after copying it to .bak");
+    import->add_option("file", importOptions->file, "the CSV file")->required();
+    import->add_flag("--dry-run", importOptions->dryRun, "check and report, write nothing");
+    registry.Add(import, [&context, importOptions] {
+        return Import(context, importOptions->file,
+                      importOptions->dryRun ? ImportMode::DryRun : ImportMode::Store);
+    });
+
+    auto exportFile = std::make_shared<std::string>();
+    CLI::App* exportCommand =
+        app.add_subcommand("export", "write the history as CSV (standard output without FILE)");
+    exportCommand->add_option("file", *exportFile, "the CSV file to write");
+    registry.Add(exportCommand, [&context, exportFile] { return Export(context, *exportFile); });
+
+    auto addNumbers = std::make_shared<std::vector<int>>();
+    CLI::App* add = app.add_subcommand("add", "store the next draw");
+    AddNumbersOption(add, *addNumbers);
+    registry.Add(add, [&context, addNumbers] { return Add(context, *addNumbers); });
+
+    struct SetOptions {
+        int index = 0;
+        std::vector<int> numbers;
+    };
+    auto setOptions = std::make_shared<SetOptions>();
+    CLI::App* set = app.add_subcommand("set", "change the numbers of one of the last 200 draws");
+    set->add_option("index", setOptions->index, "the draw's index")
+        ->required()
+        ->check(CLI::Range(0, DrawHistory::kMaxDraws - 1));
+    AddNumbersOption(set, setOptions->numbers);
+    registry.Add(set, [&context, setOptions] {
+        return Set(context, setOptions->index, setOptions->numbers);
+    });
+
+    auto checkNumbers = std::make_shared<std::vector<int>>();
+    CLI::App* check =
+        app.add_subcommand("check", "how many draws match 5, 4, 3 and 2 numbers of a ticket");
+    AddNumbersOption(check, *checkNumbers);
+    registry.Add(check, [&context, checkNumbers] { return Check(context, *checkNumbers); });
+}
 
 }  // namespace kelvara::cli

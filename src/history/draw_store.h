@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "history/draw_history.h"
 #include "history/draw_record.h"
 
 namespace kelvara {
@@ -33,5 +34,19 @@ public:
     // and the outcome is Changed.
     virtual StoreOutcome StoreDraw(DrawIndex index, const DrawRecord& record, int drawCount) = 0;
 };
+
+// Stores draw `index` of `history` (one of the last 200, or the next one) and changes the
+// history in memory only once the store has kept it.
+inline StoreOutcome CommitDraw(DrawStore& store, DrawHistory& history, DrawIndex index,
+                               const DrawRecord& record) {
+    StoreOutcome outcome = store.StoreDraw(index, record, history.DrawCount());
+    if (!outcome.Ok()) return outcome;
+    if (index == history.DrawCount()) {
+        history.AppendDraw(record);
+    } else {
+        history.ReplaceDraw(index, record);
+    }
+    return outcome;
+}
 
 }  // namespace kelvara

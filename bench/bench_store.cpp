@@ -1,0 +1,100 @@
+// The stored history at its largest (28,000 draws): loading and checking the database,
+// importing a CSV file, and the ticket check over every draw.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "analysis/ticket_check.h"
+#include "history/csv_history.h"
+#include "history/store/sqlite_draw_store.h"
+
+namespace kelvara {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<DrawRecord> LargestArchive() {
+    std::vector<DrawRecord> archive;
+    unsigned state = 7;
+    for (int d = 0; d < DrawHistory::kMaxDraws; ++d) {
+        DrawRecord record;
+        int filled = 0;
+        while (filled < kNumbersPerDraw) {
+            state = state * 1103515245u + 12345u;
+            const int n = static_cast<int>((state >> 16) % kHighestNumber) + 1;
+            if (!record.Contains(n)) record.numbers[filled++] = static_cast<std::uint8_t>(n);
+        }
+        archive.push_back(record);
+    }
+    return archive;
+}
+
+class Folder {
+public:
+    Folder() {
+        std::string pattern = (fs::temp_directory_path() / "kelvara-bench-XXXXXX").string();
+        m_path = mkdtemp(pattern.data());
+    }
+    ~Folder() { fs::remove_all(m_path); }
+    fs::path operator/(const char* name) const { return m_path / name; }
+
+private:
+    fs::path m_path;
+};
+
+void BM_LoadAndCheckDatabase(benchmark::State& state) {
+    Folder folder;
+    const fs::path file = folder / "history.sqlite3";
+    {
+        SqliteDrawStore store(file);
+        if (!store.ReplaceHistory(LargestArchive()).Ok()) state.SkipWithError("cannot create");
+    }
+    for (auto _ : state) {
+        SqliteDrawStore store(file);
+        HistoryLoad load = store.Load();
+        if (!load.Ok()) state.SkipWithError(load.error.c_str());
+        benchmark::DoNotOptimize(load);
+    }
+}
+BENCHMARK(BM_LoadAndCheckDatabase)->Unit(benchmark::kMillisecond);
+
+void BM_ReadCsv(benchmark::State& state) {
+    const std::string text = WriteHistoryCsv(LargestArchive());
+    for (auto _ : state) {
+        CsvReadResult read = ReadHistoryCsv(text);
+        if (!read.Ok()) state.SkipWithError(read.problems.front().what.c_str());
+        benchmark::DoNotOptimize(read);
+    }
+}
+BENCHMARK(BM_ReadCsv)->Unit(benchmark::kMillisecond);
+
+// The whole import: read and check every line, copy the old database to .bak, replace.
+void BM_ImportCsv(benchmark::State& state) {
+    Folder folder;
+    const fs::path file = folder / "history.sqlite3";
+    const std::string text = WriteHistoryCsv(LargestArchive());
+    {
+        SqliteDrawStore store(file);
+        if (!store.ReplaceHistory(ReadHistoryCsv(text).draws).Ok()) {
+            state.SkipWithError("cannot create");
+        }
+    }
+    for (auto _ : state) {
+        SqliteDrawStore store(file);
+        const CsvReadResult read = ReadHistoryCsv(text);
+        const StoreOutcome outcome = store.ReplaceHistory(read.draws);
+        if (!outcome.Ok()) state.SkipWithError(outcome.reason.c_str());
+    }
+}
+BENCHMARK(BM_ImportCsv)->Unit(benchmark::kMillisecond);
+
+void BM_CheckTicket(benchmark::State& state) {
+    const std::vector<DrawRecord> archive = LargestArchive();
+    const DrawRecord ticket{{3, 9, 17, 26, 34}};
+    for (auto _ : state) benchmark::DoNotOptimize(CheckTicket(archive, ticket));
+}
+BENCHMARK(BM_CheckTicket)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kelvara

@@ -1,0 +1,44 @@
+// A draw history as CSV text: the export format (index, ISO date, five numbers) and the
+// reader that takes it or plain lines of five numbers and names every bad line.
+// Knows nothing of files or databases; pure text in, draws and problems out.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "history/draw_calendar.h"
+#include "history/draw_record.h"
+
+namespace kelvara {
+
+inline constexpr std::string_view kHistoryCsvHeader = "index,date,n1,n2,n3,n4,n5";
+
+// "1994-11-18".
+std::string DrawIsoDate(const DrawDate& date);
+
+// The header line, then one line a draw: index, ISO date, numbers in stored order. "\n" ends
+// every line.
+std::string WriteHistoryCsv(std::span<const DrawRecord> archive);
+
+struct CsvProblem {
+    int line = 0;  // 1-based; 0 when the problem is the file as a whole
+    std::string what;
+};
+
+struct CsvReadResult {
+    std::vector<DrawRecord> draws;  // in file order; complete only when problems is empty
+    std::vector<CsvProblem> problems;
+
+    bool Ok() const { return problems.empty(); }
+};
+
+// Reads a history: the export format, or lines of five numbers separated by commas,
+// semicolons, tabs or blanks. Skips blank lines and lines starting with '#'; takes a UTF-8
+// byte order mark and CRLF line ends. Index and date columns, where present, must run 0, 1,
+// 2, ... and match the schedule's date for that index. The file must hold between 200 and
+// DrawHistory::kMaxDraws draws. Numbers keep the order they are written in.
+CsvReadResult ReadHistoryCsv(std::string_view text);
+
+}  // namespace kelvara

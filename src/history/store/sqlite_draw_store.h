@@ -1,0 +1,77 @@
+// The stored history in an SQLite database: loading with every row checked, storing one draw
+// or a whole imported history, each change one transaction. Knows nothing of the command
+// line or the window; SQLite stays behind this header.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "history/draw_history.h"
+#include "history/draw_store.h"
+
+struct sqlite3;
+
+namespace kelvara {
+
+inline constexpr int kStoreSchemaVersion = 1;
+
+enum class HistoryOrigin {
+    BuiltIn,  // no database yet; the first change creates it, seeded with this history
+    Stored,   // read from the database, every row checked
+};
+
+struct HistoryLoad {
+    std::optional<DrawHistory> history;  // empty when the file failed its checks
+    HistoryOrigin origin = HistoryOrigin::BuiltIn;
+    std::string error;  // "FILE: row R (index I): what is wrong"
+
+    bool Ok() const { return history.has_value(); }
+};
+
+enum class BackupKind {
+    None,    // there was no database to copy
+    Copied,  // the previous database is at BackupFile()
+};
+
+class SqliteDrawStore final : public DrawStore {
+public:
+    explicit SqliteDrawStore(std::filesystem::path file);
+    ~SqliteDrawStore() override;
+    SqliteDrawStore(const SqliteDrawStore&) = delete;
+    SqliteDrawStore& operator=(const SqliteDrawStore&) = delete;
+
+    const std::filesystem::path& File() const { return m_file; }
+    // Where an import leaves the database it replaced: the file's name with ".bak" added.
+    std::filesystem::path BackupFile() const;
+
+    // Reads and checks the stored history; without a database, the built-in history. The file
+    // is opened read-only. A file that fails its checks turns storing off (Refused), so that
+    // it is never overwritten, moved or deleted.
+    HistoryLoad Load();
+
+    // One transaction that first checks that the database still holds `drawCount` draws.
+    // Loads first when Load has not run.
+    StoreOutcome StoreDraw(DrawIndex index, const DrawRecord& record, int drawCount) override;
+
+    // Replaces the whole stored history in one transaction, after copying the database as it
+    // was to BackupFile(). `archive` holds 200 to DrawHistory::kMaxDraws valid draws.
+    StoreOutcome ReplaceHistory(std::span<const DrawRecord> archive, BackupKind* backup = nullptr);
+
+private:
+    enum class State { NotLoaded, NoFile, Loaded, Damaged };
+
+    StoreOutcome OpenForWriting(std::span<const DrawRecord> seed, bool& created);
+    StoreOutcome CreateSeeded(std::span<const DrawRecord> seed, bool& created);
+    StoreOutcome Fail(const std::string& what);
+    StoreOutcome Backup();
+    void CloseWriter();
+
+    std::filesystem::path m_file;
+    State m_state = State::NotLoaded;
+    std::string m_damage;         // the load error, repeated when storing is refused
+    sqlite3* m_writer = nullptr;  // opened at the first change and kept
+};
+
+}  // namespace kelvara

@@ -1,0 +1,190 @@
+#include "history/csv_history.h"
+
+#include <gtest/gtest.h>
+
+#include "history/builtin_history.h"
+
+namespace kelvara {
+namespace {
+
+const std::vector<DrawRecord>& BuiltInArchive() {
+    static const std::vector<DrawRecord> archive = BuiltInHistory().DrawArchive();
+    return archive;
+}
+
+// The first `count` built-in draws, one line each, written by `line`.
+template <typename Line>
+std::string Lines(int count, Line line) {
+    std::string text;
+    for (int d = 0; d < count; ++d) text += line(d, BuiltInArchive()[d]);
+    return text;
+}
+
+std::string Joined(const DrawRecord& record, const std::string& separator) {
+    std::string text;
+    for (int i = 0; i < kNumbersPerDraw; ++i) {
+        if (i > 0) text += separator;
+        text += std::to_string(record.numbers[i]);
+    }
+    return text;
+}
+
+std::string Plain(int count, const std::string& separator, const std::string& end = "\n") {
+    return Lines(count, [&](int, const DrawRecord& r) { return Joined(r, separator) + end; });
+}
+
+TEST(WriteHistoryCsv, HeaderIsoDatesAndStoredOrder) {
+    const std::string text = WriteHistoryCsv(BuiltInArchive());
+    EXPECT_EQ(text.substr(0, text.find('\n', text.find('\n') + 1) + 1),
+              "index,date,n1,n2,n3,n4,n5\n0,1994-11-18,3,16,18,28,35\n");
+    EXPECT_NE(text.find("\n64,1995-06-30,5,19,26,34,29\n"), std::string::npos);
+    EXPECT_NE(text.find("\n435,1997-02-26,8,17,27,30,35\n"), std::string::npos);
+}
+
+TEST(ReadHistoryCsv, ReadsBackWhatWasWritten) {
+    const CsvReadResult read = ReadHistoryCsv(WriteHistoryCsv(BuiltInArchive()));
+    ASSERT_TRUE(read.Ok()) << read.problems.front().line << ": " << read.problems.front().what;
+    EXPECT_EQ(read.draws, BuiltInArchive());  // the three non-ascending draws included
+}
+
+struct GoodCase {
+    const char* name;
+    std::string text;
+};
+
+class ReadGoodCsv : public testing::TestWithParam<GoodCase> {};
+
+TEST_P(ReadGoodCsv, GivesTheDrawsInFileOrder) {
+    const CsvReadResult read = ReadHistoryCsv(GetParam().text);
+    ASSERT_TRUE(read.Ok()) << read.problems.front().line << ": " << read.problems.front().what;
+    ASSERT_EQ(read.draws.size(), 250u);
+    EXPECT_TRUE(std::equal(read.draws.begin(), read.draws.end(), BuiltInArchive().begin()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ReadGoodCsv,
+    testing::Values(GoodCase{"Commas", Plain(250, ",")}, GoodCase{"Semicolons", Plain(250, ";")},
+                    GoodCase{"Tabs", Plain(250, "\t")}, GoodCase{"Blanks", Plain(250, "  ")},
+                    GoodCase{"CommaAndBlank", Plain(250, ", ")},
+                    GoodCase{"BomAndCrlf", "\xEF\xBB\xBF" + Plain(250, ",", "\r\n")},
+                    GoodCase{"CommentsAndBlankLines",
+                             "# my draws\n\n" + Plain(100, ",") + "   \n  # half way\n\r\n" +
+                                 Lines(150,
+                                       [](int d, const DrawRecord&) {
+                                           return Joined(BuiltInArchive()[d + 100], ",") + "\n";
+                                       })},
+                    GoodCase{"NoFinalLineEnd",
+                             Plain(250, ",").substr(0, Plain(250, ",").size() - 1)},
+                    GoodCase{"IndexColumnWithoutHeader", Lines(250,
+                                                               [](int d, const DrawRecord& r) {
+                                                                   return std::to_string(d) + "," +
+                                                                          Joined(r, ",") + "\n";
+                                                               })},
+                    GoodCase{"DateHeader", "Date;Ball1;Ball2;Ball3;Ball4;Ball5\n" +
+                                               Lines(250,
+                                                     [](int d, const DrawRecord& r) {
+                                                         return DrawIsoDate(DrawCalendar(d)) + ";" +
+                                                                Joined(r, ";") + "\n";
+                                                     })},
+                    GoodCase{"QuotedExport", std::string(kHistoryCsvHeader) + "\r\n" +
+                                                 Lines(250,
+                                                       [](int d, const DrawRecord& r) {
+                                                           return "\"" + std::to_string(d) +
+                                                                  "\",\"" +
+                                                                  DrawIsoDate(DrawCalendar(d)) +
+                                                                  "\"," + Joined(r, ",") + "\r\n";
+                                                       })}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BadCase {
+    const char* name;
+    std::string text;
+    int line;          // of the first problem; 0 for the file as a whole
+    const char* what;  // part of the first problem's text
+    std::size_t problems;
+};
+
+// 250 good lines in the export format with line `line` (1 = the header) replaced.
+std::string ExportWithLine(int line, const std::string& replacement) {
+    std::string text = WriteHistoryCsv(std::span(BuiltInArchive()).first(250));
+    std::size_t start = 0;
+    for (int l = 1; l < line; ++l) start = text.find('\n', start) + 1;
+    const std::size_t end = text.find('\n', start);
+    return text.replace(start, end - start, replacement);
+}
+
+std::string PlainWithLine(int line, const std::string& replacement) {
+    std::string text = Plain(250, ",");
+    std::size_t start = 0;
+    for (int l = 1; l < line; ++l) start = text.find('\n', start) + 1;
+    return text.replace(start, text.find('\n', start) - start, replacement);
+}
+
+class ReadBadCsv : public testing::TestWithParam<BadCase> {};
+
+TEST_P(ReadBadCsv, NamesTheLineAndGivesNoDraws) {
+    const BadCase& bad = GetParam();
+    const CsvReadResult read = ReadHistoryCsv(bad.text);
+    ASSERT_FALSE(read.Ok());
+    EXPECT_TRUE(read.draws.empty());
+    EXPECT_EQ(read.problems.front().line, bad.line);
+    EXPECT_NE(read.problems.front().what.find(bad.what), std::string::npos)
+        << read.problems.front().what;
+    EXPECT_EQ(read.problems.size(), bad.problems);
+}
+
+std::string WithoutLine(std::string text, int line) {
+    std::size_t start = 0;
+    for (int l = 1; l < line; ++l) start = text.find('\n', start) + 1;
+    return text.erase(start, text.find('\n', start) - start + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Problems, ReadBadCsv,
+    testing::Values(
+        BadCase{"DuplicateNumber", PlainWithLine(7, "4,9,9,20,31"), 7, "9 appears twice", 1},
+        BadCase{"Zero", PlainWithLine(3, "0 9 12 20 31"), 3, "0 is outside 1 to 35", 1},
+        BadCase{"ThirtySix", PlainWithLine(250, "1;9;12;20;36"), 250, "36 is outside", 1},
+        BadCase{"NotANumber", PlainWithLine(9, "1,9,x2,20,31"), 9, "'x2' is not a number", 1},
+        BadCase{"EmptyField", PlainWithLine(9, "1,9,,20,31"), 9, "an empty field", 1},
+        BadCase{"TooFewNumbers", PlainWithLine(2, "1,9,12,20"), 2, "4 fields", 1},
+        BadCase{"FieldsAgainstHeader", ExportWithLine(5, "3,1,9,12,20,31"), 5,
+                "6 fields where the header has 7", 1},
+        BadCase{"MissingDrawShowsOnce", WithoutLine(WriteHistoryCsv(BuiltInArchive()), 40), 40,
+                "index 39 where 38 was expected", 1},
+        BadCase{"WrongDate", ExportWithLine(12, "10,1994-12-21,1,9,12,20,31"), 12,
+                "the schedule's date 1994-12-23 of draw 10", 1},
+        BadCase{
+            "MissingDrawWithDatesOnly",
+            WithoutLine("date,n1,n2,n3,n4,n5\n" + Lines(250,
+                                                        [](int d, const DrawRecord& r) {
+                                                            return DrawIsoDate(DrawCalendar(d)) +
+                                                                   "," + Joined(r, ",") + "\n";
+                                                        }),
+                        31),
+            31, "date 1995-03-03 is the schedule's date of draw 30, but this line is draw 29", 1},
+        BadCase{"BadHeader", "index,date,n1,n2\n" + Plain(250, ","), 1, "header not understood", 1},
+        BadCase{"FewerThan200", Plain(199, ","), 0, "holds 199 draws", 1},
+        BadCase{"Empty", "", 0, "holds 0 draws", 1},
+        BadCase{"MoreThan28000",
+                Plain(1, ",") +
+                    [] {
+                        std::string more;
+                        for (int i = 0; i < 28000; ++i) more += "1 2 3 4 5\n";
+                        return more;
+                    }(),
+                28001, "more than the calendar supports", 1},
+        BadCase{"EveryBadLine", PlainWithLine(3, "1,1,2,3,4") + "1,2,3\n", 3, "appears twice", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadHistoryCsv, ShowsBinaryGarbageAsPrintableText) {
+    const CsvReadResult read =
+        ReadHistoryCsv(PlainWithLine(4, std::string("1,2,3,4,\x01\xff", 10)));
+    ASSERT_FALSE(read.Ok());
+    EXPECT_EQ(read.problems.front().what,
+              "'?"
+              "?' is not a number");
+}
+
+}  // namespace
+}  // namespace kelvara

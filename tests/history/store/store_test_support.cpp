@@ -1,0 +1,75 @@
+#include "store_test_support.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace kelvara::test_support {
+
+TempFolder::TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kelvara-store-XXXXXX");
+    m_path = mkdtemp(pattern.data());
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+std::string ReadBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+void RunSql(const std::filesystem::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+    EXPECT_EQ(rc, SQLITE_OK) << (message ? message : "") << " in " << sql;
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+void MakeDatabase(const std::filesystem::path& file, const std::vector<DrawRecord>& archive) {
+    std::string sql =
+        "PRAGMA user_version=1; BEGIN; CREATE TABLE draws(idx INTEGER PRIMARY KEY, "
+        "n1 INTEGER NOT NULL, n2 INTEGER NOT NULL, n3 INTEGER NOT NULL, n4 INTEGER NOT NULL, "
+        "n5 INTEGER NOT NULL);";
+    for (std::size_t d = 0; d < archive.size(); ++d) {
+        sql += "INSERT INTO draws VALUES(" + std::to_string(d);
+        for (auto n : archive[d].numbers) sql += "," + std::to_string(n);
+        sql += ");";
+    }
+    sql += "COMMIT; PRAGMA journal_mode=WAL;";
+    RunSql(file, sql);
+}
+
+DrawRecord SeededDraw(unsigned seed) {
+    DrawRecord record;
+    unsigned state = seed * 2654435761u + 12345u;
+    int filled = 0;
+    while (filled < kNumbersPerDraw) {
+        state = state * 1103515245u + 12345u;
+        const int n = static_cast<int>((state >> 16) % kHighestNumber) + 1;
+        if (record.Contains(n)) continue;
+        record.numbers[filled++] = static_cast<std::uint8_t>(n);
+    }
+    std::sort(record.numbers.begin(), record.numbers.end());
+    return record;
+}
+
+}  // namespace kelvara::test_support

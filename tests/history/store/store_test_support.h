@@ -1,0 +1,40 @@
+// What the store tests share: a fresh folder, files as bytes, and SQL run straight on a
+// database to make it damaged in a chosen way.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "history/draw_history.h"
+
+namespace kelvara::test_support {
+
+// A new empty folder under the system's temporary folder, removed with the object.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+std::string ReadBytes(const std::filesystem::path& file);
+void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
+
+// Runs constant SQL on a database; fails the test on an error.
+void RunSql(const std::filesystem::path& file, const std::string& sql);
+
+// A database as the store makes it, holding `archive` (any number of draws, checked or not).
+void MakeDatabase(const std::filesystem::path& file, const std::vector<DrawRecord>& archive);
+
+// Five distinct numbers made from `seed`, ascending.
+DrawRecord SeededDraw(unsigned seed);
+
+}  // namespace kelvara::test_support
