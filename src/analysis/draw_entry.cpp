@@ -44,15 +44,13 @@ StoreOutcome StoreEntry(DrawHistory& history, RecentDraws& recent, int entrySlot
     }
     const DrawIndex index = append ? drawCount : drawCount - RecentDraws::kNextSlot + entrySlot;
 
-    StoreOutcome outcome = store.StoreDraw(index, record, drawCount);
+    StoreOutcome outcome = CommitDraw(store, history, index, record);
     if (!outcome.Ok()) return outcome;
 
     if (append) {
-        history.AppendDraw(record);
         // The oldest draw leaves the window; rebuilding keeps slot 201 empty.
         recent = BuildRecentDraws(history);
     } else {
-        history.ReplaceDraw(index, record);
         recent[entrySlot] = record;
     }
     return outcome;
