@@ -112,8 +112,8 @@ void SelectDraw(AnalyzerState& state, ViewState dateView, int index) {
 // The window pipeline has no display here: the offscreen platform draws the same pixels.
 int Render(CliContext& context, const RenderOptions& options) {
     const ViewState view = TargetView(options.view);
-    const std::optional<int> span = options.span ? std::optional(SpanValue(*options.span))
-                                                 : std::nullopt;
+    const std::optional<int> span =
+        options.span ? std::optional(SpanValue(*options.span)) : std::nullopt;
     const std::optional<RandomSet> set =
         options.set ? std::optional(ParseSet(*options.set)) : std::nullopt;
     DrawHistory history = LoadCommandHistory(context);
@@ -184,14 +184,13 @@ void AddWindowCommands(CLI::App& app, CliContext& context, CommandRegistry& regi
         ->required()
         ->check(CLI::IsMember(TargetNames()));
     render->add_option("--output", parsed->output, "the PNG file to write")->required();
-    parsed->numberOption =
-        render->add_option("--number", parsed->number, "the tested number")
-            ->check(CLI::Range(1, 35));
+    parsed->numberOption = render->add_option("--number", parsed->number, "the tested number")
+                               ->check(CLI::Range(1, 35));
     parsed->spanOption =
         render->add_option("--span", parsed->span, "the span: 200, 100, 50, 25, 10 or all")
             ->check(CLI::IsMember({"200", "100", "50", "25", "10", "all"}));
-    parsed->indexOption = render->add_option(
-        "--index", parsed->index, "the draw chosen in a date selection view");
+    parsed->indexOption =
+        render->add_option("--index", parsed->index, "the draw chosen in a date selection view");
     parsed->setOption =
         render->add_option("--set", parsed->set, "the random set, five numbers a,b,c,d,e");
     registry.Add(render, [&context, parsed] {

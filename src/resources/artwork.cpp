@@ -15,7 +15,9 @@ QImage Load(const QString& path) {
 
 }  // namespace
 
-QImage TitlePicture() { return Load(QStringLiteral(":/kelvara/bitmap_1.png")); }
+QImage TitlePicture() {
+    return Load(QStringLiteral(":/kelvara/bitmap_1.png"));
+}
 
 QImage ProgramIcon(int size) {
     assert(size == 32 || size == 48 || size == 64);

@@ -11,7 +11,9 @@ using platform::MenuItem;
 using platform::MenuPopup;
 using platform::MenuTemplate;
 
-MenuPopup Help(std::vector<MenuItem> items) { return {"Help", std::move(items)}; }
+MenuPopup Help(std::vector<MenuItem> items) {
+    return {"Help", std::move(items)};
+}
 
 // Five sub-popups of seven numbers, titled with their numbers in columns of four.
 MenuPopup NumberToTest() {

@@ -31,11 +31,15 @@ enum class ViewState : std::int16_t {
 
 inline constexpr int kViewStateCount = 14;
 
-constexpr int ToInt(ViewState view) { return static_cast<int>(view); }
+constexpr int ToInt(ViewState view) {
+    return static_cast<int>(view);
+}
 constexpr bool IsTopLevelView(ViewState view) {
     return ToInt(view) >= 1 && ToInt(view) <= 10;
 }
-constexpr bool IsFollowUpView(ViewState view) { return ToInt(view) >= 11; }
+constexpr bool IsFollowUpView(ViewState view) {
+    return ToInt(view) >= 11;
+}
 
 struct AnalyzerState {
     explicit AnalyzerState(DrawHistory drawHistory) : history(std::move(drawHistory)) {}

@@ -15,16 +15,16 @@ AnalyzerWindow::AnalyzerWindow(KV& kv, ViewState view, AnalyzerWindow* owner)
       m_view(view),
       m_owner(owner),
       m_bitmap(view == ViewState::MainOnly ? resources::TitlePicture() : QImage()),
-      m_window(kv.Application(), owner != nullptr ? &owner->Window() : nullptr,
-               std::string(ViewSpecOf(view).caption),
-               view == ViewState::MainOnly ? platform::WindowKind::Main
-                                           : platform::WindowKind::View,
-               *this) {
+      m_window(
+          kv.Application(), owner != nullptr ? &owner->Window() : nullptr,
+          std::string(ViewSpecOf(view).caption),
+          view == ViewState::MainOnly ? platform::WindowKind::Main : platform::WindowKind::View,
+          *this) {
     const ViewSpec& spec = ViewSpecOf(view);
     kv.State().viewState = view;
     for (const ButtonSpec& button : spec.buttons) {
-        m_window.AddButton(button.id, std::string(button.caption), button.x, button.y,
-                           button.width, button.height);
+        m_window.AddButton(button.id, std::string(button.caption), button.x, button.y, button.width,
+                           button.height);
     }
     m_window.SetMenu(*resources::FindMenu(spec.menu));
     if (const auto create = RoutinesOf(view).create) {
@@ -33,7 +33,9 @@ AnalyzerWindow::AnalyzerWindow(KV& kv, ViewState view, AnalyzerWindow* owner)
     }
 }
 
-ViewContext AnalyzerWindow::Context() { return {m_kv, m_kv.State(), *this}; }
+ViewContext AnalyzerWindow::Context() {
+    return {m_kv, m_kv.State(), *this};
+}
 
 void AnalyzerWindow::Paint(platform::DeviceContext& dc) {
     if (const auto paint = RoutinesOf(m_view).paint) {

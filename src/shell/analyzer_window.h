@@ -14,7 +14,7 @@ namespace kelvara {
 class KV;
 
 class AnalyzerWindow final : public platform::WindowHandler {
-public:
+  public:
     // The view's constructor: sets ViewState, creates the buttons, loads the menu and runs
     // the view's own creation. KV shows it afterwards.
     AnalyzerWindow(KV& kv, ViewState view, AnalyzerWindow* owner);
@@ -34,7 +34,7 @@ public:
     // A view does what its exit button does; the main window ends the program.
     void CloseRequested() override;
 
-private:
+  private:
     ViewContext Context();
 
     KV& m_kv;

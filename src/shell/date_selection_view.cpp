@@ -21,12 +21,24 @@ void MoveCursor(AnalyzerState& state, int command) {
     const int last = state.history.DrawCount() - 1;
     int& cursor = state.calendarCursor;
     switch (command) {
-        case 1021: cursor -= 1; break;
-        case 1022: cursor += 1; break;
-        case 1023: cursor -= 8; break;
-        case 1024: cursor += 8; break;
-        case 1025: cursor = 0; break;
-        case 1026: cursor = last; break;
+        case 1021:
+            cursor -= 1;
+            break;
+        case 1022:
+            cursor += 1;
+            break;
+        case 1023:
+            cursor -= 8;
+            break;
+        case 1024:
+            cursor += 8;
+            break;
+        case 1025:
+            cursor = 0;
+            break;
+        case 1026:
+            cursor = last;
+            break;
         default:
             if (command >= 301 && command <= 304) cursor -= MenuStep(command);
             if (command >= 401 && command <= 404) cursor += MenuStep(command);
@@ -38,18 +50,31 @@ void MoveCursor(AnalyzerState& state, int command) {
 void MoveEntrySlot(AnalyzerState& state, int command) {
     int& slot = state.entrySlot;
     switch (command) {
-        case 1021: slot -= 1; break;
-        case 1022: slot += 1; break;
-        case 1023: slot -= 8; break;
-        case 1024: slot += 8; break;
-        case 1026: slot = RecentDraws::kNewestSlot; break;
-        default: return;  // the entry kind has no such button or menu
+        case 1021:
+            slot -= 1;
+            break;
+        case 1022:
+            slot += 1;
+            break;
+        case 1023:
+            slot -= 8;
+            break;
+        case 1024:
+            slot += 8;
+            break;
+        case 1026:
+            slot = RecentDraws::kNewestSlot;
+            break;
+        default:
+            return;  // the entry kind has no such button or menu
     }
     slot = std::clamp(slot, 1, RecentDraws::kNextSlot);
     state.calendarCursor = state.entryBaseCount - RecentDraws::kNextSlot + slot;
 }
 
-void Create(ViewContext& context) { OpenSelection(context.state, context.window.View()); }
+void Create(ViewContext& context) {
+    OpenSelection(context.state, context.window.View());
+}
 
 // Redraws the date, the month title, the day cells and the five numbers of the selection.
 void Redraw(ViewContext&) {}

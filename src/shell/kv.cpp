@@ -31,7 +31,9 @@ bool KV::Start() {
     return true;
 }
 
-int KV::Run() { return m_application.Run(); }
+int KV::Run() {
+    return m_application.Run();
+}
 
 AnalyzerWindow* KV::Open(ViewState view, AnalyzerWindow& owner) {
     std::unique_ptr<AnalyzerWindow>& slot = IsFollowUpView(view) ? m_sub : m_top;

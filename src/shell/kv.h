@@ -16,7 +16,7 @@ class AnalyzerWindow;
 inline constexpr const char* kInstanceLockName = "kelvara";
 
 class KV {
-public:
+  public:
     // Loads the default font and the program icon into the application.
     KV(platform::Application& application, DrawHistory history);
     ~KV();
@@ -51,7 +51,7 @@ public:
     void SetCommandTrace(CommandTrace trace) { m_trace = std::move(trace); }
     void TraceCommand(const AnalyzerWindow& window, int id) const;
 
-private:
+  private:
     platform::Application& m_application;
     AnalyzerState m_state;
     std::unique_ptr<AnalyzerWindow> m_main;

@@ -29,8 +29,7 @@ void FrameBox(DeviceContext& dc, int x1, int y1, int x2, int y2, int width, Rgb 
     dc.LineTo(x1, y1);
 }
 
-void FillBox(DeviceContext& dc, int left, int top, int right, int bottom, int width,
-             Rgb colour) {
+void FillBox(DeviceContext& dc, int left, int top, int right, int bottom, int width, Rgb colour) {
     ScopedPen pen(dc, Pen{PenStyle::Solid, width, colour});
     ScopedBrush brush(dc, Brush{palette::kLightGrey});
     dc.Rectangle(left, top, right, bottom);
@@ -40,6 +39,8 @@ void DrawBitmap(DeviceContext& dc, int x, int y, const QImage& bitmap) {
     dc.CopyImage(x, y, bitmap);
 }
 
-void InvalidatePlot(AnalyzerWindow& view) { view.Window().Invalidate(PlotArea); }
+void InvalidatePlot(AnalyzerWindow& view) {
+    view.Window().Invalidate(PlotArea);
+}
 
 }  // namespace kelvara

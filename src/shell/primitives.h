@@ -24,8 +24,8 @@ class AnalyzerWindow;
 // above the row of buttons of the chart views.
 inline constexpr platform::Rect PlotArea{3, 3, 637, 394};
 
-void DrawLine(platform::DeviceContext& dc, int x1, int y1, int x2, int y2,
-              platform::PenStyle style, int width, platform::Rgb colour);
+void DrawLine(platform::DeviceContext& dc, int x1, int y1, int x2, int y2, platform::PenStyle style,
+              int width, platform::Rgb colour);
 void FrameBox(platform::DeviceContext& dc, int x1, int y1, int x2, int y2, int width,
               platform::Rgb colour);
 void FillBox(platform::DeviceContext& dc, int left, int top, int right, int bottom, int width,

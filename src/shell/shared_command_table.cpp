@@ -33,7 +33,9 @@ void SetItem(AnalyzerWindow& window, int id, MenuItemState state) {
     SetItems(window, std::initializer_list<int>{id}, state);
 }
 
-ViewState CurrentView(const CommandContext& context) { return context.kv.State().viewState; }
+ViewState CurrentView(const CommandContext& context) {
+    return context.kv.State().viewState;
+}
 
 // Main buttons 1000..1009: only with no view open.
 void OpenView(CommandContext& context, int id) {
@@ -222,16 +224,18 @@ struct HelpRow {
 };
 
 constexpr HelpRow kHelpDialogs[] = {
-    {12, "About"},        {109, "DIALOG_1"},   {110, "DIALOG_2"},   {111, "DIALOG_3"},
-    {112, "DIALOG_4"},    {113, "DIALOG_5"},   {1131, "DIALOG_5a"}, {1132, "DIALOG_5b"},
-    {114, "DIALOG_6"},    {115, "DIALOG_7"},   {1151, "DIALOG_7a"}, {1152, "DIALOG_7b"},
-    {116, "DIALOG_8"},    {1161, "DIALOG_8a"}, {1162, "DIALOG_8b"}, {117, "DIALOG_9"},
+    {12, "About"},     {109, "DIALOG_1"},   {110, "DIALOG_2"},   {111, "DIALOG_3"},
+    {112, "DIALOG_4"}, {113, "DIALOG_5"},   {1131, "DIALOG_5a"}, {1132, "DIALOG_5b"},
+    {114, "DIALOG_6"}, {115, "DIALOG_7"},   {1151, "DIALOG_7a"}, {1152, "DIALOG_7b"},
+    {116, "DIALOG_8"}, {1161, "DIALOG_8a"}, {1162, "DIALOG_8b"}, {117, "DIALOG_9"},
     {118, "DIALOG_0"},
 };
 
 }  // namespace
 
-std::span<const CommandRow> SharedCommandTable() { return kTable; }
+std::span<const CommandRow> SharedCommandTable() {
+    return kTable;
+}
 
 void DispatchSharedCommand(CommandContext& context, int id) {
     for (const CommandRow& row : kTable) {

@@ -22,7 +22,7 @@ constexpr ButtonSpec kMainButtons[] = {
 
 // The span buttons of the frequency analyzer and the conjunction view.
 constexpr ButtonSpec kSpanButtons[] = {
-    {717, "200 Draws", 7, 395, 104, 40}, {718, "100 Draws", 111, 395, 104, 40},
+    {717, "200 Draws", 7, 395, 104, 40},  {718, "100 Draws", 111, 395, 104, 40},
     {719, "50 Draws", 215, 395, 104, 40}, {720, "25 Draws", 319, 395, 104, 40},
     {721, "10 Draws", 423, 395, 104, 40}, {1013, "Exit", 527, 395, 105, 40},
 };
@@ -36,34 +36,23 @@ constexpr ButtonSpec kRegressionButtons[] = {
 constexpr ButtonSpec kSingleExit[] = {{1013, "Exit", 7, 395, 625, 40}};
 
 constexpr ButtonSpec kChartDateButtons[] = {
-    {1020, "View Chart", 318, 310, 310, 60},
-    {1013, "Exit", 318, 370, 310, 60},
-    {1021, "1 Draw Back", 10, 310, 150, 40},
-    {1023, "8 Draws Back", 10, 350, 150, 40},
-    {1025, "First Entered Draw", 10, 390, 150, 40},
-    {1022, "1 Draw Ahead", 160, 310, 150, 40},
-    {1024, "8 Draws Ahead", 160, 350, 150, 40},
-    {1026, "Last Entered Draw", 160, 390, 150, 40},
+    {1020, "View Chart", 318, 310, 310, 60},        {1013, "Exit", 318, 370, 310, 60},
+    {1021, "1 Draw Back", 10, 310, 150, 40},        {1023, "8 Draws Back", 10, 350, 150, 40},
+    {1025, "First Entered Draw", 10, 390, 150, 40}, {1022, "1 Draw Ahead", 160, 310, 150, 40},
+    {1024, "8 Draws Ahead", 160, 350, 150, 40},     {1026, "Last Entered Draw", 160, 390, 150, 40},
 };
 
 constexpr ButtonSpec kTrendDateButtons[] = {
-    {1020, "View Graph", 318, 310, 310, 60},
-    {1013, "Exit", 318, 370, 310, 60},
-    {1021, "1 Draw Back", 10, 310, 150, 40},
-    {1023, "8 Draws Back", 10, 350, 150, 40},
-    {1025, "First Entered Draw", 10, 390, 150, 40},
-    {1022, "1 Draw Ahead", 160, 310, 150, 40},
-    {1024, "8 Draws Ahead", 160, 350, 150, 40},
-    {1026, "Last Entered Draw", 160, 390, 150, 40},
+    {1020, "View Graph", 318, 310, 310, 60},        {1013, "Exit", 318, 370, 310, 60},
+    {1021, "1 Draw Back", 10, 310, 150, 40},        {1023, "8 Draws Back", 10, 350, 150, 40},
+    {1025, "First Entered Draw", 10, 390, 150, 40}, {1022, "1 Draw Ahead", 160, 310, 150, 40},
+    {1024, "8 Draws Ahead", 160, 350, 150, 40},     {1026, "Last Entered Draw", 160, 390, 150, 40},
 };
 
 constexpr ButtonSpec kEntryDateButtons[] = {
-    {1020, "Enter/Change Data", 318, 310, 310, 60},
-    {1013, "Exit", 318, 370, 310, 60},
-    {1021, "1 Draw Back", 10, 310, 150, 40},
-    {1023, "8 Draws Back", 10, 350, 150, 40},
-    {1022, "1 Draw Ahead", 160, 310, 150, 40},
-    {1024, "8 Draws Ahead", 160, 350, 150, 40},
+    {1020, "Enter/Change Data", 318, 310, 310, 60}, {1013, "Exit", 318, 370, 310, 60},
+    {1021, "1 Draw Back", 10, 310, 150, 40},        {1023, "8 Draws Back", 10, 350, 150, 40},
+    {1022, "1 Draw Ahead", 160, 310, 150, 40},      {1024, "8 Draws Ahead", 160, 350, 150, 40},
     {1026, "Last Entered Draw", 10, 390, 300, 40},
 };
 

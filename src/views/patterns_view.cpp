@@ -7,7 +7,9 @@ namespace kelvara {
 namespace {
 
 // Opens on the last 200 draws.
-void Create(ViewContext& context) { context.state.drawsToTest = 1; }
+void Create(ViewContext& context) {
+    context.state.drawsToTest = 1;
+}
 
 // Redraws the indicated number and the map.
 void Redraw(ViewContext&) {}

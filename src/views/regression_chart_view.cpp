@@ -7,7 +7,9 @@ namespace kelvara {
 namespace {
 
 // Opens on the last 200 draws.
-void Create(ViewContext& context) { context.state.drawsToTest = 1; }
+void Create(ViewContext& context) {
+    context.state.drawsToTest = 1;
+}
 
 void Paint(ViewContext&, platform::DeviceContext& dc) {
     dc.SetBackgroundColor(palette::kLightGrey);

@@ -38,17 +38,14 @@ INSTANTIATE_TEST_SUITE_P(
         HelpCase{"Main109", ViewState::MainOnly, 109, "DIALOG_1", "Frequency Analyses Help"},
         HelpCase{"Main110", ViewState::MainOnly, 110, "DIALOG_2", "Regression Analyses Help"},
         HelpCase{"Main111", ViewState::MainOnly, 111, "DIALOG_3", "Conjunction Analyses Help"},
-        HelpCase{"Main112", ViewState::MainOnly, 112, "DIALOG_4",
-                 "'OVERDUE' Chart Analyses Help"},
+        HelpCase{"Main112", ViewState::MainOnly, 112, "DIALOG_4", "'OVERDUE' Chart Analyses Help"},
         HelpCase{"Main113", ViewState::MainOnly, 113, "DIALOG_5", "Frequency Chart Help"},
         HelpCase{"Main114", ViewState::MainOnly, 114, "DIALOG_6", "'PATTERNS' Analyses Help"},
         HelpCase{"Main115", ViewState::MainOnly, 115, "DIALOG_7",
                  "Enter New or Change Old Data Help"},
-        HelpCase{"Main116", ViewState::MainOnly, 116, "DIALOG_8",
-                 "Archives and Trend Graph Help"},
+        HelpCase{"Main116", ViewState::MainOnly, 116, "DIALOG_8", "Archives and Trend Graph Help"},
         HelpCase{"Main117", ViewState::MainOnly, 117, "DIALOG_9", "Skipping Habit Table Help"},
-        HelpCase{"Main118", ViewState::MainOnly, 118, "DIALOG_0",
-                 "Random Number Generator Help"},
+        HelpCase{"Main118", ViewState::MainOnly, 118, "DIALOG_0", "Random Number Generator Help"},
         HelpCase{"FrequencyAnalyzer109", ViewState::FrequencyAnalyzer, 109, "DIALOG_1",
                  "Frequency Analyses Help"},
         HelpCase{"RegressionChart110", ViewState::RegressionChart, 110, "DIALOG_2",
@@ -61,16 +58,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "Frequency Chart - Select Date Help"},
         HelpCase{"FrequencyChart1132", ViewState::FrequencyChart, 1132, "DIALOG_5b",
                  "Frequency Chart Help"},
-        HelpCase{"Patterns114", ViewState::Patterns, 114, "DIALOG_6",
-                 "'PATTERNS' Analyses Help"},
+        HelpCase{"Patterns114", ViewState::Patterns, 114, "DIALOG_6", "'PATTERNS' Analyses Help"},
         HelpCase{"EntryDate1151", ViewState::EntryDateSelection, 1151, "DIALOG_7a",
                  "Enter New or Change Old Data - Select Date Help"},
         HelpCase{"DrawEntry1152", ViewState::DrawEntry, 1152, "DIALOG_7b",
                  "Enter New or Change Old Data Help"},
         HelpCase{"TrendDate1161", ViewState::TrendDateSelection, 1161, "DIALOG_8a",
                  "Archives and Trend Graph - Select Date Help"},
-        HelpCase{"TrendGraph1162", ViewState::TrendGraph, 1162, "DIALOG_8b",
-                 "Trend Graph Help"},
+        HelpCase{"TrendGraph1162", ViewState::TrendGraph, 1162, "DIALOG_8b", "Trend Graph Help"},
         HelpCase{"SkipTable117", ViewState::SkipTable, 117, "DIALOG_9",
                  "Skipping Habit Table Help"},
         HelpCase{"RandomGenerator118", ViewState::RandomGenerator, 118, "DIALOG_0",
@@ -100,10 +95,10 @@ TEST(DialogTemplateTest, NamesMatchWithoutRegardToCase) {
 }
 
 TEST(DialogTemplateTest, EveryHelpDialogEndsWithItsOkButton) {
-    for (const char* name : {"DIALOG_1", "DIALOG_2", "DIALOG_3", "DIALOG_4", "DIALOG_5",
-                             "DIALOG_5a", "DIALOG_5b", "DIALOG_6", "DIALOG_7", "DIALOG_7a",
-                             "DIALOG_7b", "DIALOG_8", "DIALOG_8a", "DIALOG_8b", "DIALOG_9",
-                             "DIALOG_0"}) {
+    for (const char* name :
+         {"DIALOG_1", "DIALOG_2", "DIALOG_3", "DIALOG_4", "DIALOG_5", "DIALOG_5a", "DIALOG_5b",
+          "DIALOG_6", "DIALOG_7", "DIALOG_7a", "DIALOG_7b", "DIALOG_8", "DIALOG_8a", "DIALOG_8b",
+          "DIALOG_9", "DIALOG_0"}) {
         const platform::DialogTemplate* dialog = resources::FindDialog(name);
         ASSERT_NE(dialog, nullptr) << name;
         ASSERT_FALSE(dialog->controls.empty()) << name;
@@ -155,8 +150,8 @@ TEST(MenuTemplateTest, KeepsTheBlanksOfItsTexts) {
 }
 
 TEST(MenuTemplateTest, AllFourteenMenusExist) {
-    for (const char* name : {"menum", "menu0", "menu1", "menu2", "menu3", "menu4", "menu5",
-                             "menu6", "menu7", "menu8", "menu9", "menu_1", "menu_2", "menu_3"}) {
+    for (const char* name : {"menum", "menu0", "menu1", "menu2", "menu3", "menu4", "menu5", "menu6",
+                             "menu7", "menu8", "menu9", "menu_1", "menu_2", "menu_3"}) {
         const platform::MenuTemplate* menu = resources::FindMenu(name);
         ASSERT_NE(menu, nullptr) << name;
         EXPECT_EQ(menu->popups.back().title, "Help") << name;

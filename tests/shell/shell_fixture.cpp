@@ -15,11 +15,11 @@ platform::Application& TestApplication() {
 
 void ShellTest::SetUp() {
     platform::Application& application = TestApplication();
-    application.SetDialogRunner([this](platform::Window& owner,
-                                       const platform::DialogTemplate& dialog) {
-        m_dialogs.push_back({dialog.name, dialog.caption, &owner});
-        return 1;
-    });
+    application.SetDialogRunner(
+        [this](platform::Window& owner, const platform::DialogTemplate& dialog) {
+            m_dialogs.push_back({dialog.name, dialog.caption, &owner});
+            return 1;
+        });
     m_kv = std::make_unique<KV>(application, BuiltInHistory());
     m_kv->SetCommandTrace([this](const AnalyzerWindow& window, int id) {
         m_received.push_back({window.View(), id});
@@ -34,8 +34,8 @@ void ShellTest::TearDown() {
 
 AnalyzerWindow& ShellTest::WindowOf(ViewState view) {
     AnalyzerWindow* window = view == ViewState::MainOnly ? m_kv->MainWindow()
-                             : IsFollowUpView(view)     ? m_kv->SubView()
-                                                        : m_kv->TopView();
+                             : IsFollowUpView(view)      ? m_kv->SubView()
+                                                         : m_kv->TopView();
     if (window == nullptr || window->View() != view) {
         ADD_FAILURE() << "view " << ToInt(view) << " is not open";
         throw std::runtime_error("view not open");

@@ -2,10 +2,10 @@
 // of the test program, and the user's gestures: button clicks and menu choices.
 #pragma once
 
-#include <QAction>
-#include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QPushButton>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,7 +32,7 @@ struct ReceivedCommand {
 };
 
 class ShellTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

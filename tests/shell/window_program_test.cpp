@@ -1,11 +1,11 @@
 // The window program as a process: one copy at a time, and render, which draws a view into
 // a PNG with no display.
+#include <gtest/gtest.h>
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -20,7 +20,7 @@ namespace {
 
 // Its own runtime directory (so its own lock) and history path for each test.
 class WindowProgramTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         TestApplication();
         ASSERT_TRUE(m_runtime.isValid());
@@ -85,7 +85,9 @@ TEST_F(WindowProgramTest, TheWindowProgramEndsAtOnceWhileTheLockIsHeld) {
     EXPECT_EQ(copy.exitCode(), 0);
 }
 
-QRgb Pixel(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xffffff; }
+QRgb Pixel(const QImage& image, int x, int y) {
+    return image.pixel(x, y) & 0xffffff;
+}
 
 TEST_F(WindowProgramTest, RenderMainWritesTheMainWindowWithItsTitlePicture) {
     const std::string output = m_runtime.filePath("main.png").toStdString();
@@ -143,8 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{"TrendDate", {"render", "trend-date"}, kRed},
         RenderCase{"Trend", {"render", "trend", "--index", "5", "--number", "7"}, kRed},
         RenderCase{"Skips", {"render", "skips", "--span", "all"}, kRed},
-        RenderCase{"Random", {"render", "random", "--set", "1,2,3,4,35"},
-                   qRgb(255, 0, 255) & 0xffffff}),
+        RenderCase{
+            "Random", {"render", "random", "--set", "1,2,3,4,35"}, qRgb(255, 0, 255) & 0xffffff}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadRenderCase {
@@ -173,22 +175,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadRenderCase{"UnknownView", {"render", "calendar", "--output", "OUT"}, 2},
         BadRenderCase{"NoOutput", {"render", "main"}, 2},
-        BadRenderCase{"NumberTooHigh", {"render", "regression", "--number", "36", "--output",
-                                        "OUT"}, 2},
-        BadRenderCase{"BadSpan", {"render", "frequency", "--span", "30", "--output", "OUT"},
-                      2},
-        BadRenderCase{"IndexOfAViewWithoutDates",
-                      {"render", "main", "--index", "3", "--output", "OUT"}, 2},
-        BadRenderCase{"IndexPastTheNewestDraw",
-                      {"render", "chart", "--index", "436", "--output", "OUT"}, 2},
+        BadRenderCase{
+            "NumberTooHigh", {"render", "regression", "--number", "36", "--output", "OUT"}, 2},
+        BadRenderCase{"BadSpan", {"render", "frequency", "--span", "30", "--output", "OUT"}, 2},
+        BadRenderCase{
+            "IndexOfAViewWithoutDates", {"render", "main", "--index", "3", "--output", "OUT"}, 2},
+        BadRenderCase{
+            "IndexPastTheNewestDraw", {"render", "chart", "--index", "436", "--output", "OUT"}, 2},
         BadRenderCase{"IndexBeforeTheEntryRange",
-                      {"render", "entry-date", "--index", "235", "--output", "OUT"}, 2},
+                      {"render", "entry-date", "--index", "235", "--output", "OUT"},
+                      2},
         BadRenderCase{"SetWithARepeatedNumber",
-                      {"render", "random", "--set", "1,2,3,4,4", "--output", "OUT"}, 2},
-        BadRenderCase{"SetOfFourNumbers",
-                      {"render", "random", "--set", "1,2,3,4", "--output", "OUT"}, 2},
-        BadRenderCase{"UnwritableOutput",
-                      {"render", "main", "--output", "/nonexistent-dir/main.png"}, 1}),
+                      {"render", "random", "--set", "1,2,3,4,4", "--output", "OUT"},
+                      2},
+        BadRenderCase{
+            "SetOfFourNumbers", {"render", "random", "--set", "1,2,3,4", "--output", "OUT"}, 2},
+        BadRenderCase{
+            "UnwritableOutput", {"render", "main", "--output", "/nonexistent-dir/main.png"}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -36,13 +36,15 @@ struct WindowCase {
 };
 
 const std::vector<Button> kSpanButtons = {
-    {717, "200 Draws", 7, 395, 104, 40}, {718, "100 Draws", 111, 395, 104, 40},
+    {717, "200 Draws", 7, 395, 104, 40},  {718, "100 Draws", 111, 395, 104, 40},
     {719, "50 Draws", 215, 395, 104, 40}, {720, "25 Draws", 319, 395, 104, 40},
     {721, "10 Draws", 423, 395, 104, 40}, {1013, "Exit", 527, 395, 105, 40}};
 
 std::vector<Button> DateButtons(const char* open) {
-    return {{1020, open, 318, 310, 310, 60},         {1013, "Exit", 318, 370, 310, 60},
-            {1021, "1 Draw Back", 10, 310, 150, 40},  {1023, "8 Draws Back", 10, 350, 150, 40},
+    return {{1020, open, 318, 310, 310, 60},
+            {1013, "Exit", 318, 370, 310, 60},
+            {1021, "1 Draw Back", 10, 310, 150, 40},
+            {1023, "8 Draws Back", 10, 350, 150, 40},
             {1025, "First Entered Draw", 10, 390, 150, 40},
             {1022, "1 Draw Ahead", 160, 310, 150, 40},
             {1024, "8 Draws Ahead", 160, 350, 150, 40},
@@ -53,24 +55,55 @@ const std::vector<const char*> kNumberPopups = {"Number to Test", "Help"};
 const std::vector<const char*> kGoPopups = {"Go Back", "Go Forward", "Help"};
 
 const std::vector<WindowCase> kCases = {
-    {"FrequencyAnalyzer", ViewState::FrequencyAnalyzer, "Frequency Analyzer", "menu1", {"Help"},
-     kSpanButtons, Frame::Fill, palette::kRed},
-    {"RegressionChart", ViewState::RegressionChart, "Regression Analyzer", "menu2",
+    {"FrequencyAnalyzer",
+     ViewState::FrequencyAnalyzer,
+     "Frequency Analyzer",
+     "menu1",
+     {"Help"},
+     kSpanButtons,
+     Frame::Fill,
+     palette::kRed},
+    {"RegressionChart",
+     ViewState::RegressionChart,
+     "Regression Analyzer",
+     "menu2",
      kNumberPopups,
      {{1015, "Number DOWN", 7, 395, 208, 40},
       {1016, "Number UP", 215, 395, 208, 40},
       {1013, "Exit", 423, 395, 209, 40}},
-     Frame::Fill, palette::kRed},
-    {"Conjunction", ViewState::Conjunction, "Conjunction Analyzer", "menu3", {"Help"},
-     kSpanButtons, Frame::Fill, palette::kRed},
-    {"OverdueChart", ViewState::OverdueChart, "'OVERDUE' Chart", "menu4", {"Help"},
-     {{1013, "Exit", 7, 395, 625, 40}}, Frame::Fill, palette::kRed},
-    {"ChartDateSelection", ViewState::ChartDateSelection, "Frequency Chart - Select Date",
-     "menu5", kGoPopups, DateButtons("View Chart"), Frame::Outline, palette::kRed},
-    {"Patterns", ViewState::Patterns, "Patterns", "menu6", {"Help"},
-     {{1013, "Exit", 7, 395, 625, 40}}, Frame::Outline, palette::kViolet},
-    {"EntryDateSelection", ViewState::EntryDateSelection,
-     "Enter New or Change Old Data - Select Date", "menu7", {"Help"},
+     Frame::Fill,
+     palette::kRed},
+    {"Conjunction",
+     ViewState::Conjunction,
+     "Conjunction Analyzer",
+     "menu3",
+     {"Help"},
+     kSpanButtons,
+     Frame::Fill,
+     palette::kRed},
+    {"OverdueChart",
+     ViewState::OverdueChart,
+     "'OVERDUE' Chart",
+     "menu4",
+     {"Help"},
+     {{1013, "Exit", 7, 395, 625, 40}},
+     Frame::Fill,
+     palette::kRed},
+    {"ChartDateSelection", ViewState::ChartDateSelection, "Frequency Chart - Select Date", "menu5",
+     kGoPopups, DateButtons("View Chart"), Frame::Outline, palette::kRed},
+    {"Patterns",
+     ViewState::Patterns,
+     "Patterns",
+     "menu6",
+     {"Help"},
+     {{1013, "Exit", 7, 395, 625, 40}},
+     Frame::Outline,
+     palette::kViolet},
+    {"EntryDateSelection",
+     ViewState::EntryDateSelection,
+     "Enter New or Change Old Data - Select Date",
+     "menu7",
+     {"Help"},
      {{1020, "Enter/Change Data", 318, 310, 310, 60},
       {1013, "Exit", 318, 370, 310, 60},
       {1021, "1 Draw Back", 10, 310, 150, 40},
@@ -78,35 +111,66 @@ const std::vector<WindowCase> kCases = {
       {1022, "1 Draw Ahead", 160, 310, 150, 40},
       {1024, "8 Draws Ahead", 160, 350, 150, 40},
       {1026, "Last Entered Draw", 10, 390, 300, 40}},
-     Frame::Outline, palette::kRed},
+     Frame::Outline,
+     palette::kRed},
     {"TrendDateSelection", ViewState::TrendDateSelection, "Archives - Trend Graph Select Date",
      "menu8", kGoPopups, DateButtons("View Graph"), Frame::Outline, palette::kRed},
-    {"SkipTable", ViewState::SkipTable, "Skipping Habit Table", "menu9",
+    {"SkipTable",
+     ViewState::SkipTable,
+     "Skipping Habit Table",
+     "menu9",
      {"Number to Test", "Draws to Test", "Help"},
      {{1015, "Number DN", 7, 395, 208, 40},
       {1016, "Number UP", 215, 395, 208, 40},
       {1013, "Exit", 423, 395, 209, 40}},
-     Frame::Outline, palette::kRed},
-    {"RandomGenerator", ViewState::RandomGenerator, "Random Numbers Generator", "menu0",
+     Frame::Outline,
+     palette::kRed},
+    {"RandomGenerator",
+     ViewState::RandomGenerator,
+     "Random Numbers Generator",
+     "menu0",
      {"Help"},
      {{1019, "Generate New Random Numbers", 7, 386, 410, 50}, {1013, "Exit", 417, 386, 215, 50}},
-     Frame::Outline, palette::kMagenta},
-    {"FrequencyChart", ViewState::FrequencyChart, "Frequency Chart", "menu_1", {"Help"},
-     {{1017, "Exit", 403, 396, 230, 40}}, Frame::Fill, palette::kRed},
-    {"TrendGraph", ViewState::TrendGraph, "Trend Graph", "menu_2", kNumberPopups,
+     Frame::Outline,
+     palette::kMagenta},
+    {"FrequencyChart",
+     ViewState::FrequencyChart,
+     "Frequency Chart",
+     "menu_1",
+     {"Help"},
+     {{1017, "Exit", 403, 396, 230, 40}},
+     Frame::Fill,
+     palette::kRed},
+    {"TrendGraph",
+     ViewState::TrendGraph,
+     "Trend Graph",
+     "menu_2",
+     kNumberPopups,
      {{1015, "Number DN", 7, 395, 208, 40},
       {1016, "Number UP", 215, 395, 208, 40},
       {1017, "Exit", 423, 395, 209, 40}},
-     Frame::Fill, palette::kRed},
-    {"DrawEntry", ViewState::DrawEntry, "Enter New Data", "menu_3", {"Help"},
+     Frame::Fill,
+     palette::kRed},
+    {"DrawEntry",
+     ViewState::DrawEntry,
+     "Enter New Data",
+     "menu_3",
+     {"Help"},
      {{1000, "Save New Data and Exit", 353, 140, 279, 80},
       {1017, "Exit without Saving", 353, 356, 279, 80}},
-     Frame::Outline, palette::kRed},
+     Frame::Outline,
+     palette::kRed},
 };
 
-QRgb ToQRgb(platform::Rgb colour) { return qRgb(colour.r, colour.g, colour.b); }
-QRgb Pixel(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xffffff; }
-QRgb Opaque(QRgb colour) { return colour & 0xffffff; }
+QRgb ToQRgb(platform::Rgb colour) {
+    return qRgb(colour.r, colour.g, colour.b);
+}
+QRgb Pixel(const QImage& image, int x, int y) {
+    return image.pixel(x, y) & 0xffffff;
+}
+QRgb Opaque(QRgb colour) {
+    return colour & 0xffffff;
+}
 
 // Every item of a menu template, sub-popups included.
 void CollectItems(const std::vector<platform::MenuItem>& items,
@@ -124,8 +188,7 @@ TEST_P(ViewWindowTest, HasItsCaptionOwnerMenuAndButtons) {
     AnalyzerWindow& view = OpenByButtons(c.view);
     EXPECT_EQ(view.Window().Caption(), c.caption);
     EXPECT_EQ(view.Window().Widget()->windowTitle().toStdString(), c.caption);
-    const ViewState owner = IsFollowUpView(c.view) ? ViewSpecOf(c.view).owner
-                                                   : ViewState::MainOnly;
+    const ViewState owner = IsFollowUpView(c.view) ? ViewSpecOf(c.view).owner : ViewState::MainOnly;
     EXPECT_EQ(view.Owner(), &WindowOf(owner));
 
     const platform::MenuTemplate* menu = resources::FindMenu(c.menu);
@@ -165,8 +228,14 @@ TEST_P(ViewWindowTest, PaintsItsOuterFrame) {
     view.Window().PaintPending();
 
     const QRgb frame = ToQRgb(c.frameColour);
-    for (auto [x, y] : {std::pair{1, 200}, {0, 200}, {2, 200}, {636, 200}, {320, 1},
-                        {320, 438}, {1, 1}, {636, 438}}) {
+    for (auto [x, y] : {std::pair{1, 200},
+                        {0, 200},
+                        {2, 200},
+                        {636, 200},
+                        {320, 1},
+                        {320, 438},
+                        {1, 1},
+                        {636, 438}}) {
         EXPECT_EQ(Pixel(image, x, y), frame) << x << "," << y;
     }
     const QRgb inside = c.frame == Frame::Fill ? ToQRgb(palette::kLightGrey) : qRgb(0, 0, 0);
@@ -180,18 +249,17 @@ INSTANTIATE_TEST_SUITE_P(EveryView, ViewWindowTest, ::testing::ValuesIn(kCases),
 TEST_F(ShellTest, MainWindowHasItsCaptionButtonsMenuAndTitlePicture) {
     EXPECT_EQ(Main().Window().Caption(), "Kelvara Lottery Analyzer");
     EXPECT_EQ(Main().Owner(), nullptr);
-    const std::vector<Button> buttons = {
-        {1000, "Frequency Analyses", 10, 260, 229, 35},
-        {1001, "Regression Analyses", 30, 295, 229, 35},
-        {1002, "Conjunction Analyses", 50, 330, 229, 35},
-        {1003, "'OVERDUE' Chart", 70, 365, 229, 35},
-        {1004, "Frequency Chart", 90, 400, 229, 35},
-        {1005, "Patterns", 399, 260, 229, 35},
-        {1008, "Skipping Habit Table", 379, 295, 229, 35},
-        {1007, "Archives and Trend Analyses", 359, 330, 229, 35},
-        {1006, "Enter New or Change Old Data", 339, 365, 229, 35},
-        {1009, "Random Generator", 319, 400, 229, 35},
-        {1010, "Exit Program", 259, 260, 120, 70}};
+    const std::vector<Button> buttons = {{1000, "Frequency Analyses", 10, 260, 229, 35},
+                                         {1001, "Regression Analyses", 30, 295, 229, 35},
+                                         {1002, "Conjunction Analyses", 50, 330, 229, 35},
+                                         {1003, "'OVERDUE' Chart", 70, 365, 229, 35},
+                                         {1004, "Frequency Chart", 90, 400, 229, 35},
+                                         {1005, "Patterns", 399, 260, 229, 35},
+                                         {1008, "Skipping Habit Table", 379, 295, 229, 35},
+                                         {1007, "Archives and Trend Analyses", 359, 330, 229, 35},
+                                         {1006, "Enter New or Change Old Data", 339, 365, 229, 35},
+                                         {1009, "Random Generator", 319, 400, 229, 35},
+                                         {1010, "Exit Program", 259, 260, 120, 70}};
     for (const Button& b : buttons) {
         QPushButton* button = Main().Window().Button(b.id);
         ASSERT_NE(button, nullptr) << b.id;
