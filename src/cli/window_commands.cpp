@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <sstream>
@@ -98,6 +99,12 @@ RandomSet ParseSet(const std::string& text) {
     return set;
 }
 
+void KeepQuiet(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        std::fprintf(stderr, "kelvara: %s\n", message.toLocal8Bit().constData());
+    }
+}
+
 // Chooses the draw in the date selection view, as its moves would have.
 void SelectDraw(AnalyzerState& state, ViewState dateView, int index) {
     if (dateView == ViewState::EntryDateSelection) {
@@ -119,6 +126,9 @@ int Render(CliContext& context, const RenderOptions& options) {
     DrawHistory history = LoadCommandHistory(context);
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform's notes are no business of the user: stderr carries our own
+    // message only.
+    qInstallMessageHandler(KeepQuiet);
     int argc = 1;
     char name[] = "kelvara";
     char* argv[] = {name, nullptr};

@@ -9,8 +9,9 @@ platform::Application& TestApplication() {
     static int argc = 1;
     static char name[] = "test_shell";
     static char* argv[] = {name, nullptr};
-    static platform::Application application(argc, argv, "KV");
-    return application;
+    // Never destroyed: a Qt application must not go away among the static destructors.
+    static platform::Application* application = new platform::Application(argc, argv, "KV");
+    return *application;
 }
 
 void ShellTest::SetUp() {

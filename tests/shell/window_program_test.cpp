@@ -85,8 +85,9 @@ TEST_F(WindowProgramTest, TheWindowProgramEndsAtOnceWhileTheLockIsHeld) {
     EXPECT_EQ(copy.exitCode(), 0);
 }
 
+// Alpha set, so that it compares with qRgb values.
 QRgb Pixel(const QImage& image, int x, int y) {
-    return image.pixel(x, y) & 0xffffff;
+    return image.pixel(x, y) | 0xff000000;
 }
 
 TEST_F(WindowProgramTest, RenderMainWritesTheMainWindowWithItsTitlePicture) {
@@ -129,7 +130,7 @@ TEST_P(RenderViewTest, DrawsTheViewWithItsFrame) {
     EXPECT_EQ(Pixel(image, 320, 1), c.frame);
 }
 
-constexpr QRgb kRed = 0xff0000;
+const QRgb kRed = qRgb(255, 0, 0);
 INSTANTIATE_TEST_SUITE_P(
     EveryView, RenderViewTest,
     ::testing::Values(
@@ -139,14 +140,13 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{"Overdue", {"render", "overdue"}, kRed},
         RenderCase{"ChartDate", {"render", "chart-date", "--index", "0"}, kRed},
         RenderCase{"Chart", {"render", "chart", "--index", "200"}, kRed},
-        RenderCase{"Patterns", {"render", "patterns"}, qRgb(127, 0, 255) & 0xffffff},
+        RenderCase{"Patterns", {"render", "patterns"}, qRgb(127, 0, 255)},
         RenderCase{"EntryDate", {"render", "entry-date", "--index", "436"}, kRed},
         RenderCase{"Entry", {"render", "entry", "--index", "236"}, kRed},
         RenderCase{"TrendDate", {"render", "trend-date"}, kRed},
         RenderCase{"Trend", {"render", "trend", "--index", "5", "--number", "7"}, kRed},
         RenderCase{"Skips", {"render", "skips", "--span", "all"}, kRed},
-        RenderCase{
-            "Random", {"render", "random", "--set", "1,2,3,4,35"}, qRgb(255, 0, 255) & 0xffffff}),
+        RenderCase{"Random", {"render", "random", "--set", "1,2,3,4,35"}, qRgb(255, 0, 255)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadRenderCase {

@@ -165,11 +165,9 @@ const std::vector<WindowCase> kCases = {
 QRgb ToQRgb(platform::Rgb colour) {
     return qRgb(colour.r, colour.g, colour.b);
 }
+// Alpha set, so that it compares with qRgb values.
 QRgb Pixel(const QImage& image, int x, int y) {
-    return image.pixel(x, y) & 0xffffff;
-}
-QRgb Opaque(QRgb colour) {
-    return colour & 0xffffff;
+    return image.pixel(x, y) | 0xff000000;
 }
 
 // Every item of a menu template, sub-popups included.
@@ -239,7 +237,7 @@ TEST_P(ViewWindowTest, PaintsItsOuterFrame) {
         EXPECT_EQ(Pixel(image, x, y), frame) << x << "," << y;
     }
     const QRgb inside = c.frame == Frame::Fill ? ToQRgb(palette::kLightGrey) : qRgb(0, 0, 0);
-    EXPECT_EQ(Pixel(image, 3, 3), Opaque(inside))
+    EXPECT_EQ(Pixel(image, 3, 3), inside)
         << (c.frame == Frame::Fill ? "FillBox clears the inside" : "FrameBox leaves it");
 }
 
