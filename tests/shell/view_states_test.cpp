@@ -155,6 +155,7 @@ TEST_F(ShellTest, StartsInStateZeroWithTestedNumberOneAndNoSpan) {
 TEST_F(ShellTest, ExitProgramEndsTheProgramInStateZero) {
     Click(Main(), kExitProgramButton);
     EXPECT_EQ(m_kv->MainWindow(), nullptr);
+    EXPECT_EQ(m_kv->Run(), 0) << "the message loop ends at once, with code 0";
 }
 
 TEST_F(ShellTest, ExitProgramEndsTheMessageLoopWithCodeZero) {
