@@ -52,91 +52,165 @@ void Box(DeviceContext& dc, int l, int t, int r, int b, int width) {
 
 const Pen kThin{PenStyle::Solid, 1, kRed};
 
+// The pictures are kept one row a line.
+// clang-format off
 const std::vector<PixelCase> kPixelCases = {
     {"LineLeavesOutItsEndPoint",
      [](DeviceContext& dc) { Line(dc, 1, 1, 5, 1, kThin); },
-     {"........", ".RRRR...", "........"}},
+     {"........",
+      ".RRRR...",
+      "........"}},
     {"LineDrawnBackwardsLeavesOutItsEndPoint",
      [](DeviceContext& dc) { Line(dc, 5, 1, 1, 1, kThin); },
-     {"........", "..RRRR..", "........"}},
+     {"........",
+      "..RRRR..",
+      "........"}},
     {"VerticalLineLeavesOutItsEndPoint",
      [](DeviceContext& dc) { Line(dc, 1, 0, 1, 3, kThin); },
-     {".R..", ".R..", ".R..", "...."}},
+     {".R..",
+      ".R..",
+      ".R..",
+      "...."}},
     {"DiagonalLine",
      [](DeviceContext& dc) { Line(dc, 0, 0, 4, 4, kThin); },
-     {"R....", ".R...", "..R..", "...R.", "....."}},
+     {"R....",
+      ".R...",
+      "..R..",
+      "...R.",
+      "....."}},
     {"ShallowLineStepsAlongX",
      [](DeviceContext& dc) { Line(dc, 0, 0, 6, 2, kThin); },
-     {"RR.....", "..RRR..", ".....R.", "......."}},
+     {"RR.....",
+      "..RRR..",
+      ".....R.",
+      "......."}},
     {"LineToItsStartDrawsNothing",
      [](DeviceContext& dc) { Line(dc, 2, 1, 2, 1, kThin); },
-     {"....", "....", "...."}},
+     {"....",
+      "....",
+      "...."}},
     {"WidthThreeIsCentredWithSquareEnds",
      [](DeviceContext& dc) {
          Line(dc, 2, 2, 5, 2, Pen{PenStyle::Solid, 3, kRed});
      },
-     {"........", ".RRRRR..", ".RRRRR..", ".RRRRR..", "........"}},
+     {"........",
+      ".RRRRR..",
+      ".RRRRR..",
+      ".RRRRR..",
+      "........"}},
     {"WidthTwoGoesOnePixelUpAndLeft",
      [](DeviceContext& dc) {
          Line(dc, 2, 2, 5, 2, Pen{PenStyle::Solid, 2, kRed});
      },
-     {"........", ".RRRR...", ".RRRR...", "........"}},
+     {"........",
+      ".RRRR...",
+      ".RRRR...",
+      "........"}},
     {"WidthFiveVertical",
      [](DeviceContext& dc) {
          Line(dc, 3, 2, 3, 4, Pen{PenStyle::Solid, 5, kRed});
      },
-     {".RRRRR..", ".RRRRR..", ".RRRRR..", ".RRRRR..", ".RRRRR..", ".RRRRR..", "........"}},
+     {".RRRRR..",
+      ".RRRRR..",
+      ".RRRRR..",
+      ".RRRRR..",
+      ".RRRRR..",
+      ".RRRRR..",
+      "........"}},
     {"DottedSetsEveryOtherPixelFromTheFirst",
      [](DeviceContext& dc) {
          Line(dc, 0, 1, 7, 1, Pen{PenStyle::Dotted, 1, kRed});
      },
-     {"........", "R.R.R.R.", "........"}},
+     {"........",
+      "R.R.R.R.",
+      "........"}},
     {"DottedWiderThanOneDrawsSolid",
      [](DeviceContext& dc) {
          Line(dc, 1, 1, 4, 1, Pen{PenStyle::Dotted, 2, kRed});
      },
-     {"RRRR..", "RRRR..", "......"}},
+     {"RRRR..",
+      "RRRR..",
+      "......"}},
     {"FrameOfFourLinesLeavesTheInsideUntouched",
      [](DeviceContext& dc) { Frame(dc, 1, 1, 5, 4, 1); },
-     {".......", ".RRRRR.", ".R...R.", ".R...R.", ".RRRRR.", "......."}},
+     {".......",
+      ".RRRRR.",
+      ".R...R.",
+      ".R...R.",
+      ".RRRRR.",
+      "......."}},
     {"WideFrameHasFullCorners",
      [](DeviceContext& dc) { Frame(dc, 1, 1, 6, 6, 3); },
-     {"RRRRRRRR.", "RRRRRRRR.", "RRRRRRRR.", "RRR..RRR.", "RRR..RRR.", "RRRRRRRR.", "RRRRRRRR.",
-      "RRRRRRRR.", "........."}},
+     {"RRRRRRRR.",
+      "RRRRRRRR.",
+      "RRRRRRRR.",
+      "RRR..RRR.",
+      "RRR..RRR.",
+      "RRRRRRRR.",
+      "RRRRRRRR.",
+      "RRRRRRRR.",
+      "........."}},
     {"RectangleFillsItsInsideAndLeavesOutRightAndBottom",
      [](DeviceContext& dc) { Box(dc, 1, 1, 6, 5, 1); },
-     {".......", ".RRRRR.", ".RGGGR.", ".RGGGR.", ".RRRRR.", ".......", "......."}},
+     {".......",
+      ".RRRRR.",
+      ".RGGGR.",
+      ".RGGGR.",
+      ".RRRRR.",
+      ".......",
+      "......."}},
     {"WideRectangleIsCentredOnItsOutline",
      [](DeviceContext& dc) { Box(dc, 1, 1, 8, 7, 3); },
-     {"RRRRRRRRR.", "RRRRRRRRR.", "RRRRRRRRR.", "RRRGGGRRR.", "RRRGGGRRR.", "RRRRRRRRR.",
-      "RRRRRRRRR.", "RRRRRRRRR.", ".........."}},
+     {"RRRRRRRRR.",
+      "RRRRRRRRR.",
+      "RRRRRRRRR.",
+      "RRRGGGRRR.",
+      "RRRGGGRRR.",
+      "RRRRRRRRR.",
+      "RRRRRRRRR.",
+      "RRRRRRRRR.",
+      ".........."}},
     {"RectangleTakesItsBrushColour",
      [](DeviceContext& dc) {
          const ScopedPen pen(dc, kThin);
          const ScopedBrush brush(dc, Brush{kBlue});
          dc.Rectangle(0, 0, 4, 4);
      },
-     {"RRRR.", "RBBR.", "RBBR.", "RRRR.", "....."}},
+     {"RRRR.",
+      "RBBR.",
+      "RBBR.",
+      "RRRR.",
+      "....."}},
     {"CopyImageAtNaturalSize",
      [](DeviceContext& dc) {
-         dc.CopyImage(2, 1, FromLetters({"RBG", "GRB"}));
+         dc.CopyImage(2, 1, FromLetters({"RBG",
+      "GRB"}));
      },
-     {"......", "..RBG.", "..GRB.", "......"}},
+     {"......",
+      "..RBG.",
+      "..GRB.",
+      "......"}},
     {"CopyImageIgnoresTheImagesScale",
      [](DeviceContext& dc) {
-         QImage image = FromLetters({"RB", "BR"});
+         QImage image = FromLetters({"RB",
+      "BR"});
          image.setDevicePixelRatio(2.0);
          dc.CopyImage(1, 1, image);
      },
-     {"....", ".RB.", ".BR.", "...."}},
+     {"....",
+      ".RB.",
+      ".BR.",
+      "...."}},
     {"CopyImageReplacesWithoutBlending",
      [](DeviceContext& dc) {
          QImage image(2, 1, QImage::Format_ARGB32);
          image.fill(QColor(0, 0, 255, 0));
          dc.CopyImage(1, 0, image);
      },
-     {".KK.", "...."}},
+     {".KK.",
+      "...."}},
 };
+// clang-format on
 
 class PixelRule : public ::testing::TestWithParam<PixelCase> {};
 
