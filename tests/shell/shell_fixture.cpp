@@ -5,12 +5,31 @@
 
 namespace kelvara::test_support {
 
+namespace {
+
+std::unique_ptr<platform::Application>& TheApplication() {
+    static std::unique_ptr<platform::Application> application;
+    return application;
+}
+
+// One Qt application for the whole test program, made only when tests run (listing them
+// needs none) and gone before the program's static objects.
+class ApplicationEnvironment : public ::testing::Environment {
+  public:
+    void TearDown() override { TheApplication().reset(); }
+};
+
+}  // namespace
+
 platform::Application& TestApplication() {
-    static int argc = 1;
-    static char name[] = "test_shell";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: a Qt application must not go away among the static destructors.
-    static platform::Application* application = new platform::Application(argc, argv, "KV");
+    std::unique_ptr<platform::Application>& application = TheApplication();
+    if (application == nullptr) {
+        static int argc = 1;
+        static char name[] = "test_shell";
+        static char* argv[] = {name, nullptr};
+        application = std::make_unique<platform::Application>(argc, argv, "KV");
+        ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+    }
     return *application;
 }
 
