@@ -38,18 +38,46 @@ QLabel* AddText(QDialog& dialog, const QString& text, Qt::Alignment alignment) {
     return label;
 }
 
+bool IsText(const DialogControl& control) {
+    return control.kind == DialogControlKind::Text ||
+           control.kind == DialogControlKind::CenteredText;
+}
+
+// Whether every static text, wrapped at its box's width, needs no more than its height.
+bool TextsFit(const DialogTemplate& dialog, const DialogUnits& units) {
+    QDialog scratch;
+    for (const DialogControl& control : dialog.controls) {
+        if (!IsText(control)) continue;
+        const QString text = ToQString(control.text);
+        const QLabel* label = AddText(scratch, text, Qt::AlignLeft);
+        const int width = units.X(control.box.Width());
+        // A word longer than the line overflows it instead of wrapping.
+        const int needed = label->fontMetrics()
+                               .boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, text)
+                               .width();
+        if (label->heightForWidth(width) > units.Y(control.box.Height()) || needed > width) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 DialogUnits DialogFontUnits() {
-    // The average width the old window system took: over the 52 letters, rounded.
     const QFontMetrics metrics(QApplication::font());
-    const int letters = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return DialogUnits{(letters / 26 + 1) / 2, metrics.height()};
+    return DialogUnits{metrics.averageCharWidth(), metrics.height()};
+}
+
+DialogUnits DialogUnitsFor(const DialogTemplate& dialog) {
+    DialogUnits units = DialogFontUnits();
+    const int widest = 2 * units.averageCharWidth;
+    while (!TextsFit(dialog, units) && units.averageCharWidth < widest) ++units.averageCharWidth;
+    return units;
 }
 
 std::unique_ptr<QDialog> BuildDialog(Window& owner, const DialogTemplate& dialog) {
-    const DialogUnits units = DialogFontUnits();
+    const DialogUnits units = DialogUnitsFor(dialog);
     auto built = std::make_unique<TemplateDialog>(owner.Widget());
     built->setObjectName(ToQString(dialog.name));
     built->setWindowTitle(ToQString(dialog.caption));

@@ -22,6 +22,11 @@ struct DialogUnits {
 };
 // From the application's font.
 DialogUnits DialogFontUnits();
+// The units of one dialog: the font's, with the horizontal unit widened a pixel of average
+// width at a time (up to twice the font's) until every static text fits its box wrapped.
+// Our font is wider than the one the templates were laid out for; this keeps every text
+// whole and every control at its relative place.
+DialogUnits DialogUnitsFor(const DialogTemplate& dialog);
 
 // The dialog, owned by owner and placed relative to its client area; not yet shown. A push
 // button ends it with its id ("OK" is 1); Escape and the close button end it with 2.

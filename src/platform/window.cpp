@@ -242,9 +242,10 @@ MenuItemState Window::GetMenuItemState(int commandId) const {
 bool Window::Show() {
     if (!m_impl->top) return false;
     if (m_impl->application.CheckCreation()) return false;
+    // A new window comes up on top by itself; one shown again is brought forward.
+    if (m_impl->top->isVisible()) m_impl->top->raise();
     m_impl->top->move(0, 0);
     m_impl->top->show();
-    m_impl->top->raise();
     m_impl->top->activateWindow();
     const bool first = !m_impl->shown;
     m_impl->shown = true;
