@@ -81,6 +81,10 @@ int Application::Run() {
     return QApplication::exec();
 }
 
+std::optional<int> Application::PendingExitCode() const {
+    return m_impl->pendingExit;
+}
+
 void Application::Quit(int exitCode) {
     if (QApplication::instance() != nullptr && QThread::currentThread()->loopLevel() > 0) {
         QApplication::exit(exitCode);

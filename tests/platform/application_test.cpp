@@ -214,7 +214,9 @@ TEST_F(CreationFailureTest, StopEndsTheProgramWithTheErrorCode) {
     QuietHandler handler;
     Window view(TestApplication(), m_owner.get(), "View", WindowKind::View, handler);
     EXPECT_FALSE(view.Show());
+    EXPECT_EQ(TestApplication().PendingExitCode(), 5);
     EXPECT_EQ(TestApplication().Run(), 5);
+    EXPECT_EQ(TestApplication().PendingExitCode(), std::nullopt);
 }
 
 TEST_F(CreationFailureTest, AFailedDialogIsNotRun) {
