@@ -21,7 +21,7 @@ class Window;
 enum class ErrorAnswer { Continue, Stop };
 
 class Application {
-public:
+  public:
     Application(int& argc, char** argv, const std::string& name);
     ~Application();
     Application(const Application&) = delete;
@@ -31,16 +31,19 @@ public:
     // antialiasing, at the given pixel size.
     void SetDefaultFont(const QByteArray& fontData, int pixelSize);
 
-    // Runs the message loop until Quit; returns the exit code given to Quit.
+    // Runs the message loop until Quit; returns the exit code given to Quit. After a Quit
+    // made before the loop runs, it returns that code at once.
     int Run();
     void Quit(int exitCode = 0);
+    // The code of a Quit made while no loop ran (e.g. "No" when the main window failed).
+    std::optional<int> PendingExitCode() const;
 
     // The window of ours that is active: the last one shown; when it closes, its owner.
     Window* ActiveWindow() const;
 
     // Builds the dialog from its template, owned by owner, and runs it modally; "OK" (id 1),
-    // Escape and the close button end it. Returns the id that ended it, or -1 when it could
-    // not be created and the user chose to go on.
+    // Escape and the close button end it. Returns the id of the button that ended it (2 for
+    // Escape and the close button), or -1 when it could not be created.
     int RunDialog(Window& owner, const DialogTemplate& dialog);
     // Tests replace the runner, e.g. with one that records the dialog's name.
     using DialogRunner = std::function<int(Window& owner, const DialogTemplate& dialog)>;
@@ -63,18 +66,18 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> m_impl;
 };
 
 // Held for the life of the window program, in the XDG runtime directory; a stale lock left
 // by a crashed copy is taken over. Null when another copy holds it.
 class SingleInstanceLock {
-public:
+  public:
     static std::unique_ptr<SingleInstanceLock> Acquire(const std::string& name);
     ~SingleInstanceLock();
 
-private:
+  private:
     explicit SingleInstanceLock(std::unique_ptr<QLockFile> lock);
     std::unique_ptr<QLockFile> m_lock;
 };

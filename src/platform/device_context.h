@@ -5,19 +5,27 @@
 // Pixel rules (each pinned by a pixel test):
 // - No antialiasing anywhere.
 // - LineTo draws from the current position to (x,y) and leaves out the end point itself;
-//   the current position then is (x,y). A pen of width 1 sets exactly the pixels of the
-//   line; a wider pen of width w is centred on it (w/2 pixels to one side, the rest to the
-//   other). The dotted pen (width 1 only) sets every other pixel, starting with the first.
-// - Rectangle(l,t,r,b) fills the interior with the brush and draws the outline with the pen
-//   along x = l..r-1, y = t..b-1 (right and bottom edges excluded, as for width 1); a wider
-//   pen is centred on that outline.
+//   the current position then is (x,y). The pixels of the line are Bresenham's, stepping
+//   along the longer axis. A pen of width 1 sets exactly those pixels; a wider pen of width
+//   w sets the w x w square around each of them, w/2 pixels up and to the left of the pixel
+//   and the rest down and to the right, so wide lines have square ends and the corners of a
+//   box of four lines are full. The dotted pen (width 1 only; wider it draws solid) sets
+//   every other pixel, starting with the first.
+// - Rectangle(l,t,r,b) fills the interior x = l+1..r-2, y = t+1..b-2 with the brush and
+//   then draws the outline with the pen along x = l..r-1, y = t..b-1 (right and bottom edges
+//   excluded, as for width 1); a wider pen is centred on that outline as a line's is. The
+//   current position is left alone.
 // - TextOut draws at the text's top-left point. Opaque text first fills the text's cell
-//   (its advance width x the font height) with the background colour.
-// - CopyImage copies the image at its natural size, its top-left corner at (x,y).
+//   (its advance width x the font height) with the background colour. The font is the
+//   application's font, never antialiased.
+// - CopyImage copies the image pixel for pixel at its natural size, its top-left corner at
+//   (x,y) (a plain source copy, no blending).
+// - Everything is clipped to the clip region and to the image.
 #pragma once
 
 #include <QImage>
 #include <QRegion>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -41,9 +49,12 @@ struct Brush {
 };
 
 class DeviceContext {
-public:
-    // Draws on image; an empty clip means the whole image.
-    explicit DeviceContext(QImage& image, const QRegion& clip = QRegion());
+  public:
+    // Draws on image; an empty clip means the whole image. onRelease runs when the context
+    // goes away (a window updates its screen then). Several contexts may draw on one image
+    // at the same time (a paint that calls a handler drawing on a context of its own).
+    explicit DeviceContext(QImage& image, const QRegion& clip = QRegion(),
+                           std::function<void()> onRelease = {});
     ~DeviceContext();
     DeviceContext(const DeviceContext&) = delete;
     DeviceContext& operator=(const DeviceContext&) = delete;
@@ -66,10 +77,16 @@ public:
     int FontHeight() const;
 
     QImage& Image() { return m_image; }
+    const QRegion& Clip() const { return m_clip; }
 
-private:
+  private:
+    // A painter for one primitive: clipped, no antialiasing.
+    std::unique_ptr<QPainter> BeginPainter();
+    void StrokeLine(QPainter& painter, int x0, int y0, int x1, int y1) const;
+
     QImage& m_image;
-    std::unique_ptr<QPainter> m_painter;
+    QRegion m_clip;
+    std::function<void()> m_onRelease;
     Pen m_pen;
     Brush m_brush;
     Rgb m_textColor{0, 0, 0};
@@ -82,26 +99,26 @@ private:
 // Puts a pen (or brush) back when the scope ends: every primitive selects its own and
 // restores the previous one.
 class ScopedPen {
-public:
+  public:
     ScopedPen(DeviceContext& dc, const Pen& pen) : m_dc(dc), m_previous(dc.SelectPen(pen)) {}
     ~ScopedPen() { m_dc.SelectPen(m_previous); }
     ScopedPen(const ScopedPen&) = delete;
     ScopedPen& operator=(const ScopedPen&) = delete;
 
-private:
+  private:
     DeviceContext& m_dc;
     Pen m_previous;
 };
 
 class ScopedBrush {
-public:
+  public:
     ScopedBrush(DeviceContext& dc, const Brush& brush)
         : m_dc(dc), m_previous(dc.SelectBrush(brush)) {}
     ~ScopedBrush() { m_dc.SelectBrush(m_previous); }
     ScopedBrush(const ScopedBrush&) = delete;
     ScopedBrush& operator=(const ScopedBrush&) = delete;
 
-private:
+  private:
     DeviceContext& m_dc;
     Brush m_previous;
 };

@@ -26,7 +26,7 @@ enum class MenuItemState { Enabled, Grayed };
 
 // What the layers above supply for a window.
 class WindowHandler {
-public:
+  public:
     virtual ~WindowHandler() = default;
     // Redraws the dirty part; dc is clipped to it. The whole client area on first show.
     virtual void Paint(DeviceContext& dc) = 0;
@@ -38,7 +38,7 @@ public:
 };
 
 class Window {
-public:
+  public:
     static constexpr int kClientWidth = 638;
     static constexpr int kClientHeight = 440;
 
@@ -59,7 +59,9 @@ public:
     MenuItemState GetMenuItemState(int commandId) const;
 
     // Creates and shows the window at screen position (0,0); it becomes the active window.
-    // False when it could not be created (the user chose to go on without it).
+    // False when it could not be created: the user was asked, and either goes on without
+    // it or the program is ending with the error code (Application::Quit). On first show
+    // the whole client area is painted when the message loop comes to it.
     bool Show();
     bool IsShown() const;
 
@@ -90,7 +92,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> m_impl;
 };
 

@@ -1,0 +1,158 @@
+#include "platform/application.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QRawFont>
+#include <QStandardPaths>
+#include <QThread>
+#include <algorithm>
+#include <cassert>
+#include <vector>
+
+#include "platform/template_dialog.h"
+#include "platform/window.h"
+
+namespace kelvara::platform {
+
+struct Application::Impl {
+    std::string name;
+    std::unique_ptr<QApplication> qt;
+    // Shown and not yet gone, in the order they were shown.
+    std::vector<Window*> windows;
+    Window* active = nullptr;
+    DialogRunner dialogRunner;
+    ErrorPrompt errorPrompt;
+    std::optional<int> injectedFailure;
+    // A Quit before the message loop runs ends the next Run at once.
+    std::optional<int> pendingExit;
+};
+
+namespace {
+
+ErrorAnswer AskTheUser(int errorCode) {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Application Error"),
+                    QString::asprintf("Error code = %d. Continue?", errorCode),
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes ? ErrorAnswer::Continue : ErrorAnswer::Stop;
+}
+
+bool Contains(const std::vector<Window*>& windows, const Window* window) {
+    return std::find(windows.begin(), windows.end(), window) != windows.end();
+}
+
+}  // namespace
+
+Application::Application(int& argc, char** argv, const std::string& name)
+    : m_impl(std::make_unique<Impl>()) {
+    m_impl->name = name;
+    // No display name: Qt would add it to every caption.
+    m_impl->qt = std::make_unique<QApplication>(argc, argv);
+    // The program ends when it says so, not when Qt sees no window left.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+Application::~Application() = default;
+
+void Application::SetDefaultFont(const QByteArray& fontData, int pixelSize) {
+    const int id = QFontDatabase::addApplicationFontFromData(fontData);
+    assert(id >= 0 && "the default font cannot be read");
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    assert(!families.isEmpty());
+    // Weight and style from the file itself, so that a regular face of the same family
+    // installed on the machine is not taken instead.
+    const QRawFont raw(fontData, pixelSize);
+    QFont font(families.first());
+    font.setPixelSize(pixelSize);
+    font.setWeight(static_cast<QFont::Weight>(raw.weight()));
+    font.setStyle(raw.style());
+    font.setStyleStrategy(QFont::NoAntialias);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    QApplication::setFont(font);
+}
+
+int Application::Run() {
+    if (m_impl->pendingExit) {
+        return *std::exchange(m_impl->pendingExit, std::nullopt);
+    }
+    return QApplication::exec();
+}
+
+std::optional<int> Application::PendingExitCode() const {
+    return m_impl->pendingExit;
+}
+
+void Application::Quit(int exitCode) {
+    if (QApplication::instance() != nullptr && QThread::currentThread()->loopLevel() > 0) {
+        QApplication::exit(exitCode);
+    } else {
+        m_impl->pendingExit = exitCode;
+    }
+}
+
+Window* Application::ActiveWindow() const {
+    return m_impl->active;
+}
+
+int Application::RunDialog(Window& owner, const DialogTemplate& dialog) {
+    if (CheckCreation()) return -1;
+    if (m_impl->dialogRunner) return m_impl->dialogRunner(owner, dialog);
+    const std::unique_ptr<QDialog> built = BuildDialog(owner, dialog);
+    return built->exec();
+}
+
+void Application::SetDialogRunner(DialogRunner runner) {
+    m_impl->dialogRunner = std::move(runner);
+}
+
+void Application::SetErrorPrompt(ErrorPrompt prompt) {
+    m_impl->errorPrompt = std::move(prompt);
+}
+
+void Application::InjectCreationFailure(int errorCode) {
+    m_impl->injectedFailure = errorCode;
+}
+
+std::optional<int> Application::CheckCreation() {
+    if (!m_impl->injectedFailure) return std::nullopt;
+    const int errorCode = *std::exchange(m_impl->injectedFailure, std::nullopt);
+    const ErrorAnswer answer =
+        m_impl->errorPrompt ? m_impl->errorPrompt(errorCode) : AskTheUser(errorCode);
+    if (answer == ErrorAnswer::Stop) Quit(errorCode);
+    return errorCode;
+}
+
+void Application::WindowShown(Window& window) {
+    if (!Contains(m_impl->windows, &window)) m_impl->windows.push_back(&window);
+    m_impl->active = &window;
+}
+
+void Application::WindowGone(Window& window) {
+    std::erase(m_impl->windows, &window);
+    if (m_impl->active != &window) return;
+    // Its owner becomes active, or the nearest one above that is still shown.
+    Window* next = window.Owner();
+    while (next != nullptr && !Contains(m_impl->windows, next)) next = next->Owner();
+    m_impl->active = next;
+}
+
+std::unique_ptr<SingleInstanceLock> SingleInstanceLock::Acquire(const std::string& name) {
+    QString directory = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (directory.isEmpty()) directory = QDir::tempPath();
+    auto lock = std::make_unique<QLockFile>(directory + QLatin1Char('/') +
+                                            QString::fromStdString(name) + QStringLiteral(".lock"));
+    // Held for as long as the program runs: stale only when its process is gone, never by
+    // age. tryLock takes a lock over whose process no longer exists.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) return nullptr;
+    return std::unique_ptr<SingleInstanceLock>(new SingleInstanceLock(std::move(lock)));
+}
+
+SingleInstanceLock::SingleInstanceLock(std::unique_ptr<QLockFile> lock) : m_lock(std::move(lock)) {}
+
+SingleInstanceLock::~SingleInstanceLock() = default;
+
+}  // namespace kelvara::platform

@@ -1,0 +1,137 @@
+#include "platform/template_dialog.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+
+#include "platform/window.h"
+
+namespace kelvara::platform {
+namespace {
+
+// Escape and the close button end it as a cancel (2) would.
+class TemplateDialog final : public QDialog {
+  public:
+    static constexpr int kCancelId = 2;
+    explicit TemplateDialog(QWidget* parent) : QDialog(parent) {}
+    void reject() override { done(kCancelId); }
+};
+
+QRect ToPixels(const DialogUnits& units, const Rect& box) {
+    return QRect(units.X(box.left), units.Y(box.top), units.X(box.Width()), units.Y(box.Height()));
+}
+
+QString ToQString(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QLabel* AddText(QDialog& dialog, const QString& text, Qt::Alignment alignment) {
+    auto* label = new QLabel(text, &dialog);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(alignment | Qt::AlignTop);
+    label->setContentsMargins(0, 0, 0, 0);
+    label->setMargin(0);
+    return label;
+}
+
+bool IsText(const DialogControl& control) {
+    return control.kind == DialogControlKind::Text ||
+           control.kind == DialogControlKind::CenteredText;
+}
+
+// Whether every static text, wrapped at its box's width, needs no more than its height.
+bool TextsFit(const DialogTemplate& dialog, const DialogUnits& units) {
+    QDialog scratch;
+    for (const DialogControl& control : dialog.controls) {
+        if (!IsText(control)) continue;
+        const QString text = ToQString(control.text);
+        const QLabel* label = AddText(scratch, text, Qt::AlignLeft);
+        const int width = units.X(control.box.Width());
+        // A word longer than the line overflows it instead of wrapping.
+        const int needed = label->fontMetrics()
+                               .boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, text)
+                               .width();
+        if (label->heightForWidth(width) > units.Y(control.box.Height()) || needed > width) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+DialogUnits DialogFontUnits() {
+    const QFontMetrics metrics(QApplication::font());
+    return DialogUnits{metrics.averageCharWidth(), metrics.height()};
+}
+
+DialogUnits DialogUnitsFor(const DialogTemplate& dialog) {
+    DialogUnits units = DialogFontUnits();
+    const int widest = 2 * units.averageCharWidth;
+    while (!TextsFit(dialog, units) && units.averageCharWidth < widest) ++units.averageCharWidth;
+    return units;
+}
+
+std::unique_ptr<QDialog> BuildDialog(Window& owner, const DialogTemplate& dialog) {
+    const DialogUnits units = DialogUnitsFor(dialog);
+    auto built = std::make_unique<TemplateDialog>(owner.Widget());
+    built->setObjectName(ToQString(dialog.name));
+    built->setWindowTitle(ToQString(dialog.caption));
+    built->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    built->setModal(true);
+    built->setFixedSize(units.X(dialog.box.Width()), units.Y(dialog.box.Height()));
+    const QPoint origin = owner.ClientWidget() != nullptr
+                              ? owner.ClientWidget()->mapToGlobal(QPoint(0, 0))
+                              : QPoint();
+    built->move(origin + QPoint(units.X(dialog.box.left), units.Y(dialog.box.top)));
+
+    for (const DialogControl& control : dialog.controls) {
+        const QRect box = ToPixels(units, control.box);
+        switch (control.kind) {
+            case DialogControlKind::Text:
+                AddText(*built, ToQString(control.text), Qt::AlignLeft)->setGeometry(box);
+                break;
+            case DialogControlKind::CenteredText:
+                AddText(*built, ToQString(control.text), Qt::AlignHCenter)->setGeometry(box);
+                break;
+            case DialogControlKind::BlackFrame: {
+                auto* frame = new QFrame(built.get());
+                frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+                frame->setLineWidth(1);
+                QPalette palette = frame->palette();
+                palette.setColor(QPalette::WindowText, Qt::black);
+                frame->setPalette(palette);
+                frame->setGeometry(box);
+                frame->lower();
+                break;
+            }
+            case DialogControlKind::Icon: {
+                auto* icon = new QLabel(built.get());
+                icon->setPixmap(QPixmap::fromImage(control.image));
+                icon->setGeometry(QRect(box.topLeft(), control.image.size()));
+                break;
+            }
+            case DialogControlKind::PushButton: {
+                auto* button = new QPushButton(ToQString(control.text), built.get());
+                button->setObjectName(QStringLiteral("button_%1").arg(control.id));
+                button->setGeometry(box);
+                // Enter chooses OK, as in every dialog of the old window system.
+                button->setAutoDefault(false);
+                button->setDefault(control.id == 1);
+                const int id = control.id;
+                QDialog* target = built.get();
+                QObject::connect(button, &QPushButton::clicked, target,
+                                 [target, id] { target->done(id); });
+                break;
+            }
+        }
+    }
+    return built;
+}
+
+}  // namespace kelvara::platform

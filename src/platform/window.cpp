@@ -1,0 +1,333 @@
+#include "platform/window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <algorithm>
+#include <cassert>
+#include <map>
+#include <vector>
+
+#include "platform/application.h"
+
+namespace kelvara::platform {
+namespace {
+
+// The one repaint a window has posted and not yet run.
+QEvent::Type RepaintEventType() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+const QRect kClientRect(0, 0, Window::kClientWidth, Window::kClientHeight);
+
+}  // namespace
+
+class TopLevelWidget;
+class ClientAreaWidget;
+
+struct Window::Impl {
+    Application& application;
+    Window* self;
+    Window* owner;
+    std::vector<Window*> owned;
+    std::string caption;
+    WindowKind kind;
+    WindowHandler& handler;
+
+    // The widgets may outlive this object by one turn of the event loop (deferred
+    // deletion), and an owner's going takes them with it: hence guarded pointers.
+    QPointer<TopLevelWidget> top;
+    QPointer<ClientAreaWidget> client;
+    QPointer<QMenuBar> menuBar;
+    std::map<int, QPointer<QPushButton>> buttons;
+    std::map<int, QPointer<QAction>> actions;
+    // Every connection to the widgets goes through it, so they all end with this object.
+    std::unique_ptr<QObject> receiver = std::make_unique<QObject>();
+
+    QImage image{Window::kClientWidth, Window::kClientHeight, QImage::Format_RGB32};
+    QRegion dirty;
+    bool repaintPosted = false;
+    bool shown = false;
+
+    Impl(Application& app, Window* window, Window* ownerWindow, std::string text,
+         WindowKind windowKind, WindowHandler& windowHandler)
+        : application(app),
+          self(window),
+          owner(ownerWindow),
+          caption(std::move(text)),
+          kind(windowKind),
+          handler(windowHandler) {}
+};
+
+// The top-level widget: a close request from the window manager goes to the handler,
+// which decides.
+class TopLevelWidget final : public QWidget {
+  public:
+    TopLevelWidget(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
+    Window::Impl* impl = nullptr;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        // The handler may destroy the window: nothing of it is touched afterwards.
+        if (impl != nullptr) impl->handler.CloseRequested();
+    }
+};
+
+// The client area: shows the backing image, runs the posted repaint, reports left clicks.
+class ClientAreaWidget final : public QWidget {
+  public:
+    explicit ClientAreaWidget(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFixedSize(Window::kClientWidth, Window::kClientHeight);
+    }
+    Window::Impl* impl = nullptr;
+
+  protected:
+    bool event(QEvent* event) override {
+        if (event->type() == RepaintEventType()) {
+            if (impl != nullptr) {
+                impl->repaintPosted = false;
+                impl->self->PaintPending();
+            }
+            return true;
+        }
+        return QWidget::event(event);
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        if (impl == nullptr) return;
+        QPainter painter(this);
+        // A scaled screen gets square blocks of pixels, never a blur.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        for (const QRect& rect : event->region()) painter.drawImage(rect, impl->image, rect);
+    }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        if (impl == nullptr || event->button() != Qt::LeftButton) {
+            QWidget::mousePressEvent(event);
+            return;
+        }
+        const QPoint at = event->position().toPoint();
+        impl->handler.LeftButtonDown(at.x(), at.y());
+    }
+};
+
+Window::Window(Application& application, Window* owner, std::string caption, WindowKind kind,
+               WindowHandler& handler)
+    : m_impl(std::make_unique<Impl>(application, this, owner, std::move(caption), kind, handler)) {
+    m_impl->image.fill(QColor(kLightGrey.r, kLightGrey.g, kLightGrey.b));
+    if (owner != nullptr) owner->m_impl->owned.push_back(this);
+
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (kind == WindowKind::Main) {
+        flags |=
+            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+    }
+    // The owner as Qt parent: the window stays above it and goes with it.
+    QWidget* parent = owner != nullptr ? owner->Widget() : nullptr;
+    auto* top = new TopLevelWidget(parent, flags);
+    top->impl = m_impl.get();
+    top->setWindowTitle(QString::fromStdString(m_impl->caption));
+    QPalette palette = top->palette();
+    palette.setColor(QPalette::Window, QColor(kLightGrey.r, kLightGrey.g, kLightGrey.b));
+    top->setPalette(palette);
+
+    auto* layout = new QVBoxLayout(top);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto* client = new ClientAreaWidget(top);
+    client->impl = m_impl.get();
+    layout->addWidget(client);
+
+    m_impl->top = top;
+    m_impl->client = client;
+}
+
+Window::~Window() {
+    m_impl->application.WindowGone(*this);
+    if (m_impl->owner != nullptr) std::erase(m_impl->owner->m_impl->owned, this);
+    for (Window* owned : m_impl->owned) owned->m_impl->owner = nullptr;
+    if (m_impl->client) m_impl->client->impl = nullptr;
+    if (m_impl->top) {
+        m_impl->top->impl = nullptr;
+        m_impl->top->hide();
+        // We may be inside one of the widget's own signals: it goes at the next turn.
+        m_impl->top->deleteLater();
+    }
+    m_impl->receiver.reset();
+}
+
+void Window::AddButton(int id, const std::string& caption, int x, int y, int width, int height) {
+    assert(m_impl->client && "the window's widgets are gone");
+    auto* button = new QPushButton(QString::fromStdString(caption), m_impl->client);
+    button->setGeometry(x, y, width, height);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    QObject::connect(button, &QPushButton::clicked, m_impl->receiver.get(),
+                     [this, id] { DeliverCommand(id); });
+    m_impl->buttons[id] = button;
+}
+
+namespace {
+
+void AddItems(QMenu& menu, const std::vector<MenuItem>& items, QObject* receiver,
+              std::map<int, QPointer<QAction>>& actions, Window& window) {
+    for (const MenuItem& item : items) {
+        if (item.commandId == 0) {
+            QMenu* popup = menu.addMenu(QString::fromStdString(item.text));
+            AddItems(*popup, item.items, receiver, actions, window);
+            continue;
+        }
+        QAction* action = menu.addAction(QString::fromStdString(item.text));
+        const int id = item.commandId;
+        QObject::connect(action, &QAction::triggered, receiver,
+                         [&window, id] { window.DeliverCommand(id); });
+        actions.try_emplace(id, action);
+    }
+}
+
+}  // namespace
+
+void Window::SetMenu(const MenuTemplate& menu) {
+    assert(m_impl->top && "the window's widgets are gone");
+    if (m_impl->menuBar) delete m_impl->menuBar;
+    m_impl->actions.clear();
+    auto* bar = new QMenuBar(m_impl->top);
+    // Part of the window on every desktop, never moved into a global menu.
+    bar->setNativeMenuBar(false);
+    bar->setObjectName(QString::fromStdString(menu.name));
+    QMenuBar* helpBar = nullptr;
+    for (const MenuPopup& popup : menu.popups) {
+        QMenuBar* target = bar;
+        // The "Help" popup stands at the right end: a bar of its own in the right corner.
+        if (popup.title == "Help") {
+            if (helpBar == nullptr) {
+                helpBar = new QMenuBar(bar);
+                helpBar->setNativeMenuBar(false);
+            }
+            target = helpBar;
+        }
+        QMenu* qmenu = target->addMenu(QString::fromStdString(popup.title));
+        AddItems(*qmenu, popup.items, m_impl->receiver.get(), m_impl->actions, *this);
+    }
+    if (helpBar != nullptr) bar->setCornerWidget(helpBar, Qt::TopRightCorner);
+    static_cast<QVBoxLayout*>(m_impl->top->layout())->setMenuBar(bar);
+    m_impl->menuBar = bar;
+}
+
+void Window::SetMenuItemState(int commandId, MenuItemState state) {
+    if (QAction* action = MenuAction(commandId))
+        action->setEnabled(state == MenuItemState::Enabled);
+}
+
+MenuItemState Window::GetMenuItemState(int commandId) const {
+    const QAction* action = MenuAction(commandId);
+    return action != nullptr && !action->isEnabled() ? MenuItemState::Grayed
+                                                     : MenuItemState::Enabled;
+}
+
+bool Window::Show() {
+    if (!m_impl->top) return false;
+    if (m_impl->application.CheckCreation()) return false;
+    // A new window comes up on top by itself; one shown again is brought forward.
+    if (m_impl->top->isVisible()) m_impl->top->raise();
+    m_impl->top->move(0, 0);
+    m_impl->top->show();
+    m_impl->top->activateWindow();
+    const bool first = !m_impl->shown;
+    m_impl->shown = true;
+    m_impl->application.WindowShown(*this);
+    if (first) Invalidate({0, 0, kClientWidth, kClientHeight});
+    return true;
+}
+
+bool Window::IsShown() const {
+    return m_impl->shown && m_impl->top && m_impl->top->isVisible();
+}
+
+void Window::Invalidate(const Rect& area) {
+    const QRect rect =
+        QRect(area.left, area.top, area.Width(), area.Height()).intersected(kClientRect);
+    if (rect.isEmpty()) return;
+    m_impl->dirty += rect;
+    if (m_impl->repaintPosted || !m_impl->client) return;
+    m_impl->repaintPosted = true;
+    QCoreApplication::postEvent(m_impl->client, new QEvent(RepaintEventType()));
+}
+
+void Window::PaintPending() {
+    if (m_impl->dirty.isEmpty()) return;
+    const QRegion region = std::exchange(m_impl->dirty, QRegion());
+    {
+        DeviceContext dc(m_impl->image, region);
+        m_impl->handler.Paint(dc);
+    }
+    if (m_impl->client) m_impl->client->update(region);
+}
+
+std::unique_ptr<DeviceContext> Window::GetDC() {
+    QPointer<ClientAreaWidget> client = m_impl->client;
+    return std::make_unique<DeviceContext>(m_impl->image, QRegion(), [client] {
+        if (client) client->update();
+    });
+}
+
+void Window::SendCommand(int id) {
+    // The active window of ours, or the nearest one above it that is shown.
+    Window* target = m_impl->application.ActiveWindow();
+    while (target != nullptr && !target->IsShown()) target = target->Owner();
+    (target != nullptr ? target : this)->DeliverCommand(id);
+}
+
+void Window::DeliverCommand(int id) {
+    m_impl->handler.Command(id);
+}
+
+Window* Window::Owner() const {
+    return m_impl->owner;
+}
+
+const std::string& Window::Caption() const {
+    return m_impl->caption;
+}
+
+QImage& Window::BackingImage() {
+    return m_impl->image;
+}
+
+QWidget* Window::Widget() const {
+    return m_impl->top;
+}
+
+QWidget* Window::ClientWidget() const {
+    return m_impl->client;
+}
+
+QPushButton* Window::Button(int id) const {
+    const auto found = m_impl->buttons.find(id);
+    return found != m_impl->buttons.end() ? found->second.data() : nullptr;
+}
+
+QAction* Window::MenuAction(int commandId) const {
+    const auto found = m_impl->actions.find(commandId);
+    return found != m_impl->actions.end() ? found->second.data() : nullptr;
+}
+
+QMenuBar* Window::MenuBar() const {
+    return m_impl->menuBar;
+}
+
+}  // namespace kelvara::platform

@@ -1,0 +1,72 @@
+#include "shell/analyzer_window.h"
+
+#include <string>
+
+#include "resources/artwork.h"
+#include "resources/menus.h"
+#include "shell/kv.h"
+#include "shell/shared_command_table.h"
+#include "shell/view_table.h"
+
+namespace kelvara {
+
+AnalyzerWindow::AnalyzerWindow(KV& kv, ViewState view, AnalyzerWindow* owner)
+    : m_kv(kv),
+      m_view(view),
+      m_owner(owner),
+      m_bitmap(view == ViewState::MainOnly ? resources::TitlePicture() : QImage()),
+      m_window(
+          kv.Application(), owner != nullptr ? &owner->Window() : nullptr,
+          std::string(ViewSpecOf(view).caption),
+          view == ViewState::MainOnly ? platform::WindowKind::Main : platform::WindowKind::View,
+          *this) {
+    const ViewSpec& spec = ViewSpecOf(view);
+    kv.State().viewState = view;
+    for (const ButtonSpec& button : spec.buttons) {
+        m_window.AddButton(button.id, std::string(button.caption), button.x, button.y, button.width,
+                           button.height);
+    }
+    m_window.SetMenu(*resources::FindMenu(spec.menu));
+    if (const auto create = RoutinesOf(view).create) {
+        ViewContext context = Context();
+        create(context);
+    }
+}
+
+ViewContext AnalyzerWindow::Context() {
+    return {m_kv, m_kv.State(), *this};
+}
+
+void AnalyzerWindow::Paint(platform::DeviceContext& dc) {
+    if (const auto paint = RoutinesOf(m_view).paint) {
+        ViewContext context = Context();
+        paint(context, dc);
+    }
+}
+
+void AnalyzerWindow::Command(int id) {
+    m_kv.TraceCommand(*this, id);
+    ViewContext context = Context();
+    if (const auto own = RoutinesOf(m_view).ownCommand; own != nullptr && own(context, id)) {
+        return;
+    }
+    CommandContext commandContext{m_kv, *this};
+    DispatchSharedCommand(commandContext, id);
+}
+
+void AnalyzerWindow::LeftButtonDown(int x, int y) {
+    if (const auto click = RoutinesOf(m_view).leftButtonDown) {
+        ViewContext context = Context();
+        click(context, x, y);
+    }
+}
+
+void AnalyzerWindow::CloseRequested() {
+    if (m_view == ViewState::MainOnly) {
+        m_kv.EndProgram();
+        return;
+    }
+    Command(IsFollowUpView(m_view) ? kExitSubViewButton : kExitViewButton);
+}
+
+}  // namespace kelvara

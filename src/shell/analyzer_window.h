@@ -1,0 +1,47 @@
+// The one window type of the program: the main window and every view. It builds its window
+// from the table of states, paints through its view's routine and hands every command to
+// its view and then to the shared command table. Knows nothing of what a view computes.
+#pragma once
+
+#include <QImage>
+
+#include "platform/window.h"
+#include "shell/analyzer_state.h"
+#include "views/view_routines.h"
+
+namespace kelvara {
+
+class KV;
+
+class AnalyzerWindow final : public platform::WindowHandler {
+  public:
+    // The view's constructor: sets ViewState, creates the buttons, loads the menu and runs
+    // the view's own creation. KV shows it afterwards.
+    AnalyzerWindow(KV& kv, ViewState view, AnalyzerWindow* owner);
+    AnalyzerWindow(const AnalyzerWindow&) = delete;
+    AnalyzerWindow& operator=(const AnalyzerWindow&) = delete;
+
+    ViewState View() const { return m_view; }
+    AnalyzerWindow* Owner() const { return m_owner; }
+    platform::Window& Window() { return m_window; }
+    // The title picture in the main window; empty in every view.
+    const QImage& Bitmap() const { return m_bitmap; }
+
+    void Paint(platform::DeviceContext& dc) override;
+    // May close this window: nothing of it is touched after the command is handled.
+    void Command(int id) override;
+    void LeftButtonDown(int x, int y) override;
+    // A view does what its exit button does; the main window ends the program.
+    void CloseRequested() override;
+
+  private:
+    ViewContext Context();
+
+    KV& m_kv;
+    ViewState m_view;
+    AnalyzerWindow* m_owner;
+    QImage m_bitmap;
+    platform::Window m_window;
+};
+
+}  // namespace kelvara

@@ -1,0 +1,73 @@
+#include "shell/kv.h"
+
+#include <QApplication>
+#include <cassert>
+
+#include "resources/artwork.h"
+#include "shell/analyzer_window.h"
+
+namespace kelvara {
+
+KV::KV(platform::Application& application, DrawHistory history)
+    : m_application(application), m_state(std::move(history)) {
+    m_application.SetDefaultFont(resources::DefaultFontData(), resources::kDefaultFontPixelSize);
+    // The window layer has no icon of its own: every window takes the application's.
+    QApplication::setWindowIcon(resources::ProgramIconSet());
+}
+
+KV::~KV() {
+    m_sub.reset();
+    m_top.reset();
+    m_main.reset();
+}
+
+bool KV::Start() {
+    assert(m_main == nullptr);
+    m_main = std::make_unique<AnalyzerWindow>(*this, ViewState::MainOnly, nullptr);
+    if (!m_main->Window().Show()) {
+        m_main.reset();
+        return false;
+    }
+    return true;
+}
+
+int KV::Run() {
+    return m_application.Run();
+}
+
+AnalyzerWindow* KV::Open(ViewState view, AnalyzerWindow& owner) {
+    std::unique_ptr<AnalyzerWindow>& slot = IsFollowUpView(view) ? m_sub : m_top;
+    assert(slot == nullptr);
+    slot = std::make_unique<AnalyzerWindow>(*this, view, &owner);
+    if (!slot->Window().Show()) {
+        slot.reset();
+        return nullptr;
+    }
+    return slot.get();
+}
+
+void KV::Close(AnalyzerWindow& view) {
+    if (&view == m_sub.get()) {
+        m_sub.reset();
+    } else if (&view == m_top.get()) {
+        m_sub.reset();
+        m_top.reset();
+    }
+}
+
+void KV::EndProgram() {
+    m_sub.reset();
+    m_top.reset();
+    m_main.reset();
+    m_application.Quit(0);
+}
+
+void KV::SendCommand(int id) {
+    if (m_main != nullptr) m_main->Window().SendCommand(id);
+}
+
+void KV::TraceCommand(const AnalyzerWindow& window, int id) const {
+    if (m_trace) m_trace(window, id);
+}
+
+}  // namespace kelvara

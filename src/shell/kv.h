@@ -1,0 +1,63 @@
+// The application object: it owns the state, the main window and the open views, opens and
+// closes view windows, and ends the program. Knows nothing of what the views draw.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/application.h"
+#include "shell/analyzer_state.h"
+
+namespace kelvara {
+
+class AnalyzerWindow;
+
+// The name of the single-instance lock of the window program.
+inline constexpr const char* kInstanceLockName = "kelvara";
+
+class KV {
+  public:
+    // Loads the default font and the program icon into the application.
+    KV(platform::Application& application, DrawHistory history);
+    ~KV();
+    KV(const KV&) = delete;
+    KV& operator=(const KV&) = delete;
+
+    // Constructs and shows the main window. False when it could not be created.
+    bool Start();
+    // The message loop, until the main window is closed; the exit code.
+    int Run();
+
+    platform::Application& Application() { return m_application; }
+    AnalyzerState& State() { return m_state; }
+
+    // Null when not open.
+    AnalyzerWindow* MainWindow() const { return m_main.get(); }
+    AnalyzerWindow* TopView() const { return m_top.get(); }
+    AnalyzerWindow* SubView() const { return m_sub.get(); }
+
+    // Constructs the view with its owner and shows it; null when it could not be created
+    // (the window is gone again; ViewState and menus are the caller's to put back).
+    AnalyzerWindow* Open(ViewState view, AnalyzerWindow& owner);
+    // Closes a view (and a follow-up view above it).
+    void Close(AnalyzerWindow& view);
+    // Closes every window and ends the message loop with exit code 0.
+    void EndProgram();
+    // Sends a command without a control to the main window: it reaches the active window.
+    void SendCommand(int id);
+
+    // Called with every command a window handles, before it is handled (for tests).
+    using CommandTrace = std::function<void(const AnalyzerWindow& window, int id)>;
+    void SetCommandTrace(CommandTrace trace) { m_trace = std::move(trace); }
+    void TraceCommand(const AnalyzerWindow& window, int id) const;
+
+  private:
+    platform::Application& m_application;
+    AnalyzerState m_state;
+    std::unique_ptr<AnalyzerWindow> m_main;
+    std::unique_ptr<AnalyzerWindow> m_top;
+    std::unique_ptr<AnalyzerWindow> m_sub;
+    CommandTrace m_trace;
+};
+
+}  // namespace kelvara

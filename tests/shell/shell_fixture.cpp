@@ -1,0 +1,89 @@
+#include "shell_fixture.h"
+
+#include "shell/shared_command_table.h"
+#include "shell/view_table.h"
+
+namespace kelvara::test_support {
+
+namespace {
+
+std::unique_ptr<platform::Application>& TheApplication() {
+    static std::unique_ptr<platform::Application> application;
+    return application;
+}
+
+// One Qt application for the whole test program, made only when tests run (listing them
+// needs none) and gone before the program's static objects.
+class ApplicationEnvironment : public ::testing::Environment {
+  public:
+    void TearDown() override { TheApplication().reset(); }
+};
+
+}  // namespace
+
+platform::Application& TestApplication() {
+    std::unique_ptr<platform::Application>& application = TheApplication();
+    if (application == nullptr) {
+        static int argc = 1;
+        static char name[] = "test_shell";
+        static char* argv[] = {name, nullptr};
+        application = std::make_unique<platform::Application>(argc, argv, "KV");
+        ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+    }
+    return *application;
+}
+
+void ShellTest::SetUp() {
+    platform::Application& application = TestApplication();
+    application.SetDialogRunner(
+        [this](platform::Window& owner, const platform::DialogTemplate& dialog) {
+            m_dialogs.push_back({dialog.name, dialog.caption, &owner});
+            return 1;
+        });
+    m_kv = std::make_unique<KV>(application, BuiltInHistory());
+    m_kv->SetCommandTrace([this](const AnalyzerWindow& window, int id) {
+        m_received.push_back({window.View(), id});
+    });
+    ASSERT_TRUE(m_kv->Start());
+}
+
+void ShellTest::TearDown() {
+    m_kv.reset();
+    TestApplication().SetDialogRunner(nullptr);
+}
+
+AnalyzerWindow& ShellTest::WindowOf(ViewState view) {
+    AnalyzerWindow* window = view == ViewState::MainOnly ? m_kv->MainWindow()
+                             : IsFollowUpView(view)      ? m_kv->SubView()
+                                                         : m_kv->TopView();
+    if (window == nullptr || window->View() != view) {
+        ADD_FAILURE() << "view " << ToInt(view) << " is not open";
+        throw std::runtime_error("view not open");
+    }
+    return *window;
+}
+
+void ShellTest::Click(AnalyzerWindow& window, int buttonId) {
+    QPushButton* button = window.Window().Button(buttonId);
+    ASSERT_NE(button, nullptr) << "no button " << buttonId;
+    button->click();
+}
+
+void ShellTest::Choose(AnalyzerWindow& window, int commandId) {
+    QAction* action = window.Window().MenuAction(commandId);
+    ASSERT_NE(action, nullptr) << "no menu item " << commandId;
+    action->trigger();
+}
+
+bool ShellTest::IsGrayed(AnalyzerWindow& window, int commandId) {
+    return window.Window().GetMenuItemState(commandId) == platform::MenuItemState::Grayed;
+}
+
+AnalyzerWindow& ShellTest::OpenByButtons(ViewState view) {
+    const ViewState topView = IsFollowUpView(view) ? ViewSpecOf(view).owner : view;
+    Click(Main(), ViewSpecOf(topView).openedBy);
+    if (IsFollowUpView(view)) Click(WindowOf(topView), kOpenFollowUpButton);
+    return WindowOf(view);
+}
+
+}  // namespace kelvara::test_support

@@ -1,0 +1,57 @@
+// A fresh application object with its main window for each test, on the one Qt application
+// of the test program, and the user's gestures: button clicks and menu choices.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QPushButton>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "history/builtin_history.h"
+#include "platform/application.h"
+#include "platform/window.h"
+#include "shell/analyzer_window.h"
+#include "shell/kv.h"
+
+namespace kelvara::test_support {
+
+platform::Application& TestApplication();
+
+struct RecordedDialog {
+    std::string name;
+    std::string caption;
+    const platform::Window* owner;
+};
+
+struct ReceivedCommand {
+    ViewState window;
+    int id;
+};
+
+class ShellTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    AnalyzerState& State() { return m_kv->State(); }
+    AnalyzerWindow& Main() { return *m_kv->MainWindow(); }
+    // The open window of the view; fails the test when it is not open.
+    AnalyzerWindow& WindowOf(ViewState view);
+
+    static void Click(AnalyzerWindow& window, int buttonId);
+    static void Choose(AnalyzerWindow& window, int commandId);
+    static bool IsGrayed(AnalyzerWindow& window, int commandId);
+
+    // Opens a view the way the user does: its main window button, then 1020 for a
+    // follow-up view.
+    AnalyzerWindow& OpenByButtons(ViewState view);
+
+    std::unique_ptr<KV> m_kv;
+    std::vector<RecordedDialog> m_dialogs;
+    std::vector<ReceivedCommand> m_received;
+};
+
+}  // namespace kelvara::test_support
