@@ -1,26 +1,46 @@
-// No arguments: the window, one copy at a time. A command: the command line.
+// No command: the window, one copy at a time, on the stored history. A command: the command
+// line.
+#include <QMessageBox>
+#include <QString>
 #include <iostream>
 
 #include "cli/command_line.h"
 #include "history/builtin_history.h"
+#include "history/store/history_file.h"
+#include "history/store/sqlite_draw_store.h"
 #include "platform/application.h"
 #include "shell/kv.h"
 
 namespace {
 
-int RunWindow(int argc, char** argv) {
+int RunWindow(const std::string& historyOption) {
     // A second copy ends at once, before any window exists, and leaves the first alone.
     const auto lock = kelvara::platform::SingleInstanceLock::Acquire(kelvara::kInstanceLockName);
     if (lock == nullptr) return 0;
+
+    int argc = 1;
+    char name[] = "kelvara";
+    char* argv[] = {name, nullptr};
     kelvara::platform::Application application(argc, argv, "KV");
-    kelvara::KV kv(application, kelvara::BuiltInHistory());
-    if (!kv.Start()) return 0;
+
+    // A stored file that fails its checks is kept for repair: the window runs on the
+    // built-in history and the store refuses every change.
+    kelvara::SqliteDrawStore store(kelvara::HistoryFilePath(historyOption));
+    kelvara::HistoryLoad load = store.Load();
+    if (!load.Ok()) {
+        std::cerr << "kelvara: " << load.error << '\n';
+        QMessageBox::warning(nullptr, "Kelvara Lottery Analyzer",
+                             QString::fromStdString(load.error + "\n\nThe built-in history is "
+                                                    "shown; the file is left as it is."));
+    }
+    kelvara::KV kv(application,
+                   load.Ok() ? std::move(*load.history) : kelvara::BuiltInHistory());
+    if (!kv.Start()) return application.PendingExitCode().value_or(0);
     return kv.Run();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc <= 1) return RunWindow(argc, argv);
-    return kelvara::cli::RunCommandLine(argc, argv, std::cout, std::cerr);
+    return kelvara::cli::RunCommandLine(argc, argv, std::cout, std::cerr, RunWindow);
 }

@@ -20,7 +20,8 @@ const CLI::App* DeepestChosen(const CLI::App& app) {
 
 }  // namespace
 
-int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) {
+int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err,
+                   const WindowStarter& startWindow) {
     CliContext context{out, err, OutputFormat::Text, {}};
     CommandRegistry registry;
 
@@ -60,7 +61,9 @@ int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
                      : format == "csv" ? OutputFormat::Csv
                                        : OutputFormat::Text;
 
-    const CommandRegistry::Action* action = registry.Find(DeepestChosen(app));
+    const CLI::App* chosen = DeepestChosen(app);
+    if (chosen == &app && startWindow) return startWindow(context.historyFile);
+    const CommandRegistry::Action* action = registry.Find(chosen);
     if (action == nullptr) {
         out << app.help();
         return kExitDone;

@@ -119,8 +119,8 @@ void SelectDraw(AnalyzerState& state, ViewState dateView, int index) {
 // The window pipeline has no display here: the offscreen platform draws the same pixels.
 int Render(CliContext& context, const RenderOptions& options) {
     const ViewState view = TargetView(options.view);
-    const std::optional<int> span =
-        options.span ? std::optional(SpanValue(*options.span)) : std::nullopt;
+    // Checked before any window exists; 0 when not given.
+    const int span = options.span ? SpanValue(*options.span) : 0;
     const std::optional<RandomSet> set =
         options.set ? std::optional(ParseSet(*options.set)) : std::nullopt;
     DrawHistory history = LoadCommandHistory(context);
@@ -159,7 +159,7 @@ int Render(CliContext& context, const RenderOptions& options) {
     } else if (options.index) {
         throw UsageError("--index: main shows no chosen draw");
     }
-    if (span) state.drawsToTest = *span;
+    if (options.span) state.drawsToTest = span;
     if (set) state.randomSet = *set;
 
     platform::Window& target = window->Window();
