@@ -27,6 +27,7 @@ struct ToggleCase {
     const char* name;
     Slots start;
     std::vector<Pick> picks;
+    friend void PrintTo(const ToggleCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class ToggleSequences : public testing::TestWithParam<ToggleCase> {};
@@ -111,6 +112,7 @@ struct StoreCase {
     int drawCountAfter;
     int latestSlotAfter;
     int wrapCountAfter;
+    friend void PrintTo(const StoreCase& row, std::ostream* os) { *os << row.name; }
 };
 
 const EntrySelection kEntered = Selection({2, 11, 19, 24, 33});

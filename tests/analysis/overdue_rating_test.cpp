@@ -76,6 +76,7 @@ struct SlotCase {
     const char* name;
     int slot;
     double weight;
+    friend void PrintTo(const SlotCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class OverdueSlotWeight : public testing::TestWithParam<SlotCase> {};

@@ -20,6 +20,7 @@ struct TextCase {
     const char* regressionFactorText;
     const char* correlationText;
     const char* determinationText;
+    friend void PrintTo(const TextCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class RegressionTexts : public testing::TestWithParam<TextCase> {};

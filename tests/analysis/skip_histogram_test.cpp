@@ -21,6 +21,7 @@ struct SkipCase {
     std::set<int> appearances;  // draw indices that hold the tested number
     int span;
     std::map<int, int> cells;  // every cell not named is 0
+    friend void PrintTo(const SkipCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class SkipHistogramCases : public testing::TestWithParam<SkipCase> {};

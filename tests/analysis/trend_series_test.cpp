@@ -21,6 +21,7 @@ struct TrendCase {
     int plotted;
     DrawIndex end;
     int last;  // T(n)
+    friend void PrintTo(const TrendCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class BuiltInTrend : public testing::TestWithParam<TrendCase> {};

@@ -154,6 +154,7 @@ struct BadCall {
     const char* name;
     std::vector<std::string> arguments;
     const char* named;  // what the one line on stderr must name
+    friend void PrintTo(const BadCall& row, std::ostream* os) { *os << row.name; }
 };
 
 class AnalysisBadUsage : public ::testing::TestWithParam<BadCall> {};

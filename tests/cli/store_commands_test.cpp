@@ -82,6 +82,7 @@ TEST_F(StoreCommands, SetChangesOneOfTheLastTwoHundredOnly) {
 struct BadNumbers {
     const char* name;
     std::vector<std::string> numbers;
+    friend void PrintTo(const BadNumbers& row, std::ostream* os) { *os << row.name; }
 };
 
 class StoreCommandNumbers : public StoreCommands, public testing::WithParamInterface<BadNumbers> {};

@@ -50,6 +50,7 @@ TEST(ReadHistoryCsv, ReadsBackWhatWasWritten) {
 struct GoodCase {
     const char* name;
     std::string text;
+    friend void PrintTo(const GoodCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class ReadGoodCsv : public testing::TestWithParam<GoodCase> {};
@@ -102,6 +103,7 @@ struct BadCase {
     int line;          // of the first problem; 0 for the file as a whole
     const char* what;  // part of the first problem's text
     std::size_t problems;
+    friend void PrintTo(const BadCase& row, std::ostream* os) { *os << row.name; }
 };
 
 // 250 good lines in the export format with line `line` (1 = the header) replaced.

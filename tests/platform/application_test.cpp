@@ -236,6 +236,7 @@ struct PromptCase {
     const char* name;
     QMessageBox::StandardButton click;
     bool continues;
+    friend void PrintTo(const PromptCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class DefaultPrompt : public ApplicationTest, public ::testing::WithParamInterface<PromptCase> {};

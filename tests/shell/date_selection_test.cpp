@@ -14,6 +14,7 @@ struct MoveCase {
     std::vector<int> gestures;  // buttons 1021..1026, menu items 301..404
     DrawIndex cursor;
     int slot;  // checked in the entry kind only
+    friend void PrintTo(const MoveCase& row, std::ostream* os) { *os << row.name; }
 };
 
 std::vector<int> Repeat(int gesture, int times, std::vector<int> before = {}) {

@@ -15,6 +15,7 @@ struct HelpCase {
     int command;
     const char* dialog;
     const char* caption;
+    friend void PrintTo(const HelpCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class HelpDialogTest : public ShellTest, public ::testing::WithParamInterface<HelpCase> {};

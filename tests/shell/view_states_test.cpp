@@ -22,6 +22,7 @@ struct TopViewCase {
     const char* name;
     int mainButton;
     ViewState view;
+    friend void PrintTo(const TopViewCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class TopViewTest : public ShellTest, public ::testing::WithParamInterface<TopViewCase> {};
@@ -82,6 +83,7 @@ struct FollowUpCase {
     ViewState dateView;
     ViewState followUp;
     std::vector<int> grayedItems;  // in the date view's menu while the follow-up is open
+    friend void PrintTo(const FollowUpCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class FollowUpTest : public ShellTest, public ::testing::WithParamInterface<FollowUpCase> {};

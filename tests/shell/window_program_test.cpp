@@ -112,6 +112,7 @@ struct RenderCase {
     const char* name;
     std::vector<std::string> arguments;
     QRgb frame;
+    friend void PrintTo(const RenderCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class RenderViewTest : public WindowProgramTest,
@@ -153,6 +154,7 @@ struct BadRenderCase {
     const char* name;
     std::vector<std::string> arguments;
     int exitCode;
+    friend void PrintTo(const BadRenderCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class BadRenderTest : public WindowProgramTest,

@@ -33,6 +33,7 @@ struct WindowCase {
     std::vector<Button> buttons;
     Frame frame;
     platform::Rgb frameColour;
+    friend void PrintTo(const WindowCase& row, std::ostream* os) { *os << row.name; }
 };
 
 const std::vector<Button> kSpanButtons = {

@@ -122,6 +122,7 @@ struct DamagedCase {
     const char* name;
     void (*make)(const std::filesystem::path& file);
     const char* what;  // part of the error after the file's name
+    friend void PrintTo(const DamagedCase& row, std::ostream* os) { *os << row.name; }
 };
 
 std::vector<DrawRecord> Draws(int count) {
