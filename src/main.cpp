@@ -2,6 +2,7 @@
 // line.
 #include <QMessageBox>
 #include <QString>
+#include <QtGlobal>
 #include <iostream>
 
 #include "cli/command_line.h"
@@ -13,7 +14,19 @@
 
 namespace {
 
+// Qt would abort without a screen to show the window on; say so instead.
+bool HasDisplay() {
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+           !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 int RunWindow(const std::string& historyOption) {
+    if (!HasDisplay()) {
+        std::cerr << "kelvara: no display to show the window on (DISPLAY is not set); "
+                     "the commands work without one, see kelvara --help\n";
+        return 1;
+    }
     // A second copy ends at once, before any window exists, and leaves the first alone.
     const auto lock = kelvara::platform::SingleInstanceLock::Acquire(kelvara::kInstanceLockName);
     if (lock == nullptr) return 0;
