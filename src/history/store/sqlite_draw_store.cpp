@@ -176,7 +176,8 @@ std::string ReadRows(sqlite3* db, std::vector<DrawRecord>& archive) {
 
 std::string ReadDatabase(const std::string& name, int flags, std::vector<DrawRecord>& archive) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    // One thread per connection: no locking of SQLite's own on every column read.
+    if (sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         const std::string what = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close_v2(db);
         return "cannot be opened: " + what;
@@ -295,7 +296,8 @@ StoreOutcome SqliteDrawStore::CreateSeeded(std::span<const DrawRecord> seed, boo
 
     sqlite3* db = nullptr;
     const int openRc =
-        sqlite3_open_v2(building.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_open_v2(building.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     std::string what;
     if (openRc != SQLITE_OK) {
         what = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
@@ -346,7 +348,8 @@ StoreOutcome SqliteDrawStore::OpenForWriting(std::span<const DrawRecord> seed, b
         StoreOutcome made = CreateSeeded(seed, created);
         if (!made.Ok()) return made;
     }
-    if (sqlite3_open_v2(m_file.c_str(), &m_writer, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(m_file.c_str(), &m_writer, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
         return Fail("cannot be opened for writing");
     }
     sqlite3_busy_timeout(m_writer, kBusyTimeoutMs);
