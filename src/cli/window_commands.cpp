@@ -141,8 +141,8 @@ int Render(CliContext& context, const RenderOptions& options) {
     // Opened through the buttons that open them in the window.
     AnalyzerWindow* window = kv.MainWindow();
     if (view != ViewState::MainOnly) {
-        const ViewState topView = IsFollowUpView(view) ? ViewSpecOf(view).owner : view;
-        window->Window().DeliverCommand(ViewSpecOf(topView).openedBy);
+        const ViewState topView = IsFollowUpView(view) ? ViewLayoutOf(view).owner : view;
+        window->Window().DeliverCommand(ViewLayoutOf(topView).openedBy);
         window = kv.TopView();
         if (window == nullptr) throw CommandFailure("the view could not be created");
         if (options.index) {

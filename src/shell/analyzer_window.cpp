@@ -17,16 +17,16 @@ AnalyzerWindow::AnalyzerWindow(KV& kv, ViewState view, AnalyzerWindow* owner)
       m_bitmap(view == ViewState::MainOnly ? resources::TitlePicture() : QImage()),
       m_window(
           kv.Application(), owner != nullptr ? &owner->Window() : nullptr,
-          std::string(ViewSpecOf(view).caption),
+          std::string(ViewLayoutOf(view).caption),
           view == ViewState::MainOnly ? platform::WindowKind::Main : platform::WindowKind::View,
           *this) {
-    const ViewSpec& spec = ViewSpecOf(view);
+    const ViewLayout& layout = ViewLayoutOf(view);
     kv.State().viewState = view;
-    for (const ButtonSpec& button : spec.buttons) {
+    for (const ButtonPlace& button : layout.buttons) {
         m_window.AddButton(button.id, std::string(button.caption), button.x, button.y, button.width,
                            button.height);
     }
-    m_window.SetMenu(*resources::FindMenu(spec.menu));
+    m_window.SetMenu(*resources::FindMenu(layout.menu));
     if (const auto create = RoutinesOf(view).create) {
         ViewContext context = Context();
         create(context);

@@ -6,7 +6,7 @@
 namespace kelvara {
 namespace {
 
-constexpr ButtonSpec kMainButtons[] = {
+constexpr ButtonPlace kMainButtons[] = {
     {1000, "Frequency Analyses", 10, 260, 229, 35},
     {1001, "Regression Analyses", 30, 295, 229, 35},
     {1002, "Conjunction Analyses", 50, 330, 229, 35},
@@ -21,68 +21,68 @@ constexpr ButtonSpec kMainButtons[] = {
 };
 
 // The span buttons of the frequency analyzer and the conjunction view.
-constexpr ButtonSpec kSpanButtons[] = {
+constexpr ButtonPlace kSpanButtons[] = {
     {717, "200 Draws", 7, 395, 104, 40},  {718, "100 Draws", 111, 395, 104, 40},
     {719, "50 Draws", 215, 395, 104, 40}, {720, "25 Draws", 319, 395, 104, 40},
     {721, "10 Draws", 423, 395, 104, 40}, {1013, "Exit", 527, 395, 105, 40},
 };
 
-constexpr ButtonSpec kRegressionButtons[] = {
+constexpr ButtonPlace kRegressionButtons[] = {
     {1015, "Number DOWN", 7, 395, 208, 40},
     {1016, "Number UP", 215, 395, 208, 40},
     {1013, "Exit", 423, 395, 209, 40},
 };
 
-constexpr ButtonSpec kSingleExit[] = {{1013, "Exit", 7, 395, 625, 40}};
+constexpr ButtonPlace kSingleExit[] = {{1013, "Exit", 7, 395, 625, 40}};
 
-constexpr ButtonSpec kChartDateButtons[] = {
+constexpr ButtonPlace kChartDateButtons[] = {
     {1020, "View Chart", 318, 310, 310, 60},        {1013, "Exit", 318, 370, 310, 60},
     {1021, "1 Draw Back", 10, 310, 150, 40},        {1023, "8 Draws Back", 10, 350, 150, 40},
     {1025, "First Entered Draw", 10, 390, 150, 40}, {1022, "1 Draw Ahead", 160, 310, 150, 40},
     {1024, "8 Draws Ahead", 160, 350, 150, 40},     {1026, "Last Entered Draw", 160, 390, 150, 40},
 };
 
-constexpr ButtonSpec kTrendDateButtons[] = {
+constexpr ButtonPlace kTrendDateButtons[] = {
     {1020, "View Graph", 318, 310, 310, 60},        {1013, "Exit", 318, 370, 310, 60},
     {1021, "1 Draw Back", 10, 310, 150, 40},        {1023, "8 Draws Back", 10, 350, 150, 40},
     {1025, "First Entered Draw", 10, 390, 150, 40}, {1022, "1 Draw Ahead", 160, 310, 150, 40},
     {1024, "8 Draws Ahead", 160, 350, 150, 40},     {1026, "Last Entered Draw", 160, 390, 150, 40},
 };
 
-constexpr ButtonSpec kEntryDateButtons[] = {
+constexpr ButtonPlace kEntryDateButtons[] = {
     {1020, "Enter/Change Data", 318, 310, 310, 60}, {1013, "Exit", 318, 370, 310, 60},
     {1021, "1 Draw Back", 10, 310, 150, 40},        {1023, "8 Draws Back", 10, 350, 150, 40},
     {1022, "1 Draw Ahead", 160, 310, 150, 40},      {1024, "8 Draws Ahead", 160, 350, 150, 40},
     {1026, "Last Entered Draw", 10, 390, 300, 40},
 };
 
-constexpr ButtonSpec kSkipTableButtons[] = {
+constexpr ButtonPlace kSkipTableButtons[] = {
     {1015, "Number DN", 7, 395, 208, 40},
     {1016, "Number UP", 215, 395, 208, 40},
     {1013, "Exit", 423, 395, 209, 40},
 };
 
-constexpr ButtonSpec kRandomButtons[] = {
+constexpr ButtonPlace kRandomButtons[] = {
     {1019, "Generate New Random Numbers", 7, 386, 410, 50},
     {1013, "Exit", 417, 386, 215, 50},
 };
 
-constexpr ButtonSpec kFrequencyChartButtons[] = {{1017, "Exit", 403, 396, 230, 40}};
+constexpr ButtonPlace kFrequencyChartButtons[] = {{1017, "Exit", 403, 396, 230, 40}};
 
-constexpr ButtonSpec kTrendGraphButtons[] = {
+constexpr ButtonPlace kTrendGraphButtons[] = {
     {1015, "Number DN", 7, 395, 208, 40},
     {1016, "Number UP", 215, 395, 208, 40},
     {1017, "Exit", 423, 395, 209, 40},
 };
 
-constexpr ButtonSpec kEntryButtons[] = {
+constexpr ButtonPlace kEntryButtons[] = {
     {1000, "Save New Data and Exit", 353, 140, 279, 80},
     {1017, "Exit without Saving", 353, 356, 279, 80},
 };
 
 using V = ViewState;
 
-const std::array<ViewSpec, kViewStateCount> kViews = {{
+const std::array<ViewLayout, kViewStateCount> kViews = {{
     {V::MainOnly, "Kelvara Lottery Analyzer", "menum", V::MainOnly, 0, kMainButtons},
     {V::FrequencyAnalyzer, "Frequency Analyzer", "menu1", V::MainOnly, 1000, kSpanButtons},
     {V::RegressionChart, "Regression Analyzer", "menu2", V::MainOnly, 1001, kRegressionButtons},
@@ -105,17 +105,17 @@ const std::array<ViewSpec, kViewStateCount> kViews = {{
 
 }  // namespace
 
-const ViewSpec& ViewSpecOf(ViewState view) {
-    const ViewSpec& spec = kViews.at(static_cast<std::size_t>(ToInt(view)));
-    assert(spec.view == view);
-    return spec;
+const ViewLayout& ViewLayoutOf(ViewState view) {
+    const ViewLayout& layout = kViews.at(static_cast<std::size_t>(ToInt(view)));
+    assert(layout.view == view);
+    return layout;
 }
 
 ViewState ViewOpenedBy(int mainButtonId) {
-    for (const ViewSpec& spec : kViews) {
-        if (spec.owner == ViewState::MainOnly && spec.openedBy == mainButtonId &&
-            spec.view != ViewState::MainOnly) {
-            return spec.view;
+    for (const ViewLayout& layout : kViews) {
+        if (layout.owner == ViewState::MainOnly && layout.openedBy == mainButtonId &&
+            layout.view != ViewState::MainOnly) {
+            return layout.view;
         }
     }
     assert(false && "not a main window button that opens a view");

@@ -10,7 +10,7 @@
 
 namespace kelvara {
 
-struct ButtonSpec {
+struct ButtonPlace {
     int id;
     std::string_view caption;
     int x;
@@ -19,7 +19,7 @@ struct ButtonSpec {
     int height;
 };
 
-struct ViewSpec {
+struct ViewLayout {
     ViewState view;
     std::string_view caption;
     std::string_view menu;
@@ -27,10 +27,10 @@ struct ViewSpec {
     ViewState owner;
     // The button of the owner that opens it (none for the main window: 0).
     int openedBy;
-    std::span<const ButtonSpec> buttons;
+    std::span<const ButtonPlace> buttons;
 };
 
-const ViewSpec& ViewSpecOf(ViewState view);
+const ViewLayout& ViewLayoutOf(ViewState view);
 
 // The top-level view that a main window button 1000..1009 opens.
 ViewState ViewOpenedBy(int mainButtonId);

@@ -31,7 +31,7 @@ class DateSelectionTest : public ShellTest, public ::testing::WithParamInterface
 
 TEST_P(DateSelectionTest, MovesTheSelectionWithinItsBounds) {
     const MoveCase& c = GetParam();
-    Click(Main(), ViewSpecOf(c.kind).openedBy);
+    Click(Main(), ViewLayoutOf(c.kind).openedBy);
     AnalyzerWindow& view = WindowOf(c.kind);
     for (int gesture : c.gestures) {
         m_received.clear();

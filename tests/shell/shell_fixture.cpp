@@ -80,8 +80,8 @@ bool ShellTest::IsGrayed(AnalyzerWindow& window, int commandId) {
 }
 
 AnalyzerWindow& ShellTest::OpenByButtons(ViewState view) {
-    const ViewState topView = IsFollowUpView(view) ? ViewSpecOf(view).owner : view;
-    Click(Main(), ViewSpecOf(topView).openedBy);
+    const ViewState topView = IsFollowUpView(view) ? ViewLayoutOf(view).owner : view;
+    Click(Main(), ViewLayoutOf(topView).openedBy);
     if (IsFollowUpView(view)) Click(WindowOf(topView), kOpenFollowUpButton);
     return WindowOf(view);
 }

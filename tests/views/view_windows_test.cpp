@@ -187,7 +187,7 @@ TEST_P(ViewWindowTest, HasItsCaptionOwnerMenuAndButtons) {
     AnalyzerWindow& view = OpenByButtons(c.view);
     EXPECT_EQ(view.Window().Caption(), c.caption);
     EXPECT_EQ(view.Window().Widget()->windowTitle().toStdString(), c.caption);
-    const ViewState owner = IsFollowUpView(c.view) ? ViewSpecOf(c.view).owner : ViewState::MainOnly;
+    const ViewState owner = IsFollowUpView(c.view) ? ViewLayoutOf(c.view).owner : ViewState::MainOnly;
     EXPECT_EQ(view.Owner(), &WindowOf(owner));
 
     const platform::MenuTemplate* menu = resources::FindMenu(c.menu);
