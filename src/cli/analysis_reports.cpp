@@ -29,9 +29,7 @@ std::string RealText(double value) {
 
 // The span number (1..5) of a span given as a draw count; CLI11 has checked the count.
 int SpanNumber(int spanLength) {
-    for (int span = 1; span <= kSpanCount; ++span) {
-        if (SpanLength[span] == spanLength) return span;
-    }
+    if (const int span = SpanOfLength(spanLength); span != 0) return span;
     throw UsageError("--span: " + std::to_string(spanLength) + " is not 200, 100, 50, 25 or 10");
 }
 

@@ -1,6 +1,4 @@
 // The reports of the history itself: draws, calendar, frequency.
-#include <cstdio>
-
 #include "analysis/frequency_counts.h"
 #include "cli/history_source.h"
 #include "cli/report_output.h"
@@ -8,16 +6,6 @@
 
 namespace kelvara::cli {
 namespace {
-
-std::string IsoDate(const DrawDate& date) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
-    return text;
-}
-
-std::vector<int> Numbers(const DrawRecord& record) {
-    return {record.numbers.begin(), record.numbers.end()};
-}
 
 struct IndexRange {
     int from = -1;  // -1: not given
@@ -54,10 +42,10 @@ int ReportDraws(CliContext& context, IndexRange range) {
         const DrawDate date = DrawCalendar(d);
         const DrawRecord& record = history.Draw(d);
         draws.push_back({{"index", d},
-                         {"date", IsoDate(date)},
+                         {"date", DrawIsoDate(date)},
                          {"date_text", DrawDateText(date)},
-                         {"numbers", Numbers(record)}});
-        std::vector<std::string> row = {std::to_string(d), IsoDate(date), DrawDateText(date)};
+                         {"numbers", NumbersOf(record)}});
+        std::vector<std::string> row = {std::to_string(d), DrawIsoDate(date), DrawDateText(date)};
         for (auto n : record.numbers) row.push_back(std::to_string(n));
         report.table.rows.push_back(std::move(row));
     }
@@ -90,17 +78,10 @@ int ReportCalendar(CliContext& context, const IndexRange& range) {
     return kExitDone;
 }
 
-int SpanNumber(int spanLength) {
-    for (int span = 1; span <= kSpanCount; ++span) {
-        if (SpanLength[span] == spanLength) return span;
-    }
-    return 0;
-}
-
 int ReportFrequency(CliContext& context, int spanLength) {
     const DrawHistory history = LoadCommandHistory(context);
     const RecentDraws recent = BuildRecentDraws(history);
-    const int span = SpanNumber(spanLength);
+    const int span = SpanOfLength(spanLength);
     const NumberCounts counts = CountNumbers(recent, SpanFirstSlot[span], RecentDraws::kNewestSlot);
     const CountRangeResult range = CountRange(counts, 0);
 

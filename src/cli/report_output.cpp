@@ -77,6 +77,10 @@ void WriteReport(const CliContext& context, const Report& report) {
     }
 }
 
+std::vector<int> NumbersOf(const DrawRecord& record) {
+    return {record.numbers.begin(), record.numbers.end()};
+}
+
 std::string JoinNumbers(const std::vector<int>& numbers, char separator) {
     std::string text;
     for (std::size_t i = 0; i < numbers.size(); ++i) {

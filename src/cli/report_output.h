@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_context.h"
+#include "history/draw_record.h"
 
 namespace kelvara::cli {
 
@@ -25,6 +26,9 @@ struct Report {
 };
 
 void WriteReport(const CliContext& context, const Report& report);
+
+// The five numbers of a draw in stored order.
+std::vector<int> NumbersOf(const DrawRecord& record);
 
 // "1 2 3" for text cells, a JSON array for json.
 std::string JoinNumbers(const std::vector<int>& numbers, char separator = ' ');

@@ -25,10 +25,6 @@ constexpr std::size_t kShownProblems = 20;
 // A change that meets another program's change is tried again on the history as it now is.
 constexpr int kStoreAttempts = 100;
 
-std::vector<int> Numbers(const DrawRecord& record) {
-    return {record.numbers.begin(), record.numbers.end()};
-}
-
 // Five distinct numbers 1..35 (CLI11 has checked the range), ascending as the entry view
 // keeps them.
 DrawRecord EntryRecord(const std::vector<int>& numbers) {
@@ -96,10 +92,10 @@ Report DrawReport(DrawIndex index, const DrawRecord& record) {
     report.json["index"] = index;
     report.json["date"] = DrawIsoDate(date);
     report.json["date_text"] = DrawDateText(date);
-    report.json["numbers"] = Numbers(record);
+    report.json["numbers"] = NumbersOf(record);
     report.table.header = {"index", "date", "date_text", "numbers"};
     report.table.rows.push_back({std::to_string(index), DrawIsoDate(date), DrawDateText(date),
-                                 JoinNumbers(Numbers(record))});
+                                 JoinNumbers(NumbersOf(record))});
     return report;
 }
 
@@ -158,7 +154,7 @@ int Check(CliContext& context, const std::vector<int>& numbers) {
     const TicketCheck check = CheckTicket(history.DrawArchive(), ticket);
 
     Report report;
-    report.json["numbers"] = Numbers(ticket);
+    report.json["numbers"] = NumbersOf(ticket);
     Json matches = Json::object();
     for (int count = kNumbersPerDraw; count >= 2; --count) {
         matches[std::to_string(count)] = check.drawsMatching[count];
@@ -171,13 +167,13 @@ int Check(CliContext& context, const std::vector<int>& numbers) {
         const DrawRecord& record = history.Draw(match.index);
         draws.push_back({{"index", match.index},
                          {"date_text", dateText},
-                         {"numbers", Numbers(record)},
+                         {"numbers", NumbersOf(record)},
                          {"matched", match.matched}});
         report.table.rows.push_back({std::to_string(match.index), dateText,
-                                     JoinNumbers(Numbers(record)), JoinNumbers(match.matched)});
+                                     JoinNumbers(NumbersOf(record)), JoinNumbers(match.matched)});
     }
     report.json["draws"] = std::move(draws);
-    std::string summary = "ticket " + JoinNumbers(Numbers(ticket)) + " over " +
+    std::string summary = "ticket " + JoinNumbers(NumbersOf(ticket)) + " over " +
                           std::to_string(history.DrawCount()) + " draws:";
     for (int count = kNumbersPerDraw; count >= 2; --count) {
         summary += " " + std::to_string(count) + " matched " +

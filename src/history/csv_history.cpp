@@ -294,18 +294,6 @@ private:
 
 }  // namespace
 
-std::string DrawIsoDate(const DrawDate& date) {
-    // Written digit by digit: an import formats one date a line.
-    std::string text = "0000-00-00";
-    int year = date.year;
-    for (int i = 3; i >= 0; --i, year /= 10) text[i] = static_cast<char>('0' + year % 10);
-    text[5] = static_cast<char>('0' + date.month / 10);
-    text[6] = static_cast<char>('0' + date.month % 10);
-    text[8] = static_cast<char>('0' + date.day / 10);
-    text[9] = static_cast<char>('0' + date.day % 10);
-    return text;
-}
-
 std::string WriteHistoryCsv(std::span<const DrawRecord> archive) {
     std::string text(kHistoryCsvHeader);
     text += '\n';

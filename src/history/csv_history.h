@@ -15,9 +15,6 @@ namespace kelvara {
 
 inline constexpr std::string_view kHistoryCsvHeader = "index,date,n1,n2,n3,n4,n5";
 
-// "1994-11-18".
-std::string DrawIsoDate(const DrawDate& date);
-
 // The header line, then one line a draw: index, ISO date, numbers in stored order. "\n" ends
 // every line.
 std::string WriteHistoryCsv(std::span<const DrawRecord> archive);

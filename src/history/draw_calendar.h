@@ -60,6 +60,9 @@ DrawDate DrawCalendar(DrawIndex index);
 // "Friday November 18, 1994"; a one-digit day takes an extra blank before it.
 std::string DrawDateText(const DrawDate& date);
 
+// "1994-11-18".
+std::string DrawIsoDate(const DrawDate& date);
+
 // The date text padded to 29 characters, then " (N Draws)" with N = i + 1 (" (1 Draw)" for 0).
 std::string DrawSpanText(DrawIndex index);
 
