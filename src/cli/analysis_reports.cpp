@@ -37,18 +37,6 @@ std::vector<int> PerNumber(const NumberCounts& counts) {
     return {counts.begin() + kLowestNumber, counts.end()};
 }
 
-void AddNumberOption(CLI::App* command, int& number) {
-    command->add_option("--number", number, "the tested number, 1 to 35")
-        ->check(CLI::Range(kLowestNumber, kHighestNumber))
-        ->capture_default_str();
-}
-
-void AddSpanOption(CLI::App* command, int& spanLength) {
-    command->add_option("--span", spanLength, "the last 200, 100, 50, 25 or 10 draws")
-        ->check(CLI::IsMember({200, 100, 50, 25, 10}))
-        ->capture_default_str();
-}
-
 int ReportRegression(CliContext& context, int number) {
     const DrawHistory history = LoadCommandHistory(context);
     const HitSeries hits = BuildHitSeries(BuildRecentDraws(history), number);

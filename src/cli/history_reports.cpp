@@ -121,9 +121,7 @@ void AddHistoryReports(CLI::App& report, CliContext& context, CommandRegistry& r
     auto spanLength = std::make_shared<int>(200);
     CLI::App* frequency =
         report.add_subcommand("frequency", "how many times each number was drawn in a span");
-    frequency->add_option("--span", *spanLength, "the last 200, 100, 50, 25 or 10 draws")
-        ->check(CLI::IsMember({200, 100, 50, 25, 10}))
-        ->capture_default_str();
+    AddSpanOption(frequency, *spanLength);
     registry.Add(frequency, [&context, spanLength] { return ReportFrequency(context, *spanLength); });
 }
 

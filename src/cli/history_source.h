@@ -18,6 +18,10 @@ std::filesystem::path CommandHistoryFile(const CliContext& context);
 // stored history cannot be read or fails its checks.
 DrawHistory LoadCommandHistory(const CliContext& context);
 
+// --number 1..35 and --span 200|100|50|25|10, checked while parsing.
+void AddNumberOption(CLI::App* command, int& number);
+void AddSpanOption(CLI::App* command, int& spanLength);
+
 // Throws UsageError naming the option and its accepted range when value is outside it.
 void CheckRange(const std::string& option, int value, int lowest, int highest);
 
