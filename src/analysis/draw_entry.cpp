@@ -38,10 +38,6 @@ StoreOutcome StoreEntry(DrawHistory& history, RecentDraws& recent, int entrySlot
     }
     const int drawCount = history.DrawCount();
     const bool append = entrySlot == RecentDraws::kNextSlot;
-    if (append && drawCount >= DrawHistory::kMaxDraws) {
-        return {StoreStatus::Refused, "the history is full: it holds " +
-                                          std::to_string(DrawHistory::kMaxDraws) + " draws"};
-    }
     const DrawIndex index = append ? drawCount : drawCount - RecentDraws::kNextSlot + entrySlot;
 
     StoreOutcome outcome = CommitDraw(store, history, index, record);

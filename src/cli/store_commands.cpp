@@ -121,13 +121,8 @@ int StoreCommandDraw(CliContext& context, const DrawRecord& record, ChooseIndex 
 
 int Add(CliContext& context, const std::vector<int>& numbers) {
     const DrawRecord record = EntryRecord(numbers);
-    return StoreCommandDraw(context, record, [](const DrawHistory& history) {
-        if (history.DrawCount() >= DrawHistory::kMaxDraws) {
-            throw CommandFailure("the history holds " + std::to_string(history.DrawCount()) +
-                                 " draws, the most the calendar supports");
-        }
-        return history.DrawCount();
-    });
+    return StoreCommandDraw(context, record,
+                            [](const DrawHistory& history) { return history.DrawCount(); });
 }
 
 int Set(CliContext& context, int index, const std::vector<int>& numbers) {

@@ -36,9 +36,14 @@ public:
 };
 
 // Stores draw `index` of `history` (one of the last 200, or the next one) and changes the
-// history in memory only once the store has kept it.
+// history in memory only once the store has kept it. A full history takes no next draw: that
+// is refused without asking the store.
 inline StoreOutcome CommitDraw(DrawStore& store, DrawHistory& history, DrawIndex index,
                                const DrawRecord& record) {
+    if (index == history.DrawCount() && history.DrawCount() >= DrawHistory::kMaxDraws) {
+        return {StoreStatus::Refused, "the history holds " + std::to_string(history.DrawCount()) +
+                                          " draws, the most the calendar supports"};
+    }
     StoreOutcome outcome = store.StoreDraw(index, record, history.DrawCount());
     if (!outcome.Ok()) return outcome;
     if (index == history.DrawCount()) {
