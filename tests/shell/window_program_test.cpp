@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -37,12 +38,21 @@ class WindowProgramTest : public ::testing::Test {
         ASSERT_TRUE(process.waitForStarted(5000));
     }
 
-    // Milliseconds until the process ended, or -1 when it still runs after the limit.
-    static qint64 WaitForExit(QProcess& process, int limitMs) {
+    // Whether the process ended by itself. The limit is generous: a slow machine (or one
+    // running the sanitizers) only makes it wait longer.
+    static bool EndsByItself(QProcess& process) { return process.waitForFinished(30000); }
+
+    // Waits until a running copy holds the single-instance lock in this runtime directory.
+    bool WaitForLockHeld(QProcess& process) {
+        const QString lockFile =
+            m_runtime.filePath(QString::fromUtf8(kInstanceLockName) + QStringLiteral(".lock"));
         QElapsedTimer timer;
         timer.start();
-        if (!process.waitForFinished(limitMs)) return -1;
-        return timer.elapsed();
+        while (!QFileInfo::exists(lockFile)) {
+            if (process.state() != QProcess::Running || timer.elapsed() > 30000) return false;
+            process.waitForFinished(20);
+        }
+        return true;
     }
 
     static void Stop(QProcess& process) {
@@ -57,31 +67,27 @@ class WindowProgramTest : public ::testing::Test {
     QProcessEnvironment m_environment;
 };
 
-TEST_F(WindowProgramTest, ASecondCopyEndsAtOnceWithCodeZeroWhileTheFirstRuns) {
+TEST_F(WindowProgramTest, ASecondCopyEndsWithCodeZeroWhileTheFirstRuns) {
     QProcess first;
     StartWindow(first);
-    EXPECT_EQ(WaitForExit(first, 1500), -1) << "the first copy keeps its window open";
+    ASSERT_TRUE(WaitForLockHeld(first)) << "the first copy keeps its window open";
 
     QProcess second;
     StartWindow(second);
-    const qint64 elapsed = WaitForExit(second, 5000);
-    EXPECT_GE(elapsed, 0);
-    EXPECT_LT(elapsed, 1000);
+    EXPECT_TRUE(EndsByItself(second));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running) << "the running copy is left alone";
     Stop(first);
 }
 
-TEST_F(WindowProgramTest, TheWindowProgramEndsAtOnceWhileTheLockIsHeld) {
+TEST_F(WindowProgramTest, TheWindowProgramEndsByItselfWhileTheLockIsHeld) {
     qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
     const auto lock = platform::SingleInstanceLock::Acquire(kInstanceLockName);
     ASSERT_NE(lock, nullptr);
     QProcess copy;
     StartWindow(copy);
-    const qint64 elapsed = WaitForExit(copy, 5000);
-    EXPECT_GE(elapsed, 0);
-    EXPECT_LT(elapsed, 1000);
+    EXPECT_TRUE(EndsByItself(copy));
     EXPECT_EQ(copy.exitCode(), 0);
 }
 

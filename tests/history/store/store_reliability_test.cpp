@@ -98,15 +98,19 @@ TEST(StoreCrashSafety, EveryReportedChangeSurvivesSigkill) {
             RunChangingChild(file, committed, fds[1]);
         }
         close(fds[1]);
+        // The kill lands at a random moment after the child's first commit, however slow this
+        // machine is: waiting for that report keeps every run making progress.
+        unsigned k = 0;
+        const bool firstReported = read(fds[0], &k, sizeof k) == sizeof k;
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 15000));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
+        ASSERT_TRUE(firstReported) << "run " << run << ": the child committed nothing";
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "run " << run << ": the child ended by itself with " << WEXITSTATUS(status);
 
-        unsigned k = 0;
-        while (read(fds[0], &k, sizeof k) == sizeof k) {
+        for (bool more = true; more; more = read(fds[0], &k, sizeof k) == sizeof k) {
             ASSERT_EQ(k, committed);
             const auto [index, record] = ChangeFor(k, model.DrawCount());
             Apply(model, index, record);
