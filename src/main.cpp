@@ -42,12 +42,13 @@ int RunWindow(const std::string& historyOption) {
     kelvara::HistoryLoad load = store.Load();
     if (!load.Ok()) {
         std::cerr << "kelvara: " << load.error << '\n';
-        QMessageBox::warning(nullptr, "Kelvara Lottery Analyzer",
-                             QString::fromStdString(load.error + "\n\nThe built-in history is "
-                                                    "shown; the file is left as it is."));
+        QMessageBox::warning(
+            nullptr, "Kelvara Lottery Analyzer",
+            QString::fromStdString(load.error + "\n\nThe built-in history is "
+                                                "shown; the file is left as it is."));
     }
-    kelvara::KV kv(application,
-                   load.Ok() ? std::move(*load.history) : kelvara::BuiltInHistory());
+    kelvara::KV kv(application, load.Ok() ? std::move(*load.history) : kelvara::BuiltInHistory(),
+                   &store);
     if (!kv.Start()) return application.PendingExitCode().value_or(0);
     return kv.Run();
 }

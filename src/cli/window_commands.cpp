@@ -16,7 +16,7 @@
 #include "platform/application.h"
 #include "platform/window.h"
 #include "shell/analyzer_window.h"
-#include "shell/date_selection_view.h"
+#include "views/date_selection_view.h"
 #include "shell/kv.h"
 #include "shell/shared_command_table.h"
 #include "shell/view_table.h"

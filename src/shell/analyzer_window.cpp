@@ -34,7 +34,15 @@ AnalyzerWindow::AnalyzerWindow(KV& kv, ViewState view, AnalyzerWindow* owner)
 }
 
 ViewContext AnalyzerWindow::Context() {
-    return {m_kv, m_kv.State(), *this};
+    return {m_kv.State(), *this};
+}
+
+void AnalyzerWindow::SendCommand(int id) {
+    m_kv.SendCommand(id);
+}
+
+DrawStore* AnalyzerWindow::Store() {
+    return m_kv.Store();
 }
 
 void AnalyzerWindow::Paint(platform::DeviceContext& dc) {

@@ -6,14 +6,14 @@
 #include <QImage>
 
 #include "platform/window.h"
-#include "shell/analyzer_state.h"
+#include "views/analyzer_state.h"
 #include "views/view_routines.h"
 
 namespace kelvara {
 
 class KV;
 
-class AnalyzerWindow final : public platform::WindowHandler {
+class AnalyzerWindow final : public platform::WindowHandler, public ViewHost {
   public:
     // The view's constructor: sets ViewState, creates the buttons, loads the menu and runs
     // the view's own creation. KV shows it afterwards.
@@ -21,11 +21,13 @@ class AnalyzerWindow final : public platform::WindowHandler {
     AnalyzerWindow(const AnalyzerWindow&) = delete;
     AnalyzerWindow& operator=(const AnalyzerWindow&) = delete;
 
-    ViewState View() const { return m_view; }
+    ViewState View() const override { return m_view; }
     AnalyzerWindow* Owner() const { return m_owner; }
-    platform::Window& Window() { return m_window; }
+    platform::Window& Window() override { return m_window; }
     // The title picture in the main window; empty in every view.
-    const QImage& Bitmap() const { return m_bitmap; }
+    const QImage& Bitmap() const override { return m_bitmap; }
+    void SendCommand(int id) override;
+    DrawStore* Store() override;
 
     void Paint(platform::DeviceContext& dc) override;
     // May close this window: nothing of it is touched after the command is handled.

@@ -6,19 +6,21 @@
 #include <memory>
 
 #include "platform/application.h"
-#include "shell/analyzer_state.h"
+#include "views/analyzer_state.h"
 
 namespace kelvara {
 
 class AnalyzerWindow;
+class DrawStore;
 
 // The name of the single-instance lock of the window program.
 inline constexpr const char* kInstanceLockName = "kelvara";
 
 class KV {
   public:
-    // Loads the default font and the program icon into the application.
-    KV(platform::Application& application, DrawHistory history);
+    // Loads the default font and the program icon into the application. The store keeps
+    // every change to the history (none: nothing can be stored); it outlives the object.
+    KV(platform::Application& application, DrawHistory history, DrawStore* store = nullptr);
     ~KV();
     KV(const KV&) = delete;
     KV& operator=(const KV&) = delete;
@@ -30,6 +32,7 @@ class KV {
 
     platform::Application& Application() { return m_application; }
     AnalyzerState& State() { return m_state; }
+    DrawStore* Store() const { return m_store; }
 
     // Null when not open.
     AnalyzerWindow* MainWindow() const { return m_main.get(); }
@@ -54,6 +57,7 @@ class KV {
   private:
     platform::Application& m_application;
     AnalyzerState m_state;
+    DrawStore* m_store;
     std::unique_ptr<AnalyzerWindow> m_main;
     std::unique_ptr<AnalyzerWindow> m_top;
     std::unique_ptr<AnalyzerWindow> m_sub;

@@ -1,50 +1,52 @@
 #include "shell/shared_command_table.h"
 
-#include <array>
-#include <initializer_list>
-
 #include "analysis/random_set.h"
 #include "platform/application.h"
 #include "resources/dialogs.h"
 #include "shell/analyzer_window.h"
-#include "shell/date_selection_view.h"
 #include "shell/kv.h"
-#include "shell/primitives.h"
 #include "shell/view_table.h"
+#include "views/date_selection_view.h"
+#include "views/primitives.h"
 
 namespace kelvara {
 namespace {
 
 using platform::MenuItemState;
 
-constexpr std::array<int, 11> kMainDialogItems = {12,  109, 110, 111, 112, 113,
-                                                  114, 115, 116, 117, 118};
-constexpr std::array<int, 8> kDateMoveItems = {301, 302, 303, 304, 401, 402, 403, 404};
-
 // Items a menu does not hold are left alone ("menu7" has no date moves).
-template <typename Ids>
-void SetItems(AnalyzerWindow& window, const Ids& ids, MenuItemState state) {
-    for (int id : ids) {
-        if (window.Window().MenuAction(id) != nullptr) window.Window().SetMenuItemState(id, state);
-    }
+void SetItem(AnalyzerWindow& window, int id, MenuItemState state) {
+    if (window.Window().MenuAction(id) != nullptr) window.Window().SetMenuItemState(id, state);
 }
 
-void SetItem(AnalyzerWindow& window, int id, MenuItemState state) {
-    SetItems(window, std::initializer_list<int>{id}, state);
+void SetItems(AnalyzerWindow& window, const CommandRange& ids, MenuItemState state) {
+    for (int id = ids.first; id <= ids.last; ++id) SetItem(window, id, state);
+}
+
+// The main window's About and help items, grayed while a view is open.
+void SetMainDialogItems(AnalyzerWindow& main, MenuItemState state) {
+    SetItem(main, kAboutItem, state);
+    SetItems(main, kViewHelpItems, state);
+}
+
+// "Go Back" and "Go Forward", grayed while a follow-up view is open.
+void SetDateMoveItems(AnalyzerWindow& dateView, MenuItemState state) {
+    SetItems(dateView, kGoBackItems, state);
+    SetItems(dateView, kGoForwardItems, state);
 }
 
 ViewState CurrentView(const CommandContext& context) {
     return context.kv.State().viewState;
 }
 
-// Main buttons 1000..1009: only with no view open.
+// The main window's view buttons: only with no view open.
 void OpenView(CommandContext& context, int id) {
     if (CurrentView(context) != ViewState::MainOnly) return;
     AnalyzerWindow& main = context.window;
-    SetItems(main, kMainDialogItems, MenuItemState::Grayed);
+    SetMainDialogItems(main, MenuItemState::Grayed);
     if (context.kv.Open(ViewOpenedBy(id), main) == nullptr) {
         // The view could not be created and the user went on: back to the main window.
-        SetItems(main, kMainDialogItems, MenuItemState::Enabled);
+        SetMainDialogItems(main, MenuItemState::Enabled);
         context.kv.State().viewState = ViewState::MainOnly;
     }
 }
@@ -58,7 +60,7 @@ void RunHelp(CommandContext& context, int id) {
     if (name == nullptr) return;
     const platform::DialogTemplate* dialog = resources::FindDialog(name);
     // The About box belongs to the main window; a help dialog to the window that asked.
-    AnalyzerWindow* owner = id == kAboutCommand ? context.kv.MainWindow() : &context.window;
+    AnalyzerWindow* owner = id == kAboutItem ? context.kv.MainWindow() : &context.window;
     if (dialog != nullptr && owner != nullptr) {
         context.kv.Application().RunDialog(owner->Window(), *dialog);
     }
@@ -70,7 +72,7 @@ void ExitView(CommandContext& context, int) {
     AnalyzerWindow& view = context.window;
     if (!IsTopLevelView(view.View())) return;
     if (AnalyzerWindow* main = context.kv.MainWindow()) {
-        SetItems(*main, kMainDialogItems, MenuItemState::Enabled);
+        SetMainDialogItems(*main, MenuItemState::Enabled);
     }
     context.kv.State().viewState = ViewState::MainOnly;
     context.kv.Close(view);
@@ -79,19 +81,19 @@ void ExitView(CommandContext& context, int) {
 // Back to the date selection view beneath: its items enabled again, its state restored.
 void ReturnToDateSelection(KV& kv, AnalyzerWindow& dateView) {
     AnalyzerState& state = kv.State();
-    SetItems(dateView, kDateMoveItems, MenuItemState::Enabled);
+    SetDateMoveItems(dateView, MenuItemState::Enabled);
     switch (state.viewState) {
         case ViewState::FrequencyChart:
             state.viewState = ViewState::ChartDateSelection;
-            SetItem(dateView, 1131, MenuItemState::Enabled);
+            SetItem(dateView, kChartDateHelpItem, MenuItemState::Enabled);
             break;
         case ViewState::TrendGraph:
             state.viewState = ViewState::TrendDateSelection;
-            SetItem(dateView, 1161, MenuItemState::Enabled);
+            SetItem(dateView, kTrendDateHelpItem, MenuItemState::Enabled);
             break;
         case ViewState::DrawEntry:
             state.viewState = ViewState::EntryDateSelection;
-            SetItem(dateView, 1151, MenuItemState::Enabled);
+            SetItem(dateView, kEntryDateHelpItem, MenuItemState::Enabled);
             break;
         default:
             break;
@@ -107,24 +109,24 @@ void ExitSubView(CommandContext& context, int) {
     context.kv.Close(view);
 }
 
-// Button 1020 of the date selection views.
+// "View Chart", "Enter/Change Data" and "View Graph" of the date selection views.
 void OpenFollowUp(CommandContext& context, int) {
     if (ToInt(CurrentView(context)) >= 11) return;
     AnalyzerWindow& dateView = context.window;
     ViewState followUp;
     switch (dateView.View()) {
         case ViewState::ChartDateSelection:
-            SetItem(dateView, 1131, MenuItemState::Grayed);
-            SetItems(dateView, kDateMoveItems, MenuItemState::Grayed);
+            SetItem(dateView, kChartDateHelpItem, MenuItemState::Grayed);
+            SetDateMoveItems(dateView, MenuItemState::Grayed);
             followUp = ViewState::FrequencyChart;
             break;
         case ViewState::EntryDateSelection:
-            SetItem(dateView, 1151, MenuItemState::Grayed);
+            SetItem(dateView, kEntryDateHelpItem, MenuItemState::Grayed);
             followUp = ViewState::DrawEntry;
             break;
         case ViewState::TrendDateSelection:
-            SetItem(dateView, 1161, MenuItemState::Grayed);
-            SetItems(dateView, kDateMoveItems, MenuItemState::Grayed);
+            SetItem(dateView, kTrendDateHelpItem, MenuItemState::Grayed);
+            SetDateMoveItems(dateView, MenuItemState::Grayed);
             followUp = ViewState::TrendGraph;
             break;
         default:
@@ -135,7 +137,7 @@ void OpenFollowUp(CommandContext& context, int) {
     }
 }
 
-// 1021..1026, 301..304, 401..404: nothing while the follow-up view is in front.
+// The date moves: nothing while the follow-up view is in front.
 void MoveDate(CommandContext& context, int id) {
     if (ToInt(CurrentView(context)) >= 11) return;
     if (!IsDateSelectionView(context.window.View())) return;
@@ -157,23 +159,23 @@ void Redraw(CommandContext& context, bool patternsPartial) {
 }
 
 void SetTestedNumber(CommandContext& context, int id) {
-    context.kv.State().testedNumber = id - 600;
+    context.kv.State().testedNumber = kNumberToTestItems.ValueOf(id);
     Redraw(context, false);
 }
 
 void SetDrawsToTestFromMenu(CommandContext& context, int id) {
-    context.kv.State().drawsToTest = id - 100;
+    context.kv.State().drawsToTest = kDrawsToTestItems.ValueOf(id);
     Redraw(context, false);
 }
 
 void SetDrawsToTestFromButton(CommandContext& context, int id) {
-    context.kv.State().drawsToTest = id - 716;
+    context.kv.State().drawsToTest = kSpanButtons.ValueOf(id);
     InvalidatePlot(context.window);
 }
 
 void StepTestedNumber(CommandContext& context, int id) {
     int& number = context.kv.State().testedNumber;
-    if (id == 1015) {
+    if (id == kNumberDownButton) {
         number = number <= 1 ? 35 : number - 1;
     } else {
         number = number >= 35 ? 1 : number + 1;
@@ -190,32 +192,36 @@ void NewRandomSet(CommandContext& context, int) {
 void PrivateRedraw(CommandContext& context, int id) {
     const ViewRoutines& routines = RoutinesOf(context.window.View());
     if (routines.redrawCommand == id && routines.redraw != nullptr) {
-        ViewContext viewContext{context.kv, context.kv.State(), context.window};
+        ViewContext viewContext{context.kv.State(), context.window};
         routines.redraw(viewContext);
     }
 }
 
 // Window destruction needs no row: the title picture goes with the window object.
+constexpr CommandRange Single(int id) {
+    return {id, id};
+}
+
 constexpr CommandRow kTable[] = {
-    {1000, 1009, OpenView},
-    {kExitProgramButton, kExitProgramButton, ExitProgram},
-    {kAboutCommand, kAboutCommand, RunHelp},
-    {109, 118, RunHelp},
-    {1131, 1132, RunHelp},
-    {1151, 1152, RunHelp},
-    {1161, 1162, RunHelp},
-    {kExitViewButton, kExitViewButton, ExitView},
-    {kExitSubViewButton, kExitSubViewButton, ExitSubView},
-    {kOpenFollowUpButton, kOpenFollowUpButton, OpenFollowUp},
-    {1021, 1026, MoveDate},
-    {301, 304, MoveDate},
-    {401, 404, MoveDate},
-    {601, 635, SetTestedNumber},
-    {101, 106, SetDrawsToTestFromMenu},
-    {717, 721, SetDrawsToTestFromButton},
-    {1015, 1016, StepTestedNumber},
-    {1019, 1019, NewRandomSet},
-    {CmCalendarRedraw, CmEntryRedraw, PrivateRedraw},
+    {kOpenViewButtons, OpenView},
+    {Single(kExitProgramButton), ExitProgram},
+    {Single(kAboutItem), RunHelp},
+    {kViewHelpItems, RunHelp},
+    {{kChartDateHelpItem, kChartHelpItem}, RunHelp},
+    {{kEntryDateHelpItem, kEntryHelpItem}, RunHelp},
+    {{kTrendDateHelpItem, kTrendHelpItem}, RunHelp},
+    {Single(kExitViewButton), ExitView},
+    {Single(kExitSubViewButton), ExitSubView},
+    {Single(kOpenFollowUpButton), OpenFollowUp},
+    {kDateMoveButtons, MoveDate},
+    {kGoBackItems, MoveDate},
+    {kGoForwardItems, MoveDate},
+    {kNumberToTestItems, SetTestedNumber},
+    {kDrawsToTestItems, SetDrawsToTestFromMenu},
+    {kSpanButtons, SetDrawsToTestFromButton},
+    {{kNumberDownButton, kNumberUpButton}, StepTestedNumber},
+    {Single(kGenerateButton), NewRandomSet},
+    {kPrivateRedraws, PrivateRedraw},
 };
 
 struct HelpRow {
@@ -223,12 +229,25 @@ struct HelpRow {
     const char* dialog;
 };
 
+// The view help items 109..118 in order, then those of the date views and their follow-ups.
 constexpr HelpRow kHelpDialogs[] = {
-    {12, "About"},     {109, "DIALOG_1"},   {110, "DIALOG_2"},   {111, "DIALOG_3"},
-    {112, "DIALOG_4"}, {113, "DIALOG_5"},   {1131, "DIALOG_5a"}, {1132, "DIALOG_5b"},
-    {114, "DIALOG_6"}, {115, "DIALOG_7"},   {1151, "DIALOG_7a"}, {1152, "DIALOG_7b"},
-    {116, "DIALOG_8"}, {1161, "DIALOG_8a"}, {1162, "DIALOG_8b"}, {117, "DIALOG_9"},
-    {118, "DIALOG_0"},
+    {kAboutItem, "About"},
+    {kViewHelpItems.IdOf(1), "DIALOG_1"},
+    {kViewHelpItems.IdOf(2), "DIALOG_2"},
+    {kViewHelpItems.IdOf(3), "DIALOG_3"},
+    {kViewHelpItems.IdOf(4), "DIALOG_4"},
+    {kViewHelpItems.IdOf(5), "DIALOG_5"},
+    {kChartDateHelpItem, "DIALOG_5a"},
+    {kChartHelpItem, "DIALOG_5b"},
+    {kViewHelpItems.IdOf(6), "DIALOG_6"},
+    {kViewHelpItems.IdOf(7), "DIALOG_7"},
+    {kEntryDateHelpItem, "DIALOG_7a"},
+    {kEntryHelpItem, "DIALOG_7b"},
+    {kViewHelpItems.IdOf(8), "DIALOG_8"},
+    {kTrendDateHelpItem, "DIALOG_8a"},
+    {kTrendHelpItem, "DIALOG_8b"},
+    {kViewHelpItems.IdOf(9), "DIALOG_9"},
+    {kViewHelpItems.IdOf(10), "DIALOG_0"},
 };
 
 }  // namespace
@@ -239,7 +258,7 @@ std::span<const CommandRow> SharedCommandTable() {
 
 void DispatchSharedCommand(CommandContext& context, int id) {
     for (const CommandRow& row : kTable) {
-        if (id >= row.firstId && id <= row.lastId) {
+        if (row.ids.Holds(id)) {
             row.handler(context, id);
             return;
         }

@@ -6,16 +6,12 @@
 
 #include <span>
 
+#include "views/command_ids.h"
+
 namespace kelvara {
 
 class AnalyzerWindow;
 class KV;
-
-inline constexpr int kExitProgramButton = 1010;
-inline constexpr int kExitViewButton = 1013;
-inline constexpr int kExitSubViewButton = 1017;
-inline constexpr int kOpenFollowUpButton = 1020;
-inline constexpr int kAboutCommand = 12;
 
 struct CommandContext {
     KV& kv;
@@ -26,8 +22,7 @@ struct CommandContext {
 using CommandHandler = void (*)(CommandContext& context, int id);
 
 struct CommandRow {
-    int firstId;
-    int lastId;
+    CommandRange ids;
     CommandHandler handler;
 };
 
@@ -36,7 +31,7 @@ std::span<const CommandRow> SharedCommandTable();
 // Runs the row that holds id; ids of no row are ignored. The window may be closed by it.
 void DispatchSharedCommand(CommandContext& context, int id);
 
-// The help dialog a command opens ("About" for 12); null for other commands.
+// The help dialog a command opens ("About" for the About item); null for other commands.
 const char* HelpDialogOf(int commandId);
 
 }  // namespace kelvara

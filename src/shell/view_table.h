@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "shell/analyzer_state.h"
+#include "views/analyzer_state.h"
 
 namespace kelvara {
 

@@ -1,6 +1,6 @@
 // The conjunction view: how often each number was drawn together with the tested number.
-#include "shell/palette.h"
-#include "shell/primitives.h"
+#include "views/palette.h"
+#include "views/primitives.h"
 #include "views/view_routines.h"
 
 namespace kelvara {

@@ -1,6 +1,6 @@
 // The draw entry view: the numbers of a new draw, or of one of the last 200, picked with the mouse.
-#include "shell/palette.h"
-#include "shell/primitives.h"
+#include "views/palette.h"
+#include "views/primitives.h"
 #include "views/view_routines.h"
 
 namespace kelvara {

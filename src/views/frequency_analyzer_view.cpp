@@ -1,6 +1,6 @@
 // The frequency analyzer view: how many times each number was drawn over the chosen span.
-#include "shell/palette.h"
-#include "shell/primitives.h"
+#include "views/palette.h"
+#include "views/primitives.h"
 #include "views/view_routines.h"
 
 namespace kelvara {

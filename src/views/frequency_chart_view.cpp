@@ -1,6 +1,6 @@
 // The frequency chart view: counts from the first draw up to the date chosen below it.
-#include "shell/palette.h"
-#include "shell/primitives.h"
+#include "views/palette.h"
+#include "views/primitives.h"
 #include "views/view_routines.h"
 
 namespace kelvara {

@@ -1,6 +1,6 @@
 // The 'OVERDUE' chart view: every number rated from 'HOT' to 'COLD'.
-#include "shell/palette.h"
-#include "shell/primitives.h"
+#include "views/palette.h"
+#include "views/primitives.h"
 #include "views/view_routines.h"
 
 namespace kelvara {

@@ -1,6 +1,6 @@
 // The patterns view: the map of the last 200 draws with the indicated number.
-#include "shell/palette.h"
-#include "shell/primitives.h"
+#include "views/palette.h"
+#include "views/primitives.h"
 #include "views/view_routines.h"
 
 namespace kelvara {

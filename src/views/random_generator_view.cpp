@@ -1,6 +1,6 @@
 // The random generator view: a set of five random numbers in five boxes.
-#include "shell/palette.h"
-#include "shell/primitives.h"
+#include "views/palette.h"
+#include "views/primitives.h"
 #include "views/view_routines.h"
 
 namespace kelvara {

@@ -1,6 +1,6 @@
 // The regression chart view: the trend of the tested number over the five spans.
-#include "shell/palette.h"
-#include "shell/primitives.h"
+#include "views/palette.h"
+#include "views/primitives.h"
 #include "views/view_routines.h"
 
 namespace kelvara {

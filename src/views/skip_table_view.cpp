@@ -1,6 +1,6 @@
 // The skipping habit table view: how many draws the tested number tends to skip.
-#include "shell/palette.h"
-#include "shell/primitives.h"
+#include "views/palette.h"
+#include "views/primitives.h"
 #include "views/view_routines.h"
 
 namespace kelvara {

@@ -1,6 +1,6 @@
 // The trend graph view: the tested number's trend from the chosen start date.
-#include "shell/palette.h"
-#include "shell/primitives.h"
+#include "views/palette.h"
+#include "views/primitives.h"
 #include "views/view_routines.h"
 
 namespace kelvara {

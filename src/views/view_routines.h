@@ -1,21 +1,42 @@
 // What each view adds to the window it lives in: what it sets when it opens, its paint, the
 // private redraw command it answers, its mouse clicks and any command it handles before the
-// shared table. One source per view fills in its routines. Knows nothing of menus or of how
-// windows are opened and closed.
+// shared table; and the window it lives in, as the views see it. One source per view fills
+// in its routines. Knows nothing of menus or of how windows are opened and closed: the shell
+// above builds on this, never the other way round.
 #pragma once
 
+#include <QImage>
+
 #include "platform/device_context.h"
-#include "shell/analyzer_state.h"
+#include "platform/window.h"
+#include "views/analyzer_state.h"
+#include "views/command_ids.h"
 
 namespace kelvara {
 
-class AnalyzerWindow;
-class KV;
+class DrawStore;
+
+// The window a view lives in, implemented by the shell's window type.
+class ViewHost {
+  public:
+    // Which view this window shows; a view has its kind for its whole life.
+    virtual ViewState View() const = 0;
+    virtual platform::Window& Window() = 0;
+    // The title picture in the main window; empty in every view.
+    virtual const QImage& Bitmap() const = 0;
+    // Sends a command without a control to the main window: it reaches the active window.
+    virtual void SendCommand(int id) = 0;
+    // Where a change to the history is kept; null when the program runs without one
+    // (render), and then nothing can be stored.
+    virtual DrawStore* Store() = 0;
+
+  protected:
+    ~ViewHost() = default;
+};
 
 struct ViewContext {
-    KV& kv;
     AnalyzerState& state;
-    AnalyzerWindow& window;
+    ViewHost& window;
 };
 
 struct ViewRoutines {
@@ -30,12 +51,6 @@ struct ViewRoutines {
     // A command the view handles itself, before the shared table; true when it did.
     bool (*ownCommand)(ViewContext&, int id) = nullptr;
 };
-
-// The private redraw commands.
-inline constexpr int CmCalendarRedraw = 11115;
-inline constexpr int CmPatternsRedraw = 11116;
-inline constexpr int CmSkipTableRedraw = 11117;
-inline constexpr int CmEntryRedraw = 11118;
 
 ViewRoutines MainWindowRoutines();
 ViewRoutines FrequencyAnalyzerRoutines();

@@ -9,7 +9,7 @@
 
 #include "resources/artwork.h"
 #include "resources/menus.h"
-#include "shell/palette.h"
+#include "views/palette.h"
 #include "shell/view_table.h"
 #include "shell_fixture.h"
 

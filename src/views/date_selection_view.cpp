@@ -1,47 +1,46 @@
-#include "shell/date_selection_view.h"
+#include "views/date_selection_view.h"
 
 #include <algorithm>
 #include <cassert>
 
-#include "shell/analyzer_window.h"
-#include "shell/palette.h"
-#include "shell/primitives.h"
+#include "views/palette.h"
+#include "views/primitives.h"
 #include "views/view_routines.h"
 
 namespace kelvara {
 namespace {
 
 // The draws a "Go Back" or "Go Forward" item steps by.
-int MenuStep(int command) {
+int MenuStep(const CommandRange& items, int command) {
     static constexpr int kSteps[] = {100, 200, 500, 1000};
-    return kSteps[command % 100 - 1];
+    return kSteps[items.ValueOf(command) - 1];
 }
 
 void MoveCursor(AnalyzerState& state, int command) {
     const int last = state.history.DrawCount() - 1;
     int& cursor = state.calendarCursor;
     switch (command) {
-        case 1021:
+        case kOneDrawBackButton:
             cursor -= 1;
             break;
-        case 1022:
+        case kOneDrawAheadButton:
             cursor += 1;
             break;
-        case 1023:
+        case kEightDrawsBackButton:
             cursor -= 8;
             break;
-        case 1024:
+        case kEightDrawsAheadButton:
             cursor += 8;
             break;
-        case 1025:
+        case kFirstEnteredDrawButton:
             cursor = 0;
             break;
-        case 1026:
+        case kLastEnteredDrawButton:
             cursor = last;
             break;
         default:
-            if (command >= 301 && command <= 304) cursor -= MenuStep(command);
-            if (command >= 401 && command <= 404) cursor += MenuStep(command);
+            if (kGoBackItems.Holds(command)) cursor -= MenuStep(kGoBackItems, command);
+            if (kGoForwardItems.Holds(command)) cursor += MenuStep(kGoForwardItems, command);
             break;
     }
     cursor = std::clamp(cursor, 0, last);
@@ -50,19 +49,19 @@ void MoveCursor(AnalyzerState& state, int command) {
 void MoveEntrySlot(AnalyzerState& state, int command) {
     int& slot = state.entrySlot;
     switch (command) {
-        case 1021:
+        case kOneDrawBackButton:
             slot -= 1;
             break;
-        case 1022:
+        case kOneDrawAheadButton:
             slot += 1;
             break;
-        case 1023:
+        case kEightDrawsBackButton:
             slot -= 8;
             break;
-        case 1024:
+        case kEightDrawsAheadButton:
             slot += 8;
             break;
-        case 1026:
+        case kLastEnteredDrawButton:
             slot = RecentDraws::kNewestSlot;
             break;
         default:

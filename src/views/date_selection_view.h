@@ -3,7 +3,8 @@
 // Knows nothing of the views they open.
 #pragma once
 
-#include "shell/analyzer_state.h"
+#include "views/analyzer_state.h"
+#include "views/command_ids.h"
 
 namespace kelvara {
 
@@ -15,9 +16,9 @@ constexpr bool IsDateSelectionView(ViewState view) {
 // The selection at opening: the newest draw (chart and entry kinds) or the first (graph).
 void OpenSelection(AnalyzerState& state, ViewState kind);
 
-// Commands 1021..1026, 301..304 and 401..404. The chart and graph kinds keep CalendarCursor
-// within the history; the entry kind keeps EntrySlot within 1..201 and moves CalendarCursor
-// with it.
+// The date moves: kDateMoveButtons, kGoBackItems and kGoForwardItems. The chart and graph kinds
+// keep CalendarCursor within the history; the entry kind keeps EntrySlot within 1..201 and moves
+// CalendarCursor with it.
 void MoveSelection(AnalyzerState& state, ViewState kind, int command);
 
 }  // namespace kelvara

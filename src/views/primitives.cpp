@@ -1,7 +1,7 @@
-#include "shell/primitives.h"
+#include "views/primitives.h"
 
-#include "shell/analyzer_window.h"
-#include "shell/palette.h"
+#include "views/palette.h"
+#include "views/view_routines.h"
 
 namespace kelvara {
 
@@ -39,7 +39,7 @@ void DrawBitmap(DeviceContext& dc, int x, int y, const QImage& bitmap) {
     dc.CopyImage(x, y, bitmap);
 }
 
-void InvalidatePlot(AnalyzerWindow& view) {
+void InvalidatePlot(ViewHost& view) {
     view.Window().Invalidate(PlotArea);
 }
 

@@ -1,8 +1,7 @@
 // The main window: the start-up state it sets when it is built, and its paint, the title
 // picture at (211,35).
 #include "analysis/random_set.h"
-#include "shell/analyzer_window.h"
-#include "shell/primitives.h"
+#include "views/primitives.h"
 #include "views/view_routines.h"
 
 namespace kelvara {

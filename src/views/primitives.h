@@ -18,7 +18,7 @@
 
 namespace kelvara {
 
-class AnalyzerWindow;
+class ViewHost;
 
 // The part of a view that InvalidatePlot repaints: the client area inside the outer frame,
 // above the row of buttons of the chart views.
@@ -33,6 +33,6 @@ void FillBox(platform::DeviceContext& dc, int left, int top, int right, int bott
 void DrawBitmap(platform::DeviceContext& dc, int x, int y, const QImage& bitmap);
 
 // Marks PlotArea of the view's window for a repaint, without erasing it.
-void InvalidatePlot(AnalyzerWindow& view);
+void InvalidatePlot(ViewHost& view);
 
 }  // namespace kelvara
