@@ -1,5 +1,9 @@
 #include "shell_fixture.h"
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
 #include "shell/shared_command_table.h"
 #include "shell/view_table.h"
 
@@ -33,6 +37,44 @@ platform::Application& TestApplication() {
     return *application;
 }
 
+QRgb ToQRgb(platform::Rgb colour) {
+    return qRgb(colour.r, colour.g, colour.b);
+}
+
+// Alpha set, so that it compares with qRgb values.
+QRgb Pixel(const QImage& image, int x, int y) {
+    return image.pixel(x, y) | 0xff000000u;
+}
+
+void ShellTest::Restart(DrawHistory history, DrawStore* store) {
+    m_kv.reset();
+    m_received.clear();
+    m_kv = std::make_unique<KV>(TestApplication(), std::move(history), store);
+    m_kv->SetCommandTrace([this](const AnalyzerWindow& window, int id) {
+        m_received.push_back({window.View(), id});
+    });
+    ASSERT_TRUE(m_kv->Start());
+}
+
+void ShellTest::LeftClickAt(AnalyzerWindow& window, int x, int y) {
+    QWidget* client = window.Window().ClientWidget();
+    const QPointF at(x, y);
+    QMouseEvent press(QEvent::MouseButtonPress, at, client->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(client, &press);
+}
+
+QImage& ShellTest::Painted(AnalyzerWindow& window) {
+    window.Window().PaintPending();
+    return window.Window().BackingImage();
+}
+
+QImage& ShellTest::Repainted(AnalyzerWindow& window) {
+    window.Window().Invalidate(
+        {0, 0, platform::Window::kClientWidth, platform::Window::kClientHeight});
+    return Painted(window);
+}
+
 void ShellTest::SetUp() {
     platform::Application& application = TestApplication();
     application.SetDialogRunner(
@@ -40,11 +82,7 @@ void ShellTest::SetUp() {
             m_dialogs.push_back({dialog.name, dialog.caption, &owner});
             return 1;
         });
-    m_kv = std::make_unique<KV>(application, BuiltInHistory());
-    m_kv->SetCommandTrace([this](const AnalyzerWindow& window, int id) {
-        m_received.push_back({window.View(), id});
-    });
-    ASSERT_TRUE(m_kv->Start());
+    Restart(BuiltInHistory());
 }
 
 void ShellTest::TearDown() {

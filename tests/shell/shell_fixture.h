@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
 #include <QPushButton>
 #include <memory>
 #include <string>
@@ -19,6 +20,9 @@
 namespace kelvara::test_support {
 
 platform::Application& TestApplication();
+
+QRgb ToQRgb(platform::Rgb colour);
+QRgb Pixel(const QImage& image, int x, int y);
 
 struct RecordedDialog {
     std::string name;
@@ -36,6 +40,9 @@ class ShellTest : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
+    // Starts the program again on this history (and store), as a fresh start would.
+    void Restart(DrawHistory history, DrawStore* store = nullptr);
+
     AnalyzerState& State() { return m_kv->State(); }
     AnalyzerWindow& Main() { return *m_kv->MainWindow(); }
     // The open window of the view; fails the test when it is not open.
@@ -44,6 +51,12 @@ class ShellTest : public ::testing::Test {
     static void Click(AnalyzerWindow& window, int buttonId);
     static void Choose(AnalyzerWindow& window, int commandId);
     static bool IsGrayed(AnalyzerWindow& window, int commandId);
+    // A left mouse button press at a point of the client area, as the window system sends it.
+    static void LeftClickAt(AnalyzerWindow& window, int x, int y);
+    // Runs the pending repaint (as the message loop would) and gives the backing image.
+    static QImage& Painted(AnalyzerWindow& window);
+    // The whole client area painted again, as on first show.
+    static QImage& Repainted(AnalyzerWindow& window);
 
     // Opens a view the way the user does: its main window button, then 1020 for a
     // follow-up view.

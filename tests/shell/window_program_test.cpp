@@ -92,17 +92,11 @@ TEST_F(WindowProgramTest, TheWindowProgramEndsByItselfWhileTheLockIsHeld) {
 }
 
 TEST_F(WindowProgramTest, WithoutADisplayTheWindowProgramSaysSoInsteadOfAborting) {
-    const RunResult result = RunKelvara(
-        {}, {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=",
-             "XDG_RUNTIME_DIR=" + m_runtime.path().toStdString()});
+    const RunResult result = RunKelvara({}, {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=",
+                                             "XDG_RUNTIME_DIR=" + m_runtime.path().toStdString()});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("no display"), std::string::npos) << result.err;
     EXPECT_EQ(result.out, "");
-}
-
-// Alpha set, so that it compares with qRgb values.
-QRgb Pixel(const QImage& image, int x, int y) {
-    return image.pixel(x, y) | 0xff000000;
 }
 
 TEST_F(WindowProgramTest, RenderMainWritesTheMainWindowWithItsTitlePicture) {

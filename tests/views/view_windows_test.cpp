@@ -9,9 +9,9 @@
 
 #include "resources/artwork.h"
 #include "resources/menus.h"
-#include "views/palette.h"
 #include "shell/view_table.h"
 #include "shell_fixture.h"
+#include "views/palette.h"
 
 namespace kelvara::test_support {
 namespace {
@@ -163,14 +163,6 @@ const std::vector<WindowCase> kCases = {
      palette::kRed},
 };
 
-QRgb ToQRgb(platform::Rgb colour) {
-    return qRgb(colour.r, colour.g, colour.b);
-}
-// Alpha set, so that it compares with qRgb values.
-QRgb Pixel(const QImage& image, int x, int y) {
-    return image.pixel(x, y) | 0xff000000;
-}
-
 // Every item of a menu template, sub-popups included.
 void CollectItems(const std::vector<platform::MenuItem>& items,
                   std::vector<const platform::MenuItem*>& out) {
@@ -187,7 +179,8 @@ TEST_P(ViewWindowTest, HasItsCaptionOwnerMenuAndButtons) {
     AnalyzerWindow& view = OpenByButtons(c.view);
     EXPECT_EQ(view.Window().Caption(), c.caption);
     EXPECT_EQ(view.Window().Widget()->windowTitle().toStdString(), c.caption);
-    const ViewState owner = IsFollowUpView(c.view) ? ViewLayoutOf(c.view).owner : ViewState::MainOnly;
+    const ViewState owner =
+        IsFollowUpView(c.view) ? ViewLayoutOf(c.view).owner : ViewState::MainOnly;
     EXPECT_EQ(view.Owner(), &WindowOf(owner));
 
     const platform::MenuTemplate* menu = resources::FindMenu(c.menu);

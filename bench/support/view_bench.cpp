@@ -1,0 +1,87 @@
+#include "support/view_bench.h"
+
+#include <QtGlobal>
+#include <algorithm>
+#include <array>
+#include <numeric>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+#include "history/builtin_history.h"
+#include "platform/application.h"
+#include "platform/window.h"
+#include "shell/view_table.h"
+#include "views/command_ids.h"
+
+namespace kelvara::bench {
+namespace {
+
+DrawHistory SyntheticHistory() {
+    std::mt19937 random(1994);
+    std::vector<DrawRecord> archive;
+    archive.reserve(DrawHistory::kMaxDraws);
+    std::array<std::uint8_t, 35> pool;
+    std::iota(pool.begin(), pool.end(), 1);
+    for (int i = 0; i < DrawHistory::kMaxDraws; ++i) {
+        std::shuffle(pool.begin(), pool.end(), random);
+        DrawRecord record;
+        std::copy_n(pool.begin(), kNumbersPerDraw, record.numbers.begin());
+        std::sort(record.numbers.begin(), record.numbers.end());
+        archive.push_back(record);
+    }
+    return DrawHistory::FromArchive(std::move(archive));
+}
+
+platform::Application& BenchApplication() {
+    static std::unique_ptr<platform::Application> application = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "bench";
+        static char* argv[] = {name, nullptr};
+        return std::make_unique<platform::Application>(argc, argv, "KV");
+    }();
+    return *application;
+}
+
+}  // namespace
+
+const DrawHistory& History(int which) {
+    static const DrawHistory builtIn = BuiltInHistory();
+    static const DrawHistory synthetic = SyntheticHistory();
+    return which == 0 ? builtIn : synthetic;
+}
+
+void Label(benchmark::State& state) {
+    state.SetLabel(state.range(0) == 0 ? "built-in 436" : "synthetic 28000");
+}
+
+OpenView::OpenView(ViewState view, const DrawHistory& history)
+    : m_kv(std::make_unique<KV>(BenchApplication(), history)) {
+    if (!m_kv->Start()) throw std::runtime_error("the main window could not be created");
+    m_window = m_kv->MainWindow();
+    if (view == ViewState::MainOnly) return;
+    const ViewState topView = IsFollowUpView(view) ? ViewLayoutOf(view).owner : view;
+    m_window->Window().DeliverCommand(ViewLayoutOf(topView).openedBy);
+    m_window = m_kv->TopView();
+    if (IsFollowUpView(view)) {
+        m_window->Window().DeliverCommand(kOpenFollowUpButton);
+        m_window = m_kv->SubView();
+    }
+    if (m_window == nullptr) throw std::runtime_error("the view could not be created");
+    FullPaint();
+}
+
+OpenView::~OpenView() = default;
+
+void OpenView::FullPaint() {
+    m_window->Window().Invalidate(
+        {0, 0, platform::Window::kClientWidth, platform::Window::kClientHeight});
+    m_window->Window().PaintPending();
+}
+
+void OpenView::Command(int id) {
+    m_window->Window().DeliverCommand(id);
+}
+
+}  // namespace kelvara::bench

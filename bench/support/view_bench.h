@@ -1,0 +1,40 @@
+// What the view benchmarks share: one Qt application on the offscreen platform, the two
+// histories (built-in and 28,000 synthetic draws), and a program started on one of them with
+// a view open the way a user opens it. Knows nothing of what a view draws.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "history/draw_history.h"
+#include "shell/analyzer_window.h"
+#include "shell/kv.h"
+
+namespace kelvara::bench {
+
+// 0: the built-in history (436 draws); 1: 28,000 synthetic draws.
+const DrawHistory& History(int which);
+// The label of the benchmark's range(0).
+void Label(benchmark::State& state);
+
+class OpenView {
+  public:
+    // Starts the program on the history and opens the view by its buttons (a follow-up view
+    // through its date selection view).
+    OpenView(ViewState view, const DrawHistory& history);
+    ~OpenView();
+
+    AnalyzerWindow& Window() { return *m_window; }
+    AnalyzerState& State() { return m_kv->State(); }
+    // The whole client area painted, as on first show or an uncovering.
+    void FullPaint();
+    // A command delivered to the view's window, as its button or menu item delivers it.
+    void Command(int id);
+
+  private:
+    std::unique_ptr<KV> m_kv;
+    AnalyzerWindow* m_window = nullptr;
+};
+
+}  // namespace kelvara::bench
