@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdio>
+#include <string>
+#include <string_view>
 
+#include "history/draw_calendar.h"
 #include "views/palette.h"
 #include "views/primitives.h"
 #include "views/view_routines.h"
@@ -46,6 +50,13 @@ void MoveCursor(AnalyzerState& state, int command) {
     cursor = std::clamp(cursor, 0, last);
 }
 
+// The slot of the next draw, or of the newest when the history is full: a full history takes
+// no next draw, and the calendar has no date for it.
+int HighestEntrySlot(const AnalyzerState& state) {
+    return state.entryBaseCount >= DrawHistory::kMaxDraws ? RecentDraws::kNewestSlot
+                                                          : RecentDraws::kNextSlot;
+}
+
 void MoveEntrySlot(AnalyzerState& state, int command) {
     int& slot = state.entrySlot;
     switch (command) {
@@ -67,7 +78,7 @@ void MoveEntrySlot(AnalyzerState& state, int command) {
         default:
             return;  // the entry kind has no such button or menu
     }
-    slot = std::clamp(slot, 1, RecentDraws::kNextSlot);
+    slot = std::clamp(slot, 1, HighestEntrySlot(state));
     state.calendarCursor = state.entryBaseCount - RecentDraws::kNextSlot + slot;
 }
 
@@ -75,13 +86,126 @@ void Create(ViewContext& context) {
     OpenSelection(context.state, context.window.View());
 }
 
-// Redraws the date, the month title, the day cells and the five numbers of the selection.
-void Redraw(ViewContext&) {}
+// Adds one blank at each end until the text is at least `width` characters long, so that it
+// covers a longer text drawn there before.
+std::string Centred(std::string_view text, std::size_t width) {
+    std::string padded(text);
+    while (padded.size() < width) padded = ' ' + padded + ' ';
+    return padded;
+}
 
+// A day or a drawn number: right-aligned in two places, one blank before and one after.
+std::string Cell(int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, " %2d ", value);
+    return text;
+}
+
+// The calendar grid's geometry: column 1 (Sunday) .. 7, week row 1..6.
+constexpr int kWeekRows = 6;
+constexpr int kWeekColumns = 7;
+
+const DrawRecord& SelectedNumbers(const AnalyzerState& state, ViewState kind) {
+    // The entry kind reads the working copy, where the next draw is five zeros.
+    if (kind == ViewState::EntryDateSelection) return state.recentDraws[state.entrySlot];
+    return state.history.Draw(state.calendarCursor);
+}
+
+// The parts that depend on the selection: date, month title, the day cells with the mark on
+// the selected day, and the five numbers. Drawn over what is there: the blanks and the grey
+// frames erase the previous selection.
+void DrawSelection(ViewContext& context, platform::DeviceContext& dc) {
+    const AnalyzerState& state = context.state;
+    const ViewState kind = context.window.View();
+    dc.SetBackgroundColor(palette::kLightGrey);
+    const DrawDate date = DrawCalendar(state.calendarCursor);
+
+    dc.SetTextColor(palette::kYellow);
+    dc.TextOut(320, 96, Centred(DrawDateText(date), 50));
+
+    dc.SetTextColor(palette::kBlack);
+    std::string title(MonthNames[date.month]);
+    title += "  " + std::to_string(date.year);
+    dc.TextOut(82, 24, Centred(title, 30));
+
+    const int firstWeekday = MonthFirstWeekday(date.year, date.month);
+    const int monthLength = MonthLength(date.year, date.month);
+    for (int r = 1; r <= kWeekRows; ++r) {
+        for (int c = 1; c <= kWeekColumns; ++c) {
+            const int day = kWeekColumns * (r - 1) + c - firstWeekday + 1;
+            const bool inMonth = day >= 1 && day <= monthLength;
+            const platform::Rgb frame =
+                inMonth && day == date.day ? palette::kRed : palette::kLightGrey;
+            FrameBox(dc, 40 * c - 15, 36 * r + 55, 40 * c + 14, 36 * r + 80, 3, frame);
+            dc.TextOut(40 * c - 12, 36 * r + 60, inMonth ? Cell(day) : std::string(5, ' '));
+        }
+    }
+
+    dc.SetTextColor(palette::kBlue);
+    const DrawRecord& numbers = SelectedNumbers(state, kind);
+    for (int j = 1; j <= kNumbersPerDraw; ++j) {
+        dc.TextOut(55 * j + 296, 168, Cell(numbers.numbers[j - 1]));
+    }
+}
+
+// CmCalendarRedraw: outside the paint, on the window's own device context.
+void Redraw(ViewContext& context) {
+    const auto dc = context.window.Window().GetDC();
+    DrawSelection(context, *dc);
+}
+
+std::string_view Instruction(ViewState kind) {
+    switch (kind) {
+        case ViewState::ChartDateSelection:
+            return "Select End-Date for the Chart using Calendar";
+        case ViewState::EntryDateSelection:
+            return "Please use Calendar to Select the Date";
+        default:
+            return "Select Start-Date for the Graph using Calendar";
+    }
+}
+
+int InstructionX(ViewState kind) {
+    switch (kind) {
+        case ViewState::ChartDateSelection:
+            return 330;
+        case ViewState::EntryDateSelection:
+            return 350;
+        default:
+            return 324;
+    }
+}
+
+// The fixed part, then the selection on the same device context. The kind comes from the
+// window, not from ViewState: uncovered under its follow-up view it paints as itself.
 void Paint(ViewContext& context, platform::DeviceContext& dc) {
+    const ViewState kind = context.window.View();
     dc.SetBackgroundColor(palette::kLightGrey);
     FrameBox(dc, 1, 1, 636, 438, 3, palette::kRed);
-    Redraw(context);
+    FrameBox(dc, 5, 5, 313, 434, 3, palette::kMagenta);
+    FrameBox(dc, 313, 5, 632, 434, 3, palette::kMagenta);
+
+    dc.SetTextColor(palette::kNavy);
+    dc.TextOut(342, 60, "Kelvara Numbers Drawn on:");
+    dc.TextOut(InstructionX(kind), 276, Instruction(kind));
+
+    for (int y = 14; y <= 302; y += 36) {
+        DrawLine(dc, 21, y, 300, y, platform::PenStyle::Solid, 2, palette::kBlue);
+    }
+    for (int x : {20, 300})
+        DrawLine(dc, x, 14, x, 301, platform::PenStyle::Solid, 2, palette::kBlue);
+    for (int x = 60; x <= 260; x += 40) {
+        DrawLine(dc, x, 50, x, 300, platform::PenStyle::Solid, 2, palette::kBlue);
+    }
+
+    for (int j = 1; j <= kNumbersPerDraw; ++j) {
+        FrameBox(dc, 55 * j + 290, 158, 55 * j + 325, 194, 3, palette::kMagenta);
+    }
+
+    dc.SetTextColor(palette::kYellow);
+    for (int i = 0; i < kWeekColumns; ++i) dc.TextOut(40 * i + 27, 60, DayNames[i].substr(0, 3));
+
+    DrawSelection(context, dc);
 }
 
 }  // namespace
