@@ -1,0 +1,367 @@
+// What the date selection views draw: the fixed panels and calendar grid, the date, month and
+// day cells of the selection with its red mark, the five numbers, and that a move redraws
+// only those parts at once.
+#include <QImage>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/device_context.h"
+#include "shell/view_table.h"
+#include "shell_fixture.h"
+#include "views/palette.h"
+
+namespace kelvara::test_support {
+namespace {
+
+constexpr ViewState kChart = ViewState::ChartDateSelection;
+constexpr ViewState kTrend = ViewState::TrendDateSelection;
+constexpr ViewState kEntry = ViewState::EntryDateSelection;
+
+std::string Blanks(int count) {
+    return std::string(static_cast<std::size_t>(count), ' ');
+}
+
+// The same text drawn by a device context on a grey scratch image: the view's cell at (x,y)
+// must match it pixel for pixel (the font is fixed and never antialiased).
+::testing::AssertionResult TextAt(const QImage& image, int x, int y, const std::string& text,
+                                  platform::Rgb colour) {
+    QImage scratch(image.size(), image.format());
+    scratch.fill(ToQRgb(palette::kLightGrey));
+    int width = 0;
+    int height = 0;
+    {
+        platform::DeviceContext dc(scratch);
+        dc.SetBackgroundColor(palette::kLightGrey);
+        dc.SetTextColor(colour);
+        dc.TextOut(x, y, text);
+        width = dc.TextWidth(text);
+        height = dc.FontHeight();
+    }
+    int glyphPixels = 0;
+    for (int j = y; j < y + height && j < image.height(); ++j) {
+        for (int i = x; i < x + width && i < image.width(); ++i) {
+            if (Pixel(scratch, i, j) == ToQRgb(colour)) ++glyphPixels;
+            if (Pixel(image, i, j) != Pixel(scratch, i, j)) {
+                return ::testing::AssertionFailure() << "\"" << text << "\" at (" << x << "," << y
+                                                     << ") differs at (" << i << "," << j << ")";
+            }
+        }
+    }
+    // Blanks have no glyphs; any other text must have left some.
+    if (text.find_first_not_of(' ') != std::string::npos && glyphPixels == 0) {
+        return ::testing::AssertionFailure() << "\"" << text << "\" has no glyph pixels";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// " 26 ": right-aligned in two places with a blank either side.
+std::string Cell(int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, " %2d ", value);
+    return text;
+}
+
+// The date as drawn at (320,96): blanks added at both ends until 50 characters or more.
+std::string DateLine(const std::string& date) {
+    std::string text = date;
+    while (text.size() < 50) text = " " + text + " ";
+    return text;
+}
+
+std::string TitleLine(const std::string& title) {
+    std::string text = title;
+    while (text.size() < 30) text = " " + text + " ";
+    return text;
+}
+
+// Week row r 1..6, column c 1..7 (Sunday first).
+QRgb FrameColour(const QImage& image, int r, int c) {
+    return Pixel(image, 40 * c, 36 * r + 55);
+}
+
+// One month as the grid shows it: the column of the 1st, its length and the marked day.
+struct Month {
+    int firstColumn;
+    int length;
+    int marked;
+};
+
+void ExpectMonth(const QImage& image, const Month& month) {
+    for (int r = 1; r <= 6; ++r) {
+        for (int c = 1; c <= 7; ++c) {
+            const int day = 7 * (r - 1) + c - month.firstColumn + 1;
+            const bool inMonth = day >= 1 && day <= month.length;
+            SCOPED_TRACE(::testing::Message() << "row " << r << " column " << c);
+            EXPECT_TRUE(TextAt(image, 40 * c - 12, 36 * r + 60, inMonth ? Cell(day) : Blanks(5),
+                               palette::kBlack));
+            const bool marked = inMonth && day == month.marked;
+            // Top, left, right and bottom side of the cell's frame.
+            for (QPoint p : {QPoint(40 * c, 36 * r + 55), QPoint(40 * c - 15, 36 * r + 67),
+                             QPoint(40 * c + 14, 36 * r + 67), QPoint(40 * c, 36 * r + 80)}) {
+                EXPECT_EQ(Pixel(image, p.x(), p.y()),
+                          ToQRgb(marked ? palette::kRed : palette::kLightGrey));
+            }
+        }
+    }
+}
+
+void ExpectNumbers(const QImage& image, const DrawRecord& numbers) {
+    for (int j = 1; j <= 5; ++j) {
+        EXPECT_TRUE(TextAt(image, 55 * j + 296, 168, Cell(numbers.numbers[j - 1]), palette::kBlue))
+            << "box " << j;
+    }
+}
+
+TEST_F(ShellTest, TheChartKindOpensOnTheNewestDrawInItsMonth) {
+    const QImage& image = Repainted(OpenByButtons(kChart));
+    EXPECT_TRUE(TextAt(image, 320, 96, Blanks(12) + "Wednesday February 26, 1997" + Blanks(12),
+                       palette::kYellow));
+    EXPECT_TRUE(TextAt(image, 82, 24, Blanks(8) + "February  1997" + Blanks(8), palette::kBlack));
+    // February 1997 begins on a Saturday.
+    ExpectMonth(image, {7, 28, 26});
+    ExpectNumbers(image, State().history.DrawArchive()[435]);
+    EXPECT_TRUE(
+        TextAt(image, 330, 276, "Select End-Date for the Chart using Calendar", palette::kNavy));
+}
+
+TEST_F(ShellTest, TheGraphKindOpensOnTheFirstDrawInNovember1994) {
+    const QImage& image = Repainted(OpenByButtons(kTrend));
+    EXPECT_TRUE(TextAt(image, 320, 96, Blanks(13) + "Friday November 18, 1994" + Blanks(13),
+                       palette::kYellow));
+    EXPECT_TRUE(TextAt(image, 82, 24, Blanks(8) + "November  1994" + Blanks(8), palette::kBlack));
+    // The 1st in the Tuesday column.
+    ExpectMonth(image, {3, 30, 18});
+    ExpectNumbers(image, State().history.DrawArchive()[0]);
+    EXPECT_TRUE(
+        TextAt(image, 324, 276, "Select Start-Date for the Graph using Calendar", palette::kNavy));
+}
+
+TEST_F(ShellTest, TheFixedPartHasItsPanelsGridHeadersAndBoxes) {
+    const QImage& image = Repainted(OpenByButtons(kEntry));
+    EXPECT_EQ(Pixel(image, 1, 200), ToQRgb(palette::kRed));
+    EXPECT_EQ(Pixel(image, 300, 436 + 2), ToQRgb(palette::kRed));
+    EXPECT_EQ(Pixel(image, 5, 200), ToQRgb(palette::kMagenta));
+    EXPECT_EQ(Pixel(image, 313, 200), ToQRgb(palette::kMagenta));
+    EXPECT_EQ(Pixel(image, 632, 200), ToQRgb(palette::kMagenta));
+    EXPECT_EQ(Pixel(image, 160, 434), ToQRgb(palette::kMagenta));
+    // The grid: every horizontal line, the two long and the six short vertical lines.
+    for (int y = 14; y <= 302; y += 36)
+        EXPECT_EQ(Pixel(image, 150, y), ToQRgb(palette::kBlue)) << y;
+    for (int x : {20, 300}) EXPECT_EQ(Pixel(image, x, 30), ToQRgb(palette::kBlue)) << x;
+    for (int x = 60; x <= 260; x += 40) {
+        EXPECT_EQ(Pixel(image, x, 30), ToQRgb(palette::kLightGrey)) << x;  // not in the title band
+        EXPECT_EQ(Pixel(image, x, 200), ToQRgb(palette::kBlue)) << x;
+    }
+    const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_TRUE(TextAt(image, 40 * i + 27, 60, days[i], palette::kYellow));
+    for (int j = 1; j <= 5; ++j) {
+        EXPECT_EQ(Pixel(image, 55 * j + 290, 176), ToQRgb(palette::kMagenta)) << j;
+        EXPECT_EQ(Pixel(image, 55 * j + 325, 176), ToQRgb(palette::kMagenta)) << j;
+        EXPECT_EQ(Pixel(image, 55 * j + 300, 158), ToQRgb(palette::kMagenta)) << j;
+        EXPECT_EQ(Pixel(image, 55 * j + 300, 194), ToQRgb(palette::kMagenta)) << j;
+    }
+    EXPECT_TRUE(TextAt(image, 342, 60, "Kelvara Numbers Drawn on:", palette::kNavy));
+    EXPECT_TRUE(TextAt(image, 350, 276, "Please use Calendar to Select the Date", palette::kNavy));
+}
+
+std::vector<int> Repeat(int gesture, int times, std::vector<int> before = {}) {
+    before.insert(before.end(), static_cast<std::size_t>(times), gesture);
+    return before;
+}
+
+struct MoveCase {
+    const char* name;
+    ViewState kind;
+    std::vector<int> gestures;  // buttons 1021..1026, menu items 301..404
+    std::string date;
+    Month month;
+    DrawIndex numbersOf;  // -1: the next draw, five zeros
+    friend void PrintTo(const MoveCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class DateMoveTest : public ShellTest, public ::testing::WithParamInterface<MoveCase> {};
+
+// The calendar redraw alone shows the new selection: no repaint runs after the gestures.
+TEST_P(DateMoveTest, TheMoveRedrawsTheSelectionAtOnce) {
+    const MoveCase& c = GetParam();
+    AnalyzerWindow& view = OpenByButtons(c.kind);
+    Repainted(view);
+    for (int gesture : c.gestures) {
+        if (gesture < 1000) {
+            Choose(view, gesture);
+        } else {
+            Click(view, gesture);
+        }
+    }
+    const QImage& image = view.Window().BackingImage();
+    EXPECT_TRUE(TextAt(image, 320, 96, DateLine(c.date), palette::kYellow));
+    ExpectMonth(image, c.month);
+    ExpectNumbers(image,
+                  c.numbersOf < 0 ? DrawRecord{} : State().history.DrawArchive()[c.numbersOf]);
+}
+
+// Built-in history: draws 0..435; the entry kind's slot 1 is draw 236, slot 201 the next draw.
+// June 1996 begins on a Saturday, February 1997 too, July 1996 on a Monday, November 1994 on a
+// Tuesday.
+INSTANTIATE_TEST_SUITE_P(
+    Moves, DateMoveTest,
+    ::testing::Values(MoveCase{"EightBackFromFiveSelectsTheFirst",
+                               kChart,
+                               Repeat(1023, 1, Repeat(1022, 5, {1025})),
+                               "Friday November 18, 1994",
+                               {3, 30, 18},
+                               0},
+                      MoveCase{"ChartOneAheadOfTheNewestStays",
+                               kChart,
+                               {1022},
+                               "Wednesday February 26, 1997",
+                               {7, 28, 26},
+                               435},
+                      MoveCase{"EightAheadFrom430SelectsTheNewest",
+                               kTrend,
+                               {1026, 1021, 1021, 1021, 1021, 1021, 1024},
+                               "Wednesday February 26, 1997",
+                               {7, 28, 26},
+                               435},
+                      MoveCase{"GoForward100From430SelectsTheNewest",
+                               kTrend,
+                               {1026, 1021, 1021, 1021, 1021, 1021, 401},
+                               "Wednesday February 26, 1997",
+                               {7, 28, 26},
+                               435},
+                      MoveCase{"GraphBackMovesStayAtTheFirst",
+                               kTrend,
+                               {1021, 1023, 301, 302, 303, 304},
+                               "Friday November 18, 1994",
+                               {3, 30, 18},
+                               0},
+                      MoveCase{"EntryNextDrawHasNoNumbers",
+                               kEntry,
+                               {1022},
+                               "Thursday February 27, 1997",
+                               {7, 28, 27},
+                               -1},
+                      MoveCase{"EntryNotPastTheNextDraw",
+                               kEntry,
+                               {1022, 1022},
+                               "Thursday February 27, 1997",
+                               {7, 28, 27},
+                               -1},
+                      MoveCase{"EntryLastEnteredIsTheNewest",
+                               kEntry,
+                               {1022, 1026},
+                               "Wednesday February 26, 1997",
+                               {7, 28, 26},
+                               435},
+                      MoveCase{"EntrySlot9",
+                               kEntry,
+                               Repeat(1021, 7, Repeat(1023, 23)),
+                               "Tuesday July  9, 1996",
+                               {2, 31, 9},
+                               244},
+                      MoveCase{"EntryEightBackFromSlot9ReachesSlot1",
+                               kEntry,
+                               Repeat(1023, 1, Repeat(1021, 7, Repeat(1023, 23))),
+                               "Thursday June 27, 1996",
+                               {7, 30, 27},
+                               236},
+                      MoveCase{"EntryEightBackFromSlot5ReachesSlot1",
+                               kEntry,
+                               Repeat(1023, 1, Repeat(1021, 11, Repeat(1023, 23))),
+                               "Thursday June 27, 1996",
+                               {7, 30, 27},
+                               236},
+                      MoveCase{"EntryEightAheadFromSlot193",
+                               kEntry,
+                               Repeat(1024, 1, Repeat(1021, 7)),
+                               "Thursday February 27, 1997",
+                               {7, 28, 27},
+                               -1},
+                      MoveCase{"EntryEightAheadFromSlot197",
+                               kEntry,
+                               Repeat(1024, 1, Repeat(1021, 3)),
+                               "Thursday February 27, 1997",
+                               {7, 28, 27},
+                               -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShellTest, AMoveIntoAnotherMonthRedrawsTheTitleAndEveryCell) {
+    AnalyzerWindow& view = OpenByButtons(kChart);
+    Repainted(view);
+    const QImage& image = view.Window().BackingImage();
+    // 100 draws back from draw 435: draw 335, Friday November 1, 1996 (the 1st a Friday).
+    Choose(view, 301);
+    EXPECT_TRUE(TextAt(image, 320, 96, DateLine("Friday November  1, 1996"), palette::kYellow));
+    EXPECT_TRUE(TextAt(image, 82, 24, TitleLine("November  1996"), palette::kBlack));
+    ExpectMonth(image, {6, 30, 1});
+    ExpectNumbers(image, State().history.DrawArchive()[335]);
+    // Back to February 1997: the cell of November 30 and the one marked on the 1st are now
+    // outside the month, blank and unframed.
+    Choose(view, 401);
+    EXPECT_TRUE(TextAt(image, 82, 24, TitleLine("February  1997"), palette::kBlack));
+    ExpectMonth(image, {7, 28, 26});
+    EXPECT_TRUE(TextAt(image, 40 * 7 - 12, 36 * 5 + 60, Blanks(5), palette::kBlack));
+    EXPECT_EQ(FrameColour(image, 1, 6), ToQRgb(palette::kLightGrey));
+}
+
+TEST_F(ShellTest, AMoveLeavesTheFixedPartAlone) {
+    AnalyzerWindow& view = OpenByButtons(kChart);
+    QImage& image = Repainted(view);
+    // Marks in the frame, the grid, a header, a label and a number box, which no paint draws.
+    const QRgb sentinel = qRgb(1, 2, 3);
+    const std::vector<QPoint> marks = {{2, 200},  {150, 122}, {30, 65},
+                                       {350, 65}, {345, 176}, {400, 280}};
+    for (QPoint p : marks) image.setPixel(p, sentinel);
+    Click(view, 1021);
+    // Any repaint the move asked for runs now.
+    Painted(view);
+    for (QPoint p : marks) EXPECT_EQ(Pixel(image, p.x(), p.y()), sentinel) << p.x() << "," << p.y();
+    EXPECT_TRUE(TextAt(image, 320, 96, DateLine("Tuesday February 25, 1997"), palette::kYellow));
+    ExpectMonth(image, {7, 28, 25});
+}
+
+TEST_F(ShellTest, TheButtonsDoNothingWhileTheGraphIsOpen) {
+    AnalyzerWindow& view = OpenByButtons(kTrend);
+    const QImage before = Repainted(view).copy();
+    Click(view, 1020);
+    ASSERT_EQ(State().viewState, ViewState::TrendGraph);
+    m_received.clear();
+    for (int button : {1021, 1022, 1023, 1024, 1025, 1026}) Click(view, button);
+    for (const ReceivedCommand& command : m_received) EXPECT_NE(command.id, CmCalendarRedraw);
+    EXPECT_EQ(State().calendarCursor, 0);
+    EXPECT_EQ(view.Window().BackingImage(), before);
+}
+
+// Uncovered under the draw entry view, the entry kind still shows the working copy's numbers.
+TEST_F(ShellTest, TheEntryKindShowsTheWorkingCopyAlsoUnderItsFollowUpView) {
+    AnalyzerWindow& view = OpenByButtons(kEntry);
+    State().recentDraws[200] = DrawRecord{{1, 2, 3, 4, 5}};
+    const QImage& image = Repainted(view);
+    ExpectNumbers(image, DrawRecord{{1, 2, 3, 4, 5}});
+    Click(view, 1022);
+    Click(view, 1020);
+    ASSERT_EQ(State().viewState, ViewState::DrawEntry);
+    Repainted(view);
+    ExpectNumbers(image, DrawRecord{});
+    EXPECT_TRUE(TextAt(image, 320, 96, DateLine("Thursday February 27, 1997"), palette::kYellow));
+    EXPECT_TRUE(TextAt(image, 350, 276, "Please use Calendar to Select the Date", palette::kNavy));
+}
+
+// A full history takes no next draw, and the calendar has no date past it: the entry kind
+// stops at the newest draw.
+TEST_F(ShellTest, TheEntryKindOfAFullHistoryStopsAtTheNewestDraw) {
+    std::vector<DrawRecord> archive(DrawHistory::kMaxDraws, DrawRecord{{1, 2, 3, 4, 5}});
+    Restart(DrawHistory::FromArchive(std::move(archive)));
+    AnalyzerWindow& view = OpenByButtons(kEntry);
+    Repainted(view);
+    Click(view, 1022);
+    Click(view, 1024);
+    EXPECT_EQ(State().entrySlot, 200);
+    EXPECT_EQ(State().calendarCursor, DrawHistory::kMaxDraws - 1);
+    ExpectNumbers(view.Window().BackingImage(), DrawRecord{{1, 2, 3, 4, 5}});
+}
+
+}  // namespace
+}  // namespace kelvara::test_support
