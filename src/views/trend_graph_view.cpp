@@ -2,6 +2,7 @@
 // of nine units up and nine down.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "analysis/trend_series.h"
 #include "history/draw_calendar.h"
@@ -71,11 +72,17 @@ void Paint(ViewContext& context, platform::DeviceContext& dc) {
         dc.TextOut(616, below - 8, GridLabel('-', u));
     }
 
-    // One pen for the whole line, as the series is drawn segment after segment.
+    // One pen for the whole line, drawn segment after segment. A run of draws without the
+    // number is one diagonal of one-pixel steps, which sets the same pixels as its segments
+    // one by one, so it goes out as one line.
     platform::ScopedPen pen(dc, platform::Pen{PenStyle::Solid, 4, palette::kRed});
     dc.MoveTo(kOriginX, kZeroY);
+    const std::vector<int>& values = series.values;
     for (int i = 1; i <= series.plotted; ++i) {
-        dc.LineTo(kOriginX + i, kZeroY - series.values[i - 1]);
+        const int previous = i == 1 ? 0 : values[i - 2];
+        const bool fallsOn =
+            values[i - 1] == previous - 1 && i < series.plotted && values[i] == values[i - 1] - 1;
+        if (!fallsOn) dc.LineTo(kOriginX + i, kZeroY - values[i - 1]);
     }
 }
 
