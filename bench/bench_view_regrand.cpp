@@ -1,4 +1,7 @@
 // The full paints of the regression chart and the random generator on both histories.
+#include <QImage>
+
+#include "platform/device_context.h"
 #include "support/view_bench.h"
 
 namespace kelvara::bench {
@@ -21,6 +24,23 @@ void BM_RandomGeneratorPaint(benchmark::State& state) {
     for (auto _ : state) open.FullPaint();
 }
 BENCHMARK(BM_RandomGeneratorPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The random generator's lines alone on a scratch image: 142 lit cells of ten lines each,
+// the share of its paint that the device context's line drawing takes.
+void BM_DigitCellLinesOnly(benchmark::State& state) {
+    QImage image(640, 480, QImage::Format_RGB32);
+    platform::DeviceContext dc(image);
+    dc.SelectPen(platform::Pen{platform::PenStyle::Solid, 1, {0, 0, 255}});
+    for (auto _ : state) {
+        for (int cell = 0; cell < 142; ++cell) {
+            for (int m = 0; m < 10; ++m) {
+                dc.MoveTo(20 + cell * 4 % 600 + m, 30);
+                dc.LineTo(20 + cell * 4 % 600 + m, 50);
+            }
+        }
+    }
+}
+BENCHMARK(BM_DigitCellLinesOnly)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kelvara::bench
