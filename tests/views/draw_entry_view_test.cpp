@@ -321,6 +321,33 @@ TEST_F(DrawEntrySaveTest, SavingACorrectionReplacesTheDrawAndKeepsTheCount) {
     EXPECT_EQ(State().calendarCursor, 435);
 }
 
+TEST_F(DrawEntrySaveTest, ADrawAddedByAnotherProgramIsReadBackAndNothingIsOverwritten) {
+    AnalyzerWindow& entry = OpenEntry(201);
+    Pick(entry, {30, 4, 17, 9, 22});
+    // Another program adds draw 436 to the same file meanwhile.
+    const DrawRecord theirs{{1, 2, 3, 4, 5}};
+    SqliteDrawStore other(m_file);
+    ASSERT_TRUE(other.StoreDraw(436, theirs, 436).Ok());
+
+    Click(entry, kSaveNewDataButton);
+    ASSERT_TRUE(EntryOpen());
+    ASSERT_EQ(m_reports.size(), 1u);
+    EXPECT_NE(m_reports[0].find("read again"), std::string::npos) << m_reports[0];
+    ASSERT_EQ(State().history.DrawCount(), 437);
+    EXPECT_EQ(State().history.Draw(436), theirs);
+    EXPECT_EQ(OnDisk(), State().history);
+    EXPECT_EQ(State().entrySlot, 201);
+    EXPECT_EQ(State().calendarCursor, 437);
+
+    // Saved again, the numbers become the draw after theirs.
+    Click(entry, kSaveNewDataButton);
+    EXPECT_FALSE(EntryOpen());
+    ASSERT_EQ(OnDisk().DrawCount(), 438);
+    EXPECT_EQ(OnDisk().Draw(436), theirs);
+    EXPECT_EQ(OnDisk().Draw(437), (DrawRecord{{4, 9, 17, 22, 30}}));
+    EXPECT_EQ(State().calendarCursor, 437);
+}
+
 TEST_F(DrawEntryViewTest, WithoutAStoreNothingIsSavedAndTheUserIsTold) {
     AnalyzerWindow& entry = OpenEntry(200);
     Pick(entry, {17, 12});
