@@ -161,6 +161,11 @@ int Render(CliContext& context, const RenderOptions& options) {
     }
     if (options.span) state.drawsToTest = span;
     if (set) state.randomSet = *set;
+    // The entry view shows the set as its selection, in ascending order as picking leaves it.
+    if (set && view == ViewState::DrawEntry) {
+        std::copy(set->begin(), set->end(), state.entrySelection.slots.begin());
+        std::sort(state.entrySelection.slots.begin(), state.entrySelection.slots.end());
+    }
 
     platform::Window& target = window->Window();
     target.Invalidate({0, 0, platform::Window::kClientWidth, platform::Window::kClientHeight});

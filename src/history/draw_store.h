@@ -3,6 +3,7 @@
 // Knows nothing of the storage behind it (the SQLite store implements it).
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "history/draw_history.h"
@@ -11,10 +12,10 @@
 namespace kelvara {
 
 enum class StoreStatus {
-    Stored,    // written and committed
-    Changed,   // another process changed the stored history meanwhile; nothing written
-    Failed,    // could not write (disk full, read-only, locked, damaged); nothing written
-    Refused,   // storing is off (the stored file failed its checks and waits for repair)
+    Stored,   // written and committed
+    Changed,  // another process changed the stored history meanwhile; nothing written
+    Failed,   // could not write (disk full, read-only, locked, damaged); nothing written
+    Refused,  // storing is off (the stored file failed its checks and waits for repair)
 };
 
 struct StoreOutcome {
@@ -25,7 +26,7 @@ struct StoreOutcome {
 };
 
 class DrawStore {
-public:
+  public:
     virtual ~DrawStore() = default;
 
     // Writes the numbers of draw `index`: one of the last 200 draws (a replacement) or
@@ -33,6 +34,14 @@ public:
     // the caller holds; when the stored history no longer has that many, nothing is written
     // and the outcome is Changed.
     virtual StoreOutcome StoreDraw(DrawIndex index, const DrawRecord& record, int drawCount) = 0;
+
+    // Reads the stored history again, as another program left it (after a Changed). Empty,
+    // with the reason in `error`, when it cannot be read; a store that keeps no history of its
+    // own has none to give.
+    virtual std::optional<DrawHistory> Reload(std::string& error) {
+        error = "the stored history cannot be read again";
+        return std::nullopt;
+    }
 };
 
 // Stores draw `index` of `history` (one of the last 200, or the next one) and changes the

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
+#include "analysis/draw_entry.h"
 #include "analysis/random_set.h"
 #include "history/draw_history.h"
 #include "history/draw_record.h"
@@ -58,6 +61,18 @@ struct AnalyzerState {
     DrawHistory history;
     RecentDraws recentDraws{};
     RandomSet randomSet{};
+
+    // The draw entry view: the numbers being picked, and the last left-button press, which
+    // its partial redraw applies once (x = kNoEntryClick: nothing to apply).
+    EntrySelection entrySelection{};
+    int entryClickX = 0;
+    int entryClickY = 0;
+    // Tells the user why a change was not kept, or that the history was read again. Null: a
+    // message box over the view. Tests put a recorder here.
+    std::function<void(const std::string& message)> reportStoreProblem;
 };
+
+// The x the draw entry paint gives the last click, so that its redraw picks no number.
+inline constexpr int kNoEntryClick = 1000;
 
 }  // namespace kelvara

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The window program on a real X server (Xvfb): start it, open and close the frequency
-# analyzer with the mouse, end it with "Exit Program", and check that a second copy ends at
-# once without a window. Usage: xvfb_window_test.sh KELVARA_EXE (run under xvfb-run).
+# analyzer with the mouse, enter the next new draw by clicking its numbers and save it, end it
+# with "Exit Program", and check that a second copy ends at once without a window and that the
+# saved draw is in the stored history, also for the program started again.
+# Usage: xvfb_window_test.sh KELVARA_EXE (run under xvfb-run).
 set -uo pipefail
 
 kelvara=$1
@@ -55,13 +57,81 @@ done
 xdotool search --onlyvisible --name "^Frequency Analyzer\$" >/dev/null 2>&1 &&
     fail "the Frequency Analyzer stayed open"
 
-click_client "$main" 319 295   # "Exit Program"
-for _ in $(seq 300); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the program still runs after Exit Program"
-wait "$pid"
-rc=$?
-[ "$rc" -eq 0 ] || fail "the program exited with $rc"
+# Waits until no visible window has this exact caption.
+wait_closed() {
+    local caption=$1
+    for _ in $(seq 300); do
+        xdotool search --onlyvisible --name "^${caption}\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Clicks the centres of the cells of these numbers in the entry view's grid: number n stands
+# in column (n - 1) div 7 and row (n - 1) mod 7, cells 41 by 39 pixels from (74,140).
+click_numbers() {
+    local id=$1 n
+    shift
+    for n in "$@"; do
+        click_client "$id" $((41 * ((n - 1) / 7) + 92)) $((39 * ((n - 1) % 7) + 158))
+    done
+}
+
+# Waits until `kelvara report draws` lists this draw with these numbers (csv: index,date,
+# date_text,n1..n5), as a separate process reading the stored history.
+wait_for_draw() {
+    local index=$1 numbers=$2
+    for _ in $(seq 300); do
+        "$kelvara" report draws --from "$index" --to "$index" --format csv 2>/dev/null |
+            grep -q "^${index},.*,${numbers}\$" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Enters the next new draw: "Enter New or Change Old Data", "1 Draw Ahead", "Enter/Change
+# Data", five numbers, "Save New Data and Exit"; then back to the main window.
+enter_next_draw() {
+    local main=$1 dates entry
+    shift
+    click_client "$main" 453 382   # "Enter New or Change Old Data"
+    dates=$(find_window "Enter New or Change Old Data - Select Date") || fail "no entry date view"
+    click_client "$dates" 235 330  # "1 Draw Ahead"
+    click_client "$dates" 473 340  # "Enter/Change Data"
+    entry=$(find_window "Enter New Data") || fail "no Enter New Data window"
+    click_numbers "$entry" "$@"
+    click_client "$entry" 492 180  # "Save New Data and Exit"
+    wait_closed "Enter New Data" || fail "the entry view stayed open after saving"
+    click_client "$dates" 473 400  # its "Exit"
+    wait_closed "Enter New or Change Old Data - Select Date" || fail "the date view stayed open"
+}
+
+# Ends the program with "Exit Program" and checks that it ends with 0.
+exit_program() {
+    local main=$1 rc
+    click_client "$main" 319 295   # "Exit Program"
+    for _ in $(seq 300); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && fail "the program still runs after Exit Program"
+    wait "$pid"
+    rc=$?
+    [ "$rc" -eq 0 ] || fail "the program exited with $rc"
+}
+
+# Draw 436 is the next new draw after the built-in history's 436 draws.
+enter_next_draw "$main" 30 4 17 9 22
+wait_for_draw 436 "4,9,17,22,30" || fail "draw 436 is not in report draws after saving"
+exit_program "$main"
+wait_for_draw 436 "4,9,17,22,30" || fail "draw 436 is gone after the program ended"
+
+# Started again, the program holds the stored draw: its next new draw is 437.
+"$kelvara" &
+pid=$!
+main=$(find_window "Kelvara Lottery Analyzer") || fail "no main window after the restart"
+enter_next_draw "$main" 5 4 3 2 1
+wait_for_draw 437 "1,2,3,4,5" || fail "draw 437 is not in report draws after the restart"
+wait_for_draw 436 "4,9,17,22,30" || fail "draw 436 is gone after the restart"
+exit_program "$main"
 echo "PASS"

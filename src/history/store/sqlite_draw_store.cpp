@@ -19,7 +19,7 @@ namespace {
 constexpr int kBusyTimeoutMs = 5000;
 
 class Statement {
-public:
+  public:
     Statement(sqlite3* db, const char* sql) {
         m_rc = sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr);
     }
@@ -31,7 +31,7 @@ public:
     sqlite3_stmt* Get() const { return m_statement; }
     int Step() { return sqlite3_step(m_statement); }
 
-private:
+  private:
     sqlite3_stmt* m_statement = nullptr;
     int m_rc = SQLITE_ERROR;
 };
@@ -263,6 +263,12 @@ HistoryLoad SqliteDrawStore::Load() {
     load.history = DrawHistory::FromArchive(std::move(archive));
     load.origin = HistoryOrigin::Stored;
     return load;
+}
+
+std::optional<DrawHistory> SqliteDrawStore::Reload(std::string& error) {
+    HistoryLoad load = Load();
+    error = load.error;
+    return std::move(load.history);
 }
 
 StoreOutcome SqliteDrawStore::Fail(const std::string& what) {

@@ -36,7 +36,7 @@ enum class BackupKind {
 };
 
 class SqliteDrawStore final : public DrawStore {
-public:
+  public:
     explicit SqliteDrawStore(std::filesystem::path file);
     ~SqliteDrawStore() override;
     SqliteDrawStore(const SqliteDrawStore&) = delete;
@@ -50,6 +50,8 @@ public:
     // is opened read-only. A file that fails its checks turns storing off (Refused), so that
     // it is never overwritten, moved or deleted.
     HistoryLoad Load();
+    // Load, for the window that holds the history: the file's checks apply as at start.
+    std::optional<DrawHistory> Reload(std::string& error) override;
 
     // One transaction that first checks that the database still holds `drawCount` draws.
     // Loads first when Load has not run.
@@ -59,7 +61,7 @@ public:
     // was to BackupFile(). `archive` holds 200 to DrawHistory::kMaxDraws valid draws.
     StoreOutcome ReplaceHistory(std::span<const DrawRecord> archive, BackupKind* backup = nullptr);
 
-private:
+  private:
     enum class State { NotLoaded, NoFile, Loaded, Damaged };
 
     StoreOutcome OpenForWriting(std::span<const DrawRecord> seed, bool& created);

@@ -1,0 +1,466 @@
+// The draw entry view on the offscreen platform: what it shows when it opens, the numbers a
+// click picks and drops, and saving, kept by the store or refused with the view left as it was.
+#include <QTemporaryDir>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/draw_entry.h"
+#include "history/builtin_history.h"
+#include "history/draw_store.h"
+#include "history/store/sqlite_draw_store.h"
+#include "platform/device_context.h"
+#include "shell_fixture.h"
+#include "views/palette.h"
+
+namespace kelvara::test_support {
+namespace {
+
+constexpr platform::Rgb kGrey{192, 192, 192};
+constexpr platform::Rgb kRed{255, 0, 0};
+constexpr platform::Rgb kBlue{0, 0, 255};
+constexpr platform::Rgb kYellow{255, 255, 0};
+
+constexpr std::string_view kValid = "    Data is VALID and CAN be Saved   ";
+constexpr std::string_view kInvalid = "Data is INVALID and CAN'T be Saved";
+
+// A point inside number n's cell: column (n - 1) div 7, row (n - 1) mod 7, pitch 41 by 39 from
+// (74,140).
+struct Point {
+    int x, y;
+};
+Point CellOf(int number) {
+    return {41 * ((number - 1) / 7) + 74 + 10, 39 * ((number - 1) % 7) + 140 + 10};
+}
+
+// The mark of number n is a frame of width 4 along (41c + 80, 39r + 146)-(41c + 106, 39r + 172);
+// these points lie on its top and left sides, clear of the cell's number and outline.
+bool IsMarked(const QImage& image, int number, platform::Rgb colour = kRed) {
+    const int c = (number - 1) / 7;
+    const int r = (number - 1) % 7;
+    return Pixel(image, 41 * c + 93, 39 * r + 146) == ToQRgb(colour) &&
+           Pixel(image, 41 * c + 80, 39 * r + 159) == ToQRgb(colour);
+}
+
+std::vector<int> MarkedNumbers(const QImage& image) {
+    std::vector<int> marked;
+    for (int n = 1; n <= 35; ++n) {
+        if (IsMarked(image, n)) marked.push_back(n);
+    }
+    return marked;
+}
+
+// The text as the window system draws it, opaque on light grey, at (x,y) of the image.
+bool ShowsText(const QImage& image, int x, int y, std::string_view text, platform::Rgb colour) {
+    QImage expected(image.size(), QImage::Format_RGB32);
+    expected.fill(ToQRgb(kGrey));
+    platform::DeviceContext dc(expected);
+    dc.SetBackgroundColor(kGrey);
+    dc.SetTextColor(colour);
+    dc.TextOut(x, y, text);
+    for (int dy = 0; dy < dc.FontHeight(); ++dy) {
+        for (int dx = 0; dx < dc.TextWidth(text); ++dx) {
+            if (Pixel(image, x + dx, y + dy) != Pixel(expected, x + dx, y + dy)) return false;
+        }
+    }
+    return true;
+}
+
+// Box j (1..5) shows its number in four characters at (52j + 6, 77): two blanks before a
+// one-digit number, one before a two-digit one, one blank after.
+bool BoxShows(const QImage& image, int j, int number) {
+    const std::string text = (number < 10 ? "  " : " ") + std::to_string(number) + " ";
+    return ShowsText(image, 52 * j + 6, 77, text, kBlue);
+}
+
+bool BoxesShow(const QImage& image, const std::vector<int>& numbers) {
+    for (int j = 1; j <= 5; ++j) {
+        if (!BoxShows(image, j, numbers[j - 1])) return false;
+    }
+    return true;
+}
+
+EntrySelection Selection(std::array<std::uint8_t, 5> slots) {
+    return EntrySelection{slots};
+}
+
+// Answers every store with the same outcome; after a Changed it can give the history that
+// another program left.
+class ScriptedStore final : public DrawStore {
+  public:
+    StoreOutcome StoreDraw(DrawIndex, const DrawRecord&, int) override {
+        ++calls;
+        return outcome;
+    }
+    std::optional<DrawHistory> Reload(std::string& error) override {
+        if (!onDisk) error = "cannot be read";
+        return onDisk;
+    }
+
+    StoreOutcome outcome{StoreStatus::Failed, "history.sqlite3: disk I/O error (No space left)"};
+    std::optional<DrawHistory> onDisk;
+    int calls = 0;
+};
+
+DrawHistory BuiltInPlus(std::vector<DrawRecord> extra) {
+    std::vector<DrawRecord> archive = BuiltInHistory().DrawArchive();
+    archive.insert(archive.end(), extra.begin(), extra.end());
+    return DrawHistory::FromArchive(std::move(archive));
+}
+
+class DrawEntryViewTest : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        State().reportStoreProblem = [this](const std::string& message) {
+            m_reports.push_back(message);
+        };
+    }
+
+    void UseStore(DrawStore& store) {
+        Restart(BuiltInHistory(), &store);
+        State().reportStoreProblem = [this](const std::string& message) {
+            m_reports.push_back(message);
+        };
+    }
+
+    // The entry view on the newest draw (slot 200) or the next new one (slot 201).
+    AnalyzerWindow& OpenEntry(int slot) {
+        Click(Main(), kEnterDataButton);
+        AnalyzerWindow& dates = WindowOf(ViewState::EntryDateSelection);
+        if (slot == 201) Click(dates, kOneDrawAheadButton);
+        Click(dates, kOpenFollowUpButton);
+        AnalyzerWindow& entry = WindowOf(ViewState::DrawEntry);
+        Painted(entry);
+        return entry;
+    }
+
+    void Pick(AnalyzerWindow& entry, const std::vector<int>& numbers) {
+        for (const int n : numbers) {
+            const Point at = CellOf(n);
+            LeftClickAt(entry, at.x, at.y);
+        }
+    }
+
+    bool EntryOpen() { return m_kv->SubView() != nullptr; }
+
+    std::vector<std::string> m_reports;
+};
+
+TEST_F(DrawEntryViewTest, OpensOnTheNextNewDrawEmptyAndInvalid) {
+    AnalyzerWindow& entry = OpenEntry(201);
+    const QImage& image = Painted(entry);
+    EXPECT_TRUE(ShowsText(image, 41, 7, "Enter New Data for:", {0, 0, 127}));
+    EXPECT_TRUE(ShowsText(image, 80, 33, "Thursday February 27, 1997", kYellow));
+    EXPECT_TRUE(BoxesShow(image, {0, 0, 0, 0, 0}));
+    EXPECT_TRUE(MarkedNumbers(image).empty());
+    EXPECT_TRUE(ShowsText(image, 57, 114, kInvalid, kRed));
+
+    Click(entry, kSaveNewDataButton);
+    EXPECT_TRUE(EntryOpen());
+    EXPECT_EQ(State().history.DrawCount(), 436);
+    EXPECT_TRUE(m_reports.empty());
+}
+
+TEST_F(DrawEntryViewTest, OpensOnTheNewestDrawWithItsNumbersMarkedAndValid) {
+    AnalyzerWindow& entry = OpenEntry(200);
+    const QImage& image = Painted(entry);
+    EXPECT_TRUE(ShowsText(image, 80, 33, "Wednesday February 26, 1997", kYellow));
+    EXPECT_TRUE(BoxesShow(image, {8, 17, 27, 30, 35}));
+    EXPECT_EQ(MarkedNumbers(image), (std::vector<int>{8, 17, 27, 30, 35}));
+    EXPECT_TRUE(ShowsText(image, 54, 114, kValid, kBlue));
+}
+
+struct ClickCase {
+    const char* name;
+    int x, y;
+    int picked;  // 0: nothing
+    friend void PrintTo(const ClickCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class DrawEntryClickTest : public DrawEntryViewTest,
+                           public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(DrawEntryClickTest, PicksTheNumberOfTheCellUnderTheFullPitch) {
+    const ClickCase& c = GetParam();
+    AnalyzerWindow& entry = OpenEntry(201);
+    LeftClickAt(entry, c.x, c.y);
+    const QImage& image = Painted(entry);
+    if (c.picked == 0) {
+        EXPECT_EQ(State().entrySelection, EntrySelection{});
+        EXPECT_TRUE(MarkedNumbers(image).empty());
+        EXPECT_TRUE(BoxesShow(image, {0, 0, 0, 0, 0}));
+    } else {
+        EXPECT_EQ(State().entrySelection,
+                  Selection({0, 0, 0, 0, static_cast<std::uint8_t>(c.picked)}));
+        EXPECT_EQ(MarkedNumbers(image), std::vector<int>{c.picked});
+        EXPECT_TRUE(BoxesShow(image, {0, 0, 0, 0, c.picked}));
+    }
+    EXPECT_TRUE(ShowsText(image, 57, 114, kInvalid, kRed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, DrawEntryClickTest,
+                         ::testing::Values(ClickCase{"FirstCell", 80, 150, 1},
+                                           ClickCase{"LastCell", 240, 400, 35},
+                                           ClickCase{"SecondColumnSecondRow", 120, 190, 9},
+                                           ClickCase{"TopBorderAt141", 74, 141, 0},
+                                           ClickCase{"TopBorderAt142", 74, 142, 0},
+                                           ClickCase{"JustBelowTheTopBorder", 74, 143, 1},
+                                           ClickCase{"GapRightOfACellCountsForIt", 114, 150, 1},
+                                           ClickCase{"GapBelowACellCountsForIt", 80, 178, 1},
+                                           ClickCase{"JustRightOfTheLastColumn", 278, 150, 29},
+                                           ClickCase{"PastTheLastColumn", 279, 150, 0},
+                                           ClickCase{"LeftOfTheGrid", 60, 150, 0},
+                                           ClickCase{"BelowTheGrid", 80, 411, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DrawEntryViewTest, DroppingAMarkedNumberErasesItsFrameAndTurnsTheMessageRed) {
+    AnalyzerWindow& entry = OpenEntry(200);
+    Pick(entry, {17});
+    QImage image = Painted(entry);
+    EXPECT_TRUE(IsMarked(image, 17, kGrey));
+    EXPECT_EQ(MarkedNumbers(image), (std::vector<int>{8, 27, 30, 35}));
+    EXPECT_TRUE(BoxesShow(image, {0, 8, 27, 30, 35}));
+    EXPECT_TRUE(ShowsText(image, 57, 114, kInvalid, kRed));
+
+    // A sixth number is refused while the selection is full.
+    Pick(entry, {12, 1});
+    image = Painted(entry);
+    EXPECT_EQ(State().entrySelection, Selection({8, 12, 27, 30, 35}));
+    EXPECT_EQ(MarkedNumbers(image), (std::vector<int>{8, 12, 27, 30, 35}));
+    EXPECT_TRUE(BoxesShow(image, {8, 12, 27, 30, 35}));
+    // The blue message with its blanks covers every pixel of the longer red one.
+    EXPECT_TRUE(ShowsText(image, 54, 114, kValid, kBlue));
+}
+
+TEST_F(DrawEntryViewTest, AFullRepaintKeepsTheSelectionAndPicksNothing) {
+    AnalyzerWindow& entry = OpenEntry(201);
+    Pick(entry, {30, 4});
+    const QImage& image = Repainted(entry);
+    EXPECT_EQ(State().entrySelection, Selection({0, 0, 0, 4, 30}));
+    EXPECT_EQ(MarkedNumbers(image), (std::vector<int>{4, 30}));
+    // A redraw that no new press asked for applies no click again.
+    m_kv->SendCommand(CmEntryRedraw);
+    EXPECT_EQ(State().entrySelection, Selection({0, 0, 0, 4, 30}));
+}
+
+TEST_F(DrawEntryViewTest, ExitWithoutSavingLeavesTheHistoryAsItWas) {
+    AnalyzerWindow& entry = OpenEntry(200);
+    Pick(entry, {17, 12});
+    Click(entry, kExitSubViewButton);
+    EXPECT_FALSE(EntryOpen());
+    EXPECT_EQ(State().viewState, ViewState::EntryDateSelection);
+    EXPECT_EQ(State().history, BuiltInHistory());
+    EXPECT_EQ(State().recentDraws, BuildRecentDraws(BuiltInHistory()));
+}
+
+class DrawEntrySaveTest : public DrawEntryViewTest {
+  protected:
+    void SetUp() override {
+        DrawEntryViewTest::SetUp();
+        ASSERT_TRUE(m_folder.isValid());
+        m_file = m_folder.filePath("history.sqlite3").toStdString();
+        m_store.emplace(m_file);
+        ASSERT_TRUE(m_store->Load().Ok());
+        UseStore(*m_store);
+    }
+
+    DrawHistory OnDisk() {
+        SqliteDrawStore reader(m_file);
+        HistoryLoad load = reader.Load();
+        EXPECT_TRUE(load.Ok()) << load.error;
+        return load.Ok() ? *load.history : BuiltInHistory();
+    }
+
+    QTemporaryDir m_folder;
+    std::string m_file;
+    std::optional<SqliteDrawStore> m_store;
+};
+
+TEST_F(DrawEntrySaveTest, SavingTheNextNewDrawStoresItAndTheDateViewShowsIt) {
+    AnalyzerWindow& entry = OpenEntry(201);
+    Pick(entry, {30, 4, 17, 9, 22});
+    Click(entry, kSaveNewDataButton);
+
+    const DrawRecord stored{{4, 9, 17, 22, 30}};
+    EXPECT_FALSE(EntryOpen());
+    EXPECT_TRUE(m_reports.empty());
+    EXPECT_EQ(State().viewState, ViewState::EntryDateSelection);
+    ASSERT_EQ(State().history.DrawCount(), 437);
+    EXPECT_EQ(State().history.Draw(436), stored);
+    EXPECT_EQ(OnDisk(), State().history);
+    // The date view now covers the last 200 draws of 437 and stands on the stored draw.
+    EXPECT_EQ(State().recentDraws, BuildRecentDraws(State().history));
+    EXPECT_EQ(State().recentDraws[200], stored);
+    EXPECT_EQ(State().entryBaseCount, 437);
+    EXPECT_EQ(State().entrySlot, 200);
+    EXPECT_EQ(State().calendarCursor, 436);
+    EXPECT_EQ(State().calendarCursor, State().entryBaseCount - 201 + State().entrySlot);
+
+    // One draw ahead is the next new draw after the stored one, empty.
+    AnalyzerWindow& dates = WindowOf(ViewState::EntryDateSelection);
+    Click(dates, kOneDrawAheadButton);
+    EXPECT_EQ(State().calendarCursor, 437);
+    Click(dates, kOpenFollowUpButton);
+    EXPECT_EQ(State().entrySelection, EntrySelection{});
+}
+
+TEST_F(DrawEntrySaveTest, SavingACorrectionReplacesTheDrawAndKeepsTheCount) {
+    AnalyzerWindow& entry = OpenEntry(200);
+    Pick(entry, {17, 12});
+    Click(entry, kSaveNewDataButton);
+
+    const DrawRecord corrected{{8, 12, 27, 30, 35}};
+    EXPECT_FALSE(EntryOpen());
+    ASSERT_EQ(State().history.DrawCount(), 436);
+    EXPECT_EQ(State().history.Draw(435), corrected);
+    EXPECT_EQ(State().recentDraws[200], corrected);
+    EXPECT_EQ(OnDisk(), State().history);
+    EXPECT_EQ(State().entrySlot, 200);
+    EXPECT_EQ(State().calendarCursor, 435);
+}
+
+TEST_F(DrawEntrySaveTest, ADrawAddedByAnotherProgramIsReadBackAndNothingIsOverwritten) {
+    AnalyzerWindow& entry = OpenEntry(201);
+    Pick(entry, {30, 4, 17, 9, 22});
+    // Another program adds draw 436 to the same file meanwhile.
+    const DrawRecord theirs{{1, 2, 3, 4, 5}};
+    SqliteDrawStore other(m_file);
+    ASSERT_TRUE(other.StoreDraw(436, theirs, 436).Ok());
+
+    Click(entry, kSaveNewDataButton);
+    ASSERT_TRUE(EntryOpen());
+    ASSERT_EQ(m_reports.size(), 1u);
+    EXPECT_NE(m_reports[0].find("read again"), std::string::npos) << m_reports[0];
+    ASSERT_EQ(State().history.DrawCount(), 437);
+    EXPECT_EQ(State().history.Draw(436), theirs);
+    EXPECT_EQ(OnDisk(), State().history);
+    EXPECT_EQ(State().entrySlot, 201);
+    EXPECT_EQ(State().calendarCursor, 437);
+
+    // Saved again, the numbers become the draw after theirs.
+    Click(entry, kSaveNewDataButton);
+    EXPECT_FALSE(EntryOpen());
+    ASSERT_EQ(OnDisk().DrawCount(), 438);
+    EXPECT_EQ(OnDisk().Draw(436), theirs);
+    EXPECT_EQ(OnDisk().Draw(437), (DrawRecord{{4, 9, 17, 22, 30}}));
+    EXPECT_EQ(State().calendarCursor, 437);
+}
+
+TEST_F(DrawEntryViewTest, WithoutAStoreNothingIsSavedAndTheUserIsTold) {
+    AnalyzerWindow& entry = OpenEntry(200);
+    Pick(entry, {17, 12});
+    Click(entry, kSaveNewDataButton);
+    EXPECT_TRUE(EntryOpen());
+    EXPECT_EQ(m_reports.size(), 1u);
+    EXPECT_EQ(State().history, BuiltInHistory());
+    EXPECT_EQ(State().entrySelection, Selection({8, 12, 27, 30, 35}));
+}
+
+struct FailureCase {
+    const char* name;
+    StoreStatus status;
+    int slot;
+    friend void PrintTo(const FailureCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class DrawEntryFailureTest : public DrawEntryViewTest,
+                             public ::testing::WithParamInterface<FailureCase> {
+  protected:
+    ScriptedStore m_store;
+};
+
+TEST_P(DrawEntryFailureTest, TheViewStaysOpenWithItsSelectionAndTheUserIsTold) {
+    const FailureCase& c = GetParam();
+    m_store.outcome = {c.status, "history.sqlite3: the reason"};
+    UseStore(m_store);
+    AnalyzerWindow& entry = OpenEntry(c.slot);
+    const std::vector<int> picks =
+        c.slot == 201 ? std::vector<int>{30, 4, 17, 9, 22} : std::vector<int>{17, 12};
+    Pick(entry, picks);
+    const EntrySelection picked = State().entrySelection;
+    Click(entry, kSaveNewDataButton);
+
+    EXPECT_EQ(m_store.calls, 1);
+    ASSERT_TRUE(EntryOpen());
+    EXPECT_EQ(State().viewState, ViewState::DrawEntry);
+    EXPECT_EQ(State().entrySelection, picked);
+    ASSERT_EQ(m_reports.size(), 1u);
+    EXPECT_NE(m_reports[0].find("history.sqlite3: the reason"), std::string::npos) << m_reports[0];
+    EXPECT_NE(m_reports[0].find("not saved"), std::string::npos) << m_reports[0];
+    EXPECT_EQ(State().history, BuiltInHistory());
+    EXPECT_EQ(State().recentDraws, BuildRecentDraws(BuiltInHistory()));
+    EXPECT_EQ(State().entryBaseCount, 436);
+    EXPECT_EQ(State().calendarCursor, 436 - 201 + c.slot);
+    // The view still shows the picked numbers as valid, ready to be saved again.
+    const QImage& image = Repainted(entry);
+    EXPECT_EQ(MarkedNumbers(image).size(), 5u);
+    EXPECT_TRUE(ShowsText(image, 54, 114, kValid, kBlue));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, DrawEntryFailureTest,
+    ::testing::Values(FailureCase{"NewDrawNotWritten", StoreStatus::Failed, 201},
+                      FailureCase{"CorrectionNotWritten", StoreStatus::Failed, 200},
+                      FailureCase{"StoringIsOff", StoreStatus::Refused, 201}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DrawEntryViewTest, AChangeByAnotherProgramReloadsTheHistoryAndSaysSo) {
+    // The other program added draw 436 meanwhile.
+    ScriptedStore store;
+    store.outcome = {StoreStatus::Changed, "history.sqlite3: another program changed the history"};
+    store.onDisk = BuiltInPlus({DrawRecord{{1, 2, 3, 4, 5}}});
+    UseStore(store);
+    AnalyzerWindow& entry = OpenEntry(201);
+    Pick(entry, {30, 4, 17, 9, 22});
+    Click(entry, kSaveNewDataButton);
+
+    ASSERT_TRUE(EntryOpen());
+    ASSERT_EQ(m_reports.size(), 1u);
+    EXPECT_NE(m_reports[0].find("another program changed the history"), std::string::npos);
+    EXPECT_NE(m_reports[0].find("read again"), std::string::npos) << m_reports[0];
+    EXPECT_EQ(State().history, *store.onDisk);
+    EXPECT_EQ(State().recentDraws, BuildRecentDraws(*store.onDisk));
+    EXPECT_EQ(State().entrySelection, Selection({4, 9, 17, 22, 30}));
+    // Still the next new draw, now the one after the other program's.
+    EXPECT_EQ(State().entryBaseCount, 437);
+    EXPECT_EQ(State().entrySlot, 201);
+    EXPECT_EQ(State().calendarCursor, 437);
+    EXPECT_TRUE(ShowsText(Painted(entry), 80, 33, "Friday February 28, 1997", kYellow));
+}
+
+TEST_F(DrawEntryViewTest, AfterAReloadACorrectionStaysOnItsDraw) {
+    ScriptedStore store;
+    store.outcome = {StoreStatus::Changed, "history.sqlite3: another program changed the history"};
+    store.onDisk = BuiltInPlus({DrawRecord{{1, 2, 3, 4, 5}}, DrawRecord{{6, 7, 8, 9, 10}}});
+    UseStore(store);
+    AnalyzerWindow& entry = OpenEntry(200);
+    Pick(entry, {17, 12});
+    Click(entry, kSaveNewDataButton);
+
+    ASSERT_TRUE(EntryOpen());
+    EXPECT_EQ(State().history.DrawCount(), 438);
+    EXPECT_EQ(State().calendarCursor, 435);
+    EXPECT_EQ(State().entrySlot, 198);
+    EXPECT_EQ(State().calendarCursor, State().entryBaseCount - 201 + State().entrySlot);
+    EXPECT_EQ(State().entrySelection, Selection({8, 12, 27, 30, 35}));
+}
+
+TEST_F(DrawEntryViewTest, AReloadThatFailsKeepsTheHistoryInMemory) {
+    ScriptedStore store;
+    store.outcome = {StoreStatus::Changed, "history.sqlite3: another program changed the history"};
+    UseStore(store);
+    AnalyzerWindow& entry = OpenEntry(201);
+    Pick(entry, {30, 4, 17, 9, 22});
+    Click(entry, kSaveNewDataButton);
+
+    ASSERT_TRUE(EntryOpen());
+    ASSERT_EQ(m_reports.size(), 1u);
+    EXPECT_NE(m_reports[0].find("could not be read again"), std::string::npos) << m_reports[0];
+    EXPECT_EQ(State().history, BuiltInHistory());
+    EXPECT_EQ(State().entrySlot, 201);
+}
+
+}  // namespace
+}  // namespace kelvara::test_support
