@@ -33,13 +33,14 @@ DrawHistory SyntheticHistory() {
     return DrawHistory::FromArchive(std::move(archive));
 }
 
+// Made once and never destroyed: the benchmark's static objects go after Qt's own.
 platform::Application& BenchApplication() {
-    static std::unique_ptr<platform::Application> application = [] {
+    static platform::Application* application = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
         static char name[] = "bench";
         static char* argv[] = {name, nullptr};
-        return std::make_unique<platform::Application>(argc, argv, "KV");
+        return new platform::Application(argc, argv, "KV");
     }();
     return *application;
 }
