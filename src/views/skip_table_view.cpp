@@ -62,8 +62,11 @@ void CoverLongestLegend(DeviceContext& dc, const std::string& legend) {
 // The tested number, the table cells and the legend: what a change of number or span alters.
 void DrawTableBody(const AnalyzerState& state, DeviceContext& dc) {
     dc.SetBackgroundColor(palette::kLightGrey);
+    // The view sets the span when it opens; no other value reaches the table.
+    const int span =
+        state.drawsToTest >= 1 && state.drawsToTest <= kAllDrawsSpan ? state.drawsToTest : 1;
     const SkipHistogram cells =
-        ComputeSkipHistogram(state.history.DrawArchive(), state.testedNumber, state.drawsToTest);
+        ComputeSkipHistogram(state.history.DrawArchive(), state.testedNumber, span);
 
     dc.SetTextColor(palette::kYellow);
     dc.TextOut(610, 7, Formatted("%2d  ", state.testedNumber));
@@ -86,8 +89,6 @@ void DrawTableBody(const AnalyzerState& state, DeviceContext& dc) {
     dc.SetTextColor(palette::kBlue);
     // Erases the draw count of the whole archive, then the legend covers a longer one.
     dc.TextOut(200, 7, "          ");
-    const int span =
-        state.drawsToTest >= 1 && state.drawsToTest <= kAllDrawsSpan ? state.drawsToTest : 1;
     dc.TextOut(240, 7, kLegends[span]);
     CoverLongestLegend(dc, kLegends[span]);
     if (span == kAllDrawsSpan) {

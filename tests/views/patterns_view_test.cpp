@@ -96,6 +96,14 @@ TEST_F(PatternsViewTest, PaintsTicksTextsAndTheMapWithTheIndicatedNumberInYellow
     EXPECT_EQ(Pixel(image, 20, 90), kGrey);
 }
 
+TEST_F(PatternsViewTest, ARecordWithoutNumbersLeavesNoMark) {
+    RecentDraws recent = MarkedRecentDraws({});
+    recent[5] = DrawRecord{};  // slot 5, x 32
+    const QImage& image = Open(20, recent).Window().BackingImage();
+    EXPECT_TRUE(IsBlank(image, 32, 24, 33, 349));
+    EXPECT_TRUE(ShowsMark(image, 35, 37, kPurplePixel)) << "the filler of slot 6 holds 1";
+}
+
 TEST_F(PatternsViewTest, AnIndicatedNumberAbsentFromTheDrawsShowsNoYellowMark) {
     const QImage& image = Open(35, MarkedRecentDraws({})).Window().BackingImage();
     for (int y = 37; y <= 348; ++y) {

@@ -89,7 +89,10 @@ class SkipTableViewTest : public ShellTest {
 };
 
 TEST_F(SkipTableViewTest, PaintsTheFixedGridHeadersAndLabels) {
+    State().drawsToTest = 6;  // left by an earlier visit
     const QImage& image = Image(Open(7));
+    EXPECT_EQ(State().drawsToTest, 1);
+    EXPECT_TRUE(ShowsText(image, 240, 7, kLegends[1], palette::kBlue)) << "opens on 200 draws";
     EXPECT_EQ(Pixel(image, 1, 200), ToQRgb(palette::kRed));
     for (int i = 0; i <= 9; ++i) {
         EXPECT_TRUE(ShowsText(image, 40 * i + 156, 40, std::to_string(i), palette::kBlack));
