@@ -72,7 +72,7 @@ void DrawTableBody(const AnalyzerState& state, DeviceContext& dc) {
     dc.TextOut(610, 7, Formatted("%2d  ", state.testedNumber));
 
     dc.SetTextColor(palette::kPurple);
-    // The erasing box covers the count's whole text cell, down to the grid line below: this
+    // The erasing box covers the count's whole text cell, short of the grid line below: this
     // font's digits start two pixels down, above a box from three pixels down, which would
     // leave the tops of an old count behind when its cell becomes 0.
     const int eraseBottom = std::clamp(dc.FontHeight(), 13, 22);
