@@ -64,9 +64,11 @@ inline RecentDraws RecentEndingWith(const std::vector<DrawRecord>& newest,
 }
 
 // True when the painted image shows exactly what the device context draws for the text at
-// that point in that colour on light grey (the text's whole cell is compared).
+// that point in that colour on light grey: the text's whole cell is compared, or only its
+// columns from `visibleFrom` on where a text drawn later covers its left edge.
 inline ::testing::AssertionResult TextAt(const QImage& painted, int x, int y,
-                                         const std::string& text, platform::Rgb colour) {
+                                         const std::string& text, platform::Rgb colour,
+                                         int visibleFrom = 0) {
     QImage scratch(painted.size(), painted.format());
     scratch.fill(QColor(1, 2, 3));
     platform::DeviceContext dc(scratch);
@@ -76,7 +78,7 @@ inline ::testing::AssertionResult TextAt(const QImage& painted, int x, int y,
     const int width = dc.TextWidth(text);
     const int height = dc.FontHeight();
     for (int row = y; row < y + height; ++row) {
-        for (int column = x; column < x + width; ++column) {
+        for (int column = std::max(x, visibleFrom); column < x + width; ++column) {
             if (Pixel(painted, column, row) != Pixel(scratch, column, row)) {
                 return ::testing::AssertionFailure()
                        << "\"" << text << "\" at (" << x << "," << y << ") differs at (" << column
@@ -85,6 +87,22 @@ inline ::testing::AssertionResult TextAt(const QImage& painted, int x, int y,
         }
     }
     return ::testing::AssertionSuccess();
+}
+
+// The width of the text in the default font.
+inline int TextWidthOf(const std::string& text) {
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    return platform::DeviceContext(scratch).TextWidth(text);
+}
+
+// True when every pixel of the rectangle (right and bottom edges excluded) is light grey.
+inline bool AllGrey(const QImage& painted, int left, int top, int right, int bottom) {
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            if (Pixel(painted, x, y) != ToQRgb(palette::kLightGrey)) return false;
+        }
+    }
+    return true;
 }
 
 // The column of number n's bar.
