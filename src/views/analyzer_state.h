@@ -44,6 +44,9 @@ constexpr bool IsFollowUpView(ViewState view) {
     return ToInt(view) >= 11;
 }
 
+// The conjunction view's remembered click when none is pending.
+inline constexpr int kNoConjunctionClick = 1000;
+
 struct AnalyzerState {
     explicit AnalyzerState(DrawHistory drawHistory) : history(std::move(drawHistory)) {}
 
@@ -58,6 +61,9 @@ struct AnalyzerState {
     // draw count when the view opened (calendarCursor = entryBaseCount - 201 + entrySlot).
     int entrySlot = RecentDraws::kNewestSlot;
     int entryBaseCount = 0;
+    // The conjunction view: x of the last accepted click, which its paint turns into the
+    // tested number; kNoConjunctionClick when no click is pending.
+    int conjunctionClickX = kNoConjunctionClick;
     DrawHistory history;
     RecentDraws recentDraws{};
     RandomSet randomSet{};

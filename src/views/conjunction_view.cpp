@@ -1,4 +1,8 @@
-// The conjunction view: how often each number was drawn together with the tested number.
+// The conjunction view: how often each number was drawn together with the tested number,
+// which a click on a number's column chooses.
+#include "analysis/conjunction.h"
+#include "analysis/frequency_counts.h"
+#include "views/number_bar_chart.h"
 #include "views/palette.h"
 #include "views/primitives.h"
 #include "views/view_routines.h"
@@ -6,14 +10,85 @@
 namespace kelvara {
 namespace {
 
-// Opens on the last 200 draws.
+using platform::DeviceContext;
+
+constexpr int kScaleHeight = 317;
+constexpr bar_chart::TickLayout kTicks{
+    .stepLimit = 360,
+    .drawLimit = 340,
+    .labelX = 8,
+    .labelPlaces = 3,
+    .longTickX = 36,
+    .tickEndX = 40,
+    .shortTickX = 0,  // only labelled values get a tick
+};
+
+// The clickable columns: below the line of texts at the top, down to the number labels.
+constexpr int kClickLeft = 55;
+constexpr int kClickRight = 614;
+constexpr int kClickTop = 31;
+constexpr int kClickBottom = 392;
+// Any remembered x of the window is a pending click.
+constexpr int kClickPendingBelow = 640;
+
+// Opens on the last 200 draws, with no click pending.
 void Create(ViewContext& context) {
     context.state.drawsToTest = 1;
+    context.state.conjunctionClickX = kNoConjunctionClick;
 }
 
-void Paint(ViewContext&, platform::DeviceContext& dc) {
-    dc.SetBackgroundColor(palette::kLightGrey);
-    FillBox(dc, 1, 1, 637, 439, 3, palette::kRed);
+// The click is only remembered; the paint turns it into the tested number.
+void LeftButtonDown(ViewContext& context, int x, int y) {
+    if (x >= kClickLeft && x <= kClickRight && y >= kClickTop && y <= kClickBottom) {
+        context.state.conjunctionClickX = x;
+        InvalidatePlot(context.window);
+    } else {
+        context.state.conjunctionClickX = kNoConjunctionClick;
+    }
+}
+
+void Paint(ViewContext& context, DeviceContext& dc) {
+    AnalyzerState& state = context.state;
+    bar_chart::DrawFrameAndAxis(dc);
+    // The remembered click is kept, so a later repaint chooses the same number again.
+    if (state.conjunctionClickX < kClickPendingBelow) {
+        state.testedNumber = (state.conjunctionClickX - kClickLeft) / 16 + 1;
+    }
+    const int tested = state.testedNumber;
+
+    for (int n = kLowestNumber; n <= kHighestNumber; ++n) {
+        dc.SetTextColor(n == tested ? palette::kYellow : palette::kDarkRed);
+        bar_chart::DrawNumberLabel(dc, n);
+    }
+    bar_chart::DrawVerticalAxis(dc);
+    dc.SetTextColor(palette::kDarkRed);
+    dc.TextOut(230, 5, bar_chart::SpanTitle(state.drawsToTest));
+
+    const int span = bar_chart::ChartSpan(state.drawsToTest);
+    const ConjunctionResult result =
+        CountCompanions(state.recentDraws, tested, SpanFirstSlot[span]);
+
+    dc.SetTextColor(palette::kYellow);
+    dc.TextOut(480, 5, bar_chart::RightAligned(tested, 2));
+    dc.TextOut(558, 5, bar_chart::RightAligned(result.drawn, 3));
+    dc.SetTextColor(palette::kPurple);
+    dc.TextOut(420, 5, "Number:");
+    dc.TextOut(510, 5, "Drawn:");
+    dc.TextOut(590, 5, result.drawn == 1 ? "Time" : "Times");
+
+    const CountRangeResult range = CountRange(result.companions, tested);
+    const bar_chart::CountScale scale = bar_chart::WholeScale(kScaleHeight, range);
+    bar_chart::DrawCountTicks(dc, kTicks, scale, range.lowest);
+    dc.TextOut(8, 348, bar_chart::RightAligned(range.lowest, 3));
+
+    // The tested number's column keeps its label but has no bar.
+    for (int n = kHighestNumber; n >= kLowestNumber; --n) {
+        if (n == tested) continue;
+        const int count = result.companions[n];
+        const int height = bar_chart::BarHeight(count, range.lowest, scale);
+        const int top = bar_chart::DrawBar(dc, n, height, palette::kNavy);
+        if (count != range.lowest) bar_chart::DrawGuideLine(dc, 44, top, n);
+    }
 }
 
 }  // namespace
@@ -22,6 +97,7 @@ ViewRoutines ConjunctionRoutines() {
     ViewRoutines routines;
     routines.create = Create;
     routines.paint = Paint;
+    routines.leftButtonDown = LeftButtonDown;
     return routines;
 }
 

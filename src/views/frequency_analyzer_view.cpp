@@ -1,4 +1,7 @@
-// The frequency analyzer view: how many times each number was drawn over the chosen span.
+// The frequency analyzer view: how many times each number was drawn over the chosen span,
+// on an axis that starts at the lowest count.
+#include "analysis/frequency_counts.h"
+#include "views/number_bar_chart.h"
 #include "views/palette.h"
 #include "views/primitives.h"
 #include "views/view_routines.h"
@@ -6,14 +9,49 @@
 namespace kelvara {
 namespace {
 
+using platform::DeviceContext;
+
+// Every count below 331 pixels of the axis; ticks stop short of its top.
+constexpr int kScaleHeight = 331;
+constexpr bar_chart::TickLayout kTicks{
+    .stepLimit = 350,
+    .drawLimit = 335,
+    .labelX = 8,
+    .labelPlaces = 3,
+    .longTickX = 35,
+    .tickEndX = 39,
+    .shortTickX = 37,
+};
+
 // Opens on the last 200 draws.
 void Create(ViewContext& context) {
     context.state.drawsToTest = 1;
 }
 
-void Paint(ViewContext&, platform::DeviceContext& dc) {
-    dc.SetBackgroundColor(palette::kLightGrey);
-    FillBox(dc, 1, 1, 637, 439, 3, palette::kRed);
+void Paint(ViewContext& context, DeviceContext& dc) {
+    const AnalyzerState& state = context.state;
+    bar_chart::DrawFrameAndAxis(dc);
+    bar_chart::DrawNumberLabels(dc, palette::kYellow);
+    bar_chart::DrawVerticalAxis(dc);
+    dc.SetTextColor(palette::kDarkRed);
+    dc.TextOut(500, 5, bar_chart::SpanTitle(state.drawsToTest));
+
+    const int span = bar_chart::ChartSpan(state.drawsToTest);
+    const NumberCounts counts =
+        CountNumbers(state.recentDraws, SpanFirstSlot[span], RecentDraws::kNewestSlot);
+    const CountRangeResult range = CountRange(counts, 0);
+    const bar_chart::CountScale scale = bar_chart::WholeScale(kScaleHeight, range);
+
+    dc.SetTextColor(palette::kNavy);
+    bar_chart::DrawCountTicks(dc, kTicks, scale, range.lowest);
+    dc.TextOut(8, 350, bar_chart::RightAligned(range.lowest, 3));
+
+    // From 35 down, so that a lower number's bar stays over the guide lines crossing it.
+    for (int n = kHighestNumber; n >= kLowestNumber; --n) {
+        const int height = bar_chart::BarHeight(counts[n], range.lowest, scale);
+        const int top = bar_chart::DrawBar(dc, n, height, palette::kPurple);
+        if (counts[n] != range.lowest) bar_chart::DrawGuideLine(dc, 41, top, n);
+    }
 }
 
 }  // namespace

@@ -1,4 +1,8 @@
-// The frequency chart view: counts from the first draw up to the date chosen below it.
+// The frequency chart view: how many times each number was drawn from the first draw up to
+// the draw chosen in the date selection view beneath it.
+#include "analysis/frequency_chart.h"
+#include "history/draw_calendar.h"
+#include "views/number_bar_chart.h"
 #include "views/palette.h"
 #include "views/primitives.h"
 #include "views/view_routines.h"
@@ -6,9 +10,49 @@
 namespace kelvara {
 namespace {
 
-void Paint(ViewContext&, platform::DeviceContext& dc) {
-    dc.SetBackgroundColor(palette::kLightGrey);
-    FillBox(dc, 1, 1, 637, 439, 3, palette::kRed);
+using platform::DeviceContext;
+
+constexpr int kScaleHeight = 331;
+constexpr bar_chart::TickLayout kTicks{
+    .stepLimit = 350,
+    .drawLimit = 335,
+    .labelX = 3,
+    .labelPlaces = 4,
+    .longTickX = 35,
+    .tickEndX = 39,
+    .shortTickX = 37,
+};
+
+void Paint(ViewContext& context, DeviceContext& dc) {
+    const AnalyzerState& state = context.state;
+    bar_chart::DrawFrameAndAxis(dc);
+    bar_chart::DrawNumberLabels(dc, palette::kYellow);
+
+    dc.SetTextColor(palette::kNavy);
+    dc.TextOut(50, 5, "Number of Times Numbers Drawn");
+    dc.TextOut(5, 395, "From:");
+    dc.TextOut(22, 415, "To:");
+    dc.SetTextColor(palette::kBlue);
+    dc.TextOut(51, 395, DrawDateText(DrawCalendar(0)));
+    dc.TextOut(51, 415, DrawSpanText(state.calendarCursor));
+
+    bar_chart::DrawVerticalAxis(dc);
+    dc.SetTextColor(palette::kPurple);
+
+    const FrequencyChartCounts chart =
+        ComputeFrequencyChart(state.history.DrawArchive(), state.calendarCursor);
+    const CountRangeResult& range = chart.range;
+    const bar_chart::CountScale scale = bar_chart::RealScale(kScaleHeight, range);
+    bar_chart::DrawCountTicks(dc, kTicks, scale, range.lowest);
+    dc.TextOut(3, 355, bar_chart::RightAligned(range.lowest, 4));
+
+    // From 35 down, so that a lower number's bar stays over the guide lines crossing it.
+    for (int n = kHighestNumber; n >= kLowestNumber; --n) {
+        const int count = chart.counts[n];
+        const int height = bar_chart::BarHeight(count, range.lowest, scale);
+        const int top = bar_chart::DrawBar(dc, n, height, palette::kPurple);
+        if (count != range.lowest) bar_chart::DrawGuideLine(dc, 41, top, n);
+    }
 }
 
 }  // namespace

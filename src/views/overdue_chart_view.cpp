@@ -1,4 +1,8 @@
-// The 'OVERDUE' chart view: every number rated from 'HOT' to 'COLD'.
+// The 'OVERDUE' chart view: every number rated from 0 ('HOT') to 10 ('COLD').
+#include <cmath>
+
+#include "analysis/overdue_rating.h"
+#include "views/number_bar_chart.h"
 #include "views/palette.h"
 #include "views/primitives.h"
 #include "views/view_routines.h"
@@ -6,14 +10,52 @@
 namespace kelvara {
 namespace {
 
+using platform::DeviceContext;
+using platform::PenStyle;
+
+// One rating unit is 33 pixels; rating 10 lies at y = 25.
+constexpr int kRatingPixels = 33;
+constexpr int kScaleHeight = 331;
+
 // Opens on the last 200 draws.
 void Create(ViewContext& context) {
     context.state.drawsToTest = 1;
 }
 
-void Paint(ViewContext&, platform::DeviceContext& dc) {
-    dc.SetBackgroundColor(palette::kLightGrey);
-    FillBox(dc, 1, 1, 637, 439, 3, palette::kRed);
+// Whole pixels per score unit, at least 1. A range of 0 (every score 0) would divide by
+// zero; every bar is then a stub whatever the scale.
+double BarScale(double overdueRange) {
+    if (!(overdueRange > 0.0)) return 1.0;
+    const double scale = std::trunc(kScaleHeight / overdueRange);
+    return scale < 1.0 ? 1.0 : scale;
+}
+
+void Paint(ViewContext& context, DeviceContext& dc) {
+    bar_chart::DrawFrameAndAxis(dc);
+    bar_chart::DrawNumberLabels(dc, palette::kYellow);
+    bar_chart::DrawVerticalAxis(dc);
+
+    const OverdueResult rating = ComputeOverdueScores(context.state.recentDraws);
+
+    dc.SetTextColor(palette::kNavy);
+    for (int i = 0; i <= 10; ++i) {
+        const int offset = kRatingPixels * i;
+        dc.TextOut(18, 347 - offset, bar_chart::RightAligned(i, 2));
+        if (i >= 1) {
+            DrawLine(dc, 36, bar_chart::kBase - offset, 39, bar_chart::kBase - offset,
+                     PenStyle::Solid, 1, palette::kBlue);
+        }
+    }
+
+    const double scale = BarScale(rating.overdueRange);
+    // From 35 down, so that a lower number's bar stays over the guide lines crossing it.
+    for (int n = kHighestNumber; n >= kLowestNumber; --n) {
+        // Heights in whole steps of 4 pixels.
+        const int height =
+            4 * static_cast<int>(std::trunc(rating.overdueScores[n] * (scale * 0.25)));
+        const int top = bar_chart::DrawBar(dc, n, height, palette::kDarkRed);
+        if (top < bar_chart::kBase) bar_chart::DrawGuideLine(dc, 45, top - 1, n);
+    }
 }
 
 }  // namespace
