@@ -132,7 +132,9 @@ Window::Window(Application& application, Window* owner, std::string caption, Win
     m_impl->image.fill(QColor(kLightGrey.r, kLightGrey.g, kLightGrey.b));
     if (owner != nullptr) owner->m_impl->owned.push_back(this);
 
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    // A fixed-size frame: no sizing border to drag.
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::MSWindowsFixedSizeDialogHint;
     if (kind == WindowKind::Main) {
         flags |=
             Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
