@@ -2,9 +2,10 @@
 # make test: the same set-up, then every test, headless.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Warnings are errors here and in CI; a plain cmake build leaves them warnings.
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARA_WERROR=ON
 
-.PHONY: all deps configure build run test test-asan bench fuzz install clean
+.PHONY: all deps configure build run test build-release test-asan bench fuzz install clean
 
 all: build
 
@@ -22,12 +23,20 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) build-release
 	$(MAKE) test-asan
 	$(MAKE) fuzz
 
+# The Release type once too (-O3 warns where -O2 does not), its tests a quick run.
+build-release: deps
+	cmake -S . -B $(BUILD)-release -DCMAKE_BUILD_TYPE=Release -DKELVARA_WERROR=ON
+	cmake --build $(BUILD)-release -j $(JOBS)
+	ctest --test-dir $(BUILD)-release --output-on-failure -j $(JOBS)
+
 # One more full build and test run under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps
-	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DKELVARA_SANITIZE=ON -DKELVARA_BENCH=OFF
+	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DKELVARA_SANITIZE=ON -DKELVARA_BENCH=OFF \
+		-DKELVARA_WERROR=ON
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	ctest --test-dir $(BUILD)-asan --output-on-failure -j $(JOBS)
 
@@ -42,4 +51,4 @@ install: build
 	cmake --install $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan build-fuzz
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-release build-fuzz

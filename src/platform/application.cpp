@@ -5,13 +5,17 @@
 #include <QFontDatabase>
 #include <QLockFile>
 #include <QMessageBox>
+#include <QPalette>
 #include <QRawFont>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QThread>
 #include <algorithm>
 #include <cassert>
 #include <vector>
 
+#include "platform/geometry.h"
 #include "platform/template_dialog.h"
 #include "platform/window.h"
 
@@ -40,6 +44,32 @@ ErrorAnswer AskTheUser(int errorCode) {
     return box.exec() == QMessageBox::Yes ? ErrorAnswer::Continue : ErrorAnswer::Stop;
 }
 
+QColor ToQColor(Rgb colour) {
+    return QColor(colour.r, colour.g, colour.b);
+}
+
+// Every window, dialog and text of the program stands on light grey; the buttons' faces are
+// grey too, lit white above and shaded dark grey below.
+QPalette ClassicPalette() {
+    const QColor grey = ToQColor(kLightGrey);
+    const QColor black(0, 0, 0);
+    const QColor white(255, 255, 255);
+    const QColor shadow(128, 128, 128);
+    QPalette palette(black, grey, white, shadow, QColor(160, 160, 160), black, white, white, grey);
+    palette.setColor(QPalette::ButtonText, black);
+    palette.setColor(QPalette::Midlight, QColor(223, 223, 223));
+    palette.setColor(QPalette::Shadow, black);
+    palette.setColor(QPalette::Highlight, QColor(0, 0, 128));
+    palette.setColor(QPalette::HighlightedText, white);
+    palette.setColor(QPalette::ToolTipBase, QColor(255, 255, 225));
+    palette.setColor(QPalette::ToolTipText, black);
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+        palette.setColor(QPalette::Disabled, role, shadow);
+    }
+    return palette;
+}
+
 bool Contains(const std::vector<Window*>& windows, const Window* window) {
     return std::find(windows.begin(), windows.end(), window) != windows.end();
 }
@@ -53,6 +83,12 @@ Application::Application(int& argc, char** argv, const std::string& name)
     m_impl->qt = std::make_unique<QApplication>(argc, argv);
     // The program ends when it says so, not when Qt sees no window left.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The layouts were made for flat grey three-dimensional buttons and menus: Qt's
+    // "Windows" style draws those. The style first: setting it puts the palette back.
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) {
+        QApplication::setStyle(style);
+    }
+    QApplication::setPalette(ClassicPalette());
 }
 
 Application::~Application() = default;

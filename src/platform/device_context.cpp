@@ -2,7 +2,9 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QTextLayout>
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
@@ -55,10 +57,45 @@ std::vector<QPoint> LinePixels(int x0, int y0, int x1, int y1) {
 
 }  // namespace
 
-DeviceContext::DeviceContext(QImage& image, const QRegion& clip, std::function<void()> onRelease)
-    : m_image(image), m_clip(clip), m_onRelease(std::move(onRelease)) {}
+const ShapedTexts::Text& ShapedTexts::Find(const QString& text, const QFont& font,
+                                           const QFontMetrics& metrics, QPaintDevice* device) {
+    if (!m_filled || m_font != font || m_texts.size() >= kMaxTexts) {
+        m_texts.clear();
+        m_font = font;
+        m_filled = true;
+    }
+    const auto found = m_texts.constFind(text);
+    if (found != m_texts.constEnd()) return *found;
+    Text shaped;
+    // The same measure as QPainter's own text drawing uses for its advance.
+    shaped.advance = metrics.horizontalAdvance(text);
+    QTextLayout layout(text, font, device);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    // The glyphs stand on the baseline at the font's ascent below the top-left point, where
+    // QPainter::drawText(point) puts them when given the point at the baseline.
+    const QPointF shift(0, metrics.ascent() - line.ascent());
+    for (QGlyphRun run : layout.glyphRuns()) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF& position : positions) position += shift;
+        run.setPositions(positions);
+        shaped.runs.push_back(run);
+    }
+    return *m_texts.insert(text, std::move(shaped));
+}
+
+DeviceContext::DeviceContext(QImage& image, const QRegion& clip, std::function<void()> onRelease,
+                             std::shared_ptr<ShapedTexts> shapedTexts)
+    : m_image(image),
+      m_clip(clip),
+      m_onRelease(std::move(onRelease)),
+      m_shapedTexts(std::move(shapedTexts)) {}
 
 DeviceContext::~DeviceContext() {
+    // The image is whole before anyone is told it changed.
+    if (m_painter) m_painter->end();
+    m_painter.reset();
     if (m_onRelease) m_onRelease();
 }
 
@@ -78,14 +115,67 @@ TextBackground DeviceContext::SetTextBackground(TextBackground mode) {
     return std::exchange(m_textBackground, mode);
 }
 
-std::unique_ptr<QPainter> DeviceContext::BeginPainter() {
-    // One painter per primitive: another context may draw on the same image in between.
-    auto painter = std::make_unique<QPainter>(&m_image);
-    painter->setRenderHint(QPainter::Antialiasing, false);
-    painter->setRenderHint(QPainter::TextAntialiasing, false);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    if (!m_clip.isEmpty()) painter->setClipRegion(m_clip);
-    return painter;
+// The painter for one verb. Beginning a painter costs more than most verbs, so a context
+// begins one on first use and keeps it for its life. Only one painter can draw on an image:
+// while another context's (or anyone's) is open on it, this verb borrows that one, with its
+// own clip, and leaves it as it found it.
+class DeviceContext::PainterScope {
+  public:
+    explicit PainterScope(DeviceContext& dc) {
+        if (!dc.m_painter && dc.m_image.paintingActive()) {
+            m_borrowed = dc.m_image.paintEngine()->painter();
+        }
+        if (m_borrowed != nullptr) {
+            m_borrowed->save();
+            Prepare(*m_borrowed, dc.m_clip);
+            return;
+        }
+        if (!dc.m_painter) {
+            dc.m_painter = std::make_unique<QPainter>(&dc.m_image);
+            Prepare(*dc.m_painter, dc.m_clip);
+        }
+        m_own = dc.m_painter.get();
+    }
+    ~PainterScope() {
+        if (m_borrowed != nullptr) m_borrowed->restore();
+    }
+    PainterScope(const PainterScope&) = delete;
+    PainterScope& operator=(const PainterScope&) = delete;
+
+    QPainter& operator*() const { return m_borrowed != nullptr ? *m_borrowed : *m_own; }
+    QPainter* operator->() const { return &**this; }
+    bool Borrowed() const { return m_borrowed != nullptr; }
+
+  private:
+    // Clipped, no antialiasing, plain source-over drawing.
+    static void Prepare(QPainter& painter, const QRegion& clip) {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setRenderHint(QPainter::TextAntialiasing, false);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        if (clip.isEmpty()) {
+            painter.setClipping(false);
+        } else {
+            painter.setClipRegion(clip);
+        }
+    }
+
+    QPainter* m_own = nullptr;
+    QPainter* m_borrowed = nullptr;
+};
+
+const QFontMetrics& DeviceContext::Metrics() const {
+    if (!m_metrics) {
+        m_font = DrawingFont();
+        m_metrics.emplace(m_font, &m_image);
+    }
+    return *m_metrics;
+}
+
+const ShapedTexts::Text& DeviceContext::Shaped(std::string_view text) const {
+    if (!m_shapedTexts) m_shapedTexts = std::make_shared<ShapedTexts>();
+    const QFontMetrics& metrics = Metrics();
+    return m_shapedTexts->Find(ToQString(text), m_font, metrics, &m_image);
 }
 
 void DeviceContext::StrokeLine(QPainter& painter, int x0, int y0, int x1, int y1) const {
@@ -128,7 +218,7 @@ void DeviceContext::MoveTo(int x, int y) {
 }
 
 void DeviceContext::LineTo(int x, int y) {
-    const auto painter = BeginPainter();
+    const PainterScope painter(*this);
     StrokeLine(*painter, m_x, m_y, x, y);
     m_x = x;
     m_y = y;
@@ -138,7 +228,7 @@ void DeviceContext::Rectangle(int left, int top, int right, int bottom) {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
     if (right - left < 1 || bottom - top < 1) return;
-    const auto painter = BeginPainter();
+    const PainterScope painter(*this);
     if (right - left > 2 && bottom - top > 2) {
         painter->fillRect(QRect(QPoint(left + 1, top + 1), QPoint(right - 2, bottom - 2)),
                           ToQColor(m_brush.colour));
@@ -158,32 +248,34 @@ void DeviceContext::Rectangle(int left, int top, int right, int bottom) {
 }
 
 void DeviceContext::TextOut(int x, int y, std::string_view text) {
-    const QString string = ToQString(text);
-    const QFont font = DrawingFont();
-    const QFontMetrics metrics(font, &m_image);
-    const auto painter = BeginPainter();
+    const ShapedTexts::Text& shaped = Shaped(text);
+    const PainterScope painter(*this);
     if (m_textBackground == TextBackground::Opaque) {
-        painter->fillRect(QRect(x, y, metrics.horizontalAdvance(string), metrics.height()),
+        painter->fillRect(QRect(x, y, shaped.advance, Metrics().height()),
                           ToQColor(m_backgroundColor));
     }
-    painter->setFont(font);
-    painter->setPen(ToQColor(m_textColor));
-    painter->drawText(QPoint(x, y + metrics.ascent()), string);
+    const QColor colour = ToQColor(m_textColor);
+    if (painter.Borrowed() || painter->pen().color() != colour ||
+        painter->pen().style() != Qt::SolidLine) {
+        painter->setPen(colour);
+    }
+    for (const QGlyphRun& run : shaped.runs) painter->drawGlyphRun(QPointF(x, y), run);
 }
 
 void DeviceContext::CopyImage(int x, int y, const QImage& image) {
-    const auto painter = BeginPainter();
+    const PainterScope painter(*this);
     painter->setCompositionMode(QPainter::CompositionMode_Source);
     // The pixel size, whatever device pixel ratio the image carries.
     painter->drawImage(QRect(x, y, image.width(), image.height()), image, image.rect());
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 int DeviceContext::TextWidth(std::string_view text) const {
-    return QFontMetrics(DrawingFont(), &m_image).horizontalAdvance(ToQString(text));
+    return Shaped(text).advance;
 }
 
 int DeviceContext::FontHeight() const {
-    return QFontMetrics(DrawingFont(), &m_image).height();
+    return Metrics().height();
 }
 
 }  // namespace kelvara::platform

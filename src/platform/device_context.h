@@ -23,10 +23,16 @@
 // - Everything is clipped to the clip region and to the image.
 #pragma once
 
+#include <QFont>
+#include <QFontMetrics>
+#include <QGlyphRun>
+#include <QHash>
 #include <QImage>
+#include <QList>
 #include <QRegion>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "platform/geometry.h"
@@ -48,13 +54,41 @@ struct Brush {
     Rgb colour = kLightGrey;
 };
 
+// Texts shaped once: their advance widths and glyphs in the default font. Shaping costs
+// more than drawing, and a window's views draw the same numbers and labels paint after
+// paint, so a window hands one to each of its contexts. Filled for one font: a change of
+// the application's font empties it.
+class ShapedTexts {
+  public:
+    struct Text {
+        int advance = 0;
+        QList<QGlyphRun> runs;  // relative to the text's top-left point
+    };
+    // The text in font, measured with metrics; shaped on its first use.
+    const Text& Find(const QString& text, const QFont& font, const QFontMetrics& metrics,
+                     QPaintDevice* device);
+
+  private:
+    // Enough for every text of a window many times over; past it, the cache starts anew.
+    static constexpr qsizetype kMaxTexts = 4096;
+    QFont m_font;
+    bool m_filled = false;
+    QHash<QString, Text> m_texts;
+};
+
 class DeviceContext {
   public:
     // Draws on image; an empty clip means the whole image. onRelease runs when the context
     // goes away (a window updates its screen then). Several contexts may draw on one image
     // at the same time (a paint that calls a handler drawing on a context of its own).
+    // A context keeps one painter open on the image from its first verb to its end; while
+    // it lives, whoever else paints the image with a QPainter of their own gets none (Qt
+    // allows one painter per image), so draw through a context.
+    // shapedTexts: texts shaped by earlier contexts (a window's); none: the context keeps
+    // its own.
     explicit DeviceContext(QImage& image, const QRegion& clip = QRegion(),
-                           std::function<void()> onRelease = {});
+                           std::function<void()> onRelease = {},
+                           std::shared_ptr<ShapedTexts> shapedTexts = nullptr);
     ~DeviceContext();
     DeviceContext(const DeviceContext&) = delete;
     DeviceContext& operator=(const DeviceContext&) = delete;
@@ -80,13 +114,20 @@ class DeviceContext {
     const QRegion& Clip() const { return m_clip; }
 
   private:
-    // A painter for one primitive: clipped, no antialiasing.
-    std::unique_ptr<QPainter> BeginPainter();
+    class PainterScope;
     void StrokeLine(QPainter& painter, int x0, int y0, int x1, int y1) const;
+    // The default font and its measures, looked up once per context.
+    const QFontMetrics& Metrics() const;
+    const ShapedTexts::Text& Shaped(std::string_view text) const;
 
     QImage& m_image;
     QRegion m_clip;
     std::function<void()> m_onRelease;
+    // Begun at the first verb, ended when the context goes (see PainterScope).
+    std::unique_ptr<QPainter> m_painter;
+    mutable QFont m_font;
+    mutable std::optional<QFontMetrics> m_metrics;
+    mutable std::shared_ptr<ShapedTexts> m_shapedTexts;
     Pen m_pen;
     Brush m_brush;
     Rgb m_textColor{0, 0, 0};

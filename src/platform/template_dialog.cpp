@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <algorithm>
 
 #include "platform/window.h"
 
@@ -62,7 +63,27 @@ bool TextsFit(const DialogTemplate& dialog, const DialogUnits& units) {
     return true;
 }
 
+// The frame the window manager puts around a window of ours, as the owner's shows it
+// (nothing before it is shown, or offscreen).
+QMargins FrameOf(const QWidget* widget) {
+    if (widget == nullptr || !widget->isVisible()) return {};
+    const QRect frame = widget->frameGeometry();
+    const QRect inner = widget->geometry();
+    return QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                    frame.right() - inner.right(), frame.bottom() - inner.bottom());
+}
+
 }  // namespace
+
+QPoint DialogPosition(const Window& owner, QPoint wanted, QSize size) {
+    // Widened dialog units make some dialogs wider than their templates: such a dialog
+    // moves left (or up) until its frame ends at the screen's edge, never past its left.
+    const QMargins frame = FrameOf(owner.Widget());
+    const int right = Window::kScreenWidth - frame.right() - size.width();
+    const int bottom = Window::kScreenHeight - frame.bottom() - size.height();
+    return QPoint(std::max(frame.left(), std::min(wanted.x(), right)),
+                  std::max(frame.top(), std::min(wanted.y(), bottom)));
+}
 
 DialogUnits DialogFontUnits() {
     const QFontMetrics metrics(QApplication::font());
@@ -82,13 +103,16 @@ std::unique_ptr<QDialog> BuildDialog(Window& owner, const DialogTemplate& dialog
     built->setObjectName(ToQString(dialog.name));
     built->setWindowTitle(ToQString(dialog.caption));
     built->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint);
     built->setModal(true);
-    built->setFixedSize(units.X(dialog.box.Width()), units.Y(dialog.box.Height()));
+    const QSize size(units.X(dialog.box.Width()), units.Y(dialog.box.Height()));
+    built->setFixedSize(size);
     const QPoint origin = owner.ClientWidget() != nullptr
                               ? owner.ClientWidget()->mapToGlobal(QPoint(0, 0))
                               : QPoint();
-    built->move(origin + QPoint(units.X(dialog.box.left), units.Y(dialog.box.top)));
+    built->move(DialogPosition(
+        owner, origin + QPoint(units.X(dialog.box.left), units.Y(dialog.box.top)), size));
 
     for (const DialogControl& control : dialog.controls) {
         const QRect box = ToPixels(units, control.box);

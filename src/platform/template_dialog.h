@@ -28,7 +28,13 @@ DialogUnits DialogFontUnits();
 // whole and every control at its relative place.
 DialogUnits DialogUnitsFor(const DialogTemplate& dialog);
 
-// The dialog, owned by owner and placed relative to its client area; not yet shown. A push
+// Where a dialog of this size goes that wants its top-left corner (screen pixels) at
+// wanted: there, or moved left and up as far as needed to keep it and its frame inside
+// the 640 x 480 screen the program is laid out for.
+QPoint DialogPosition(const Window& owner, QPoint wanted, QSize size);
+
+// The dialog, owned by owner and placed relative to its client area (inside the screen
+// the program is laid out for, see DialogPosition); not yet shown. A push
 // button ends it with its id ("OK" is 1); Escape and the close button end it with 2.
 std::unique_ptr<QDialog> BuildDialog(Window& owner, const DialogTemplate& dialog);
 

@@ -55,6 +55,8 @@ struct Window::Impl {
     std::unique_ptr<QObject> receiver = std::make_unique<QObject>();
 
     QImage image{Window::kClientWidth, Window::kClientHeight, QImage::Format_RGB32};
+    // Shared by every context drawing on the image: its views draw the same texts again.
+    std::shared_ptr<ShapedTexts> shapedTexts = std::make_shared<ShapedTexts>();
     QRegion dirty;
     bool repaintPosted = false;
     bool shown = false;
@@ -130,7 +132,9 @@ Window::Window(Application& application, Window* owner, std::string caption, Win
     m_impl->image.fill(QColor(kLightGrey.r, kLightGrey.g, kLightGrey.b));
     if (owner != nullptr) owner->m_impl->owned.push_back(this);
 
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    // A fixed-size frame: no sizing border to drag.
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::MSWindowsFixedSizeDialogHint;
     if (kind == WindowKind::Main) {
         flags |=
             Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
@@ -272,7 +276,7 @@ void Window::PaintPending() {
     if (m_impl->dirty.isEmpty()) return;
     const QRegion region = std::exchange(m_impl->dirty, QRegion());
     {
-        DeviceContext dc(m_impl->image, region);
+        DeviceContext dc(m_impl->image, region, {}, m_impl->shapedTexts);
         m_impl->handler.Paint(dc);
     }
     if (m_impl->client) m_impl->client->update(region);
@@ -280,9 +284,12 @@ void Window::PaintPending() {
 
 std::unique_ptr<DeviceContext> Window::GetDC() {
     QPointer<ClientAreaWidget> client = m_impl->client;
-    return std::make_unique<DeviceContext>(m_impl->image, QRegion(), [client] {
-        if (client) client->update();
-    });
+    return std::make_unique<DeviceContext>(
+        m_impl->image, QRegion(),
+        [client] {
+            if (client) client->update();
+        },
+        m_impl->shapedTexts);
 }
 
 void Window::SendCommand(int id) {

@@ -20,7 +20,8 @@ namespace kelvara::platform {
 
 class Application;
 
-// Main: caption, system menu and minimize box. View: caption only.
+// Main: caption, system menu and minimize box. View: caption only. Neither has a sizing
+// frame or a maximize box: the size is fixed.
 enum class WindowKind { Main, View };
 enum class MenuItemState { Enabled, Grayed };
 
@@ -41,6 +42,9 @@ class Window {
   public:
     static constexpr int kClientWidth = 638;
     static constexpr int kClientHeight = 440;
+    // The screen the program is laid out for: windows fill it, dialogs stay inside it.
+    static constexpr int kScreenWidth = 640;
+    static constexpr int kScreenHeight = 480;
 
     // owner: the window it stays above and is destroyed with (none for the main window).
     Window(Application& application, Window* owner, std::string caption, WindowKind kind,

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -140,6 +141,64 @@ TEST_F(WindowTest, MainHasSystemMenuAndMinimizeBoxAViewOnlyItsCaption) {
     EXPECT_TRUE(view->Widget()->isWindow());
     EXPECT_EQ(view->Widget()->parentWidget(), main->Widget());
     EXPECT_EQ(view->Owner(), main.get());
+}
+
+TEST_F(WindowTest, NeitherAsksForASizingFrameNorAMaximizeBox) {
+    RecordingHandler handler;
+    auto main = MakeWindow(handler, nullptr, WindowKind::Main);
+    auto view = MakeWindow(handler, main.get(), WindowKind::View);
+    main->SetMenu(TestMenu());
+    view->SetMenu(TestMenu());
+    ASSERT_TRUE(main->Show());
+    ASSERT_TRUE(view->Show());
+    for (Window* window : {main.get(), view.get()}) {
+        const Qt::WindowFlags flags = window->Widget()->windowFlags();
+        EXPECT_TRUE(flags.testFlag(Qt::MSWindowsFixedSizeDialogHint));
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+        EXPECT_FALSE(flags.testFlag(Qt::WindowFullscreenButtonHint));
+        // The size the window manager is told it may take: this one only.
+        EXPECT_EQ(window->Widget()->minimumSize(), window->Widget()->maximumSize());
+    }
+    // A view's caption is all it has: no system menu, close or minimize box.
+    const Qt::WindowFlags viewFlags = view->Widget()->windowFlags();
+    EXPECT_EQ(viewFlags & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint),
+              Qt::WindowFlags());
+}
+
+// The classic grey three-dimensional look: Qt's "Windows" style on the buttons, the menu
+// bar and its popups, light grey behind everything, the buttons' own font and texts.
+TEST_F(WindowTest, ButtonsAndMenusAreDrawnInTheWindowsStyleOnLightGrey) {
+    RecordingHandler handler;
+    auto window = MakeWindow(handler, nullptr, WindowKind::Main);
+    window->AddButton(1000, "Frequency Analyses", 10, 260, 229, 35);
+    window->SetMenu(TestMenu());
+    ASSERT_TRUE(window->Show());
+    QPushButton* button = window->Button(1000);
+    ASSERT_NE(button, nullptr);
+    QAction* item = window->MenuAction(109);
+    ASSERT_NE(item, nullptr);
+    const auto popups = window->MenuBar()->findChildren<QMenu*>();
+    ASSERT_FALSE(popups.isEmpty());
+    std::vector<QWidget*> widgets{button, window->MenuBar(), window->Widget()};
+    for (QMenu* popup : popups) widgets.push_back(popup);
+    for (QWidget* widget : widgets) {
+        EXPECT_EQ(widget->style()->name().toLower(), QStringLiteral("windows"))
+            << widget->metaObject()->className();
+        EXPECT_EQ(widget->palette().color(QPalette::Window), QColor(192, 192, 192))
+            << widget->metaObject()->className();
+    }
+    EXPECT_EQ(button->palette().color(QPalette::Button), QColor(192, 192, 192));
+    EXPECT_EQ(button->text(), QStringLiteral("Frequency Analyses"));
+    EXPECT_EQ(button->font(), QApplication::font());
+
+    // Drawn: a grey face, a white lit edge at the top left and a black one at the bottom
+    // right, with no rounded corner left out.
+    const QImage face = button->grab().toImage();
+    ASSERT_EQ(face.size(), QSize(229, 35));
+    EXPECT_EQ(face.pixelColor(20, 17), QColor(192, 192, 192));
+    EXPECT_EQ(face.pixelColor(0, 0), QColor(255, 255, 255));
+    EXPECT_EQ(face.pixelColor(228, 34), QColor(0, 0, 0));
 }
 
 TEST_F(WindowTest, FirstShowPaintsTheWholeClientAreaWhenTheLoopComes) {

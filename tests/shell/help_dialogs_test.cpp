@@ -1,7 +1,12 @@
 // The help and About dialogs: each command opens its named dialog from the window whose
 // menu holds it, and the templates carry their texts.
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
 #include <algorithm>
 
+#include "platform/template_dialog.h"
+#include "platform/window.h"
 #include "resources/dialogs.h"
 #include "resources/menus.h"
 #include "shell_fixture.h"
@@ -72,6 +77,95 @@ INSTANTIATE_TEST_SUITE_P(
         HelpCase{"RandomGenerator118", ViewState::RandomGenerator, 118, "DIALOG_0",
                  "Random Number Generator Help"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every dialog as the program builds it from the main window: on the screen of 640 x 480
+// pixels it is laid out for, at its template's place unless that would cross the screen's
+// edge, with its controls where the template puts them.
+class DialogOnScreenTest : public ShellTest, public ::testing::WithParamInterface<const char*> {};
+
+// How far the window manager's frame (as around the main window) stands out to the right
+// and below a window: a dialog's frame has to fit on the screen too.
+QMargins FrameAround(const QWidget& widget) {
+    const QRect frame = widget.frameGeometry();
+    const QRect inner = widget.geometry();
+    return QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                    frame.right() - inner.right(), frame.bottom() - inner.bottom());
+}
+
+TEST_P(DialogOnScreenTest, StaysInsideTheScreenWithItsLayoutKept) {
+    const platform::DialogTemplate* dialog = resources::FindDialog(GetParam());
+    ASSERT_NE(dialog, nullptr);
+    platform::Window& owner = Main().Window();
+    const platform::DialogUnits u = platform::DialogUnitsFor(*dialog);
+    const auto built = platform::BuildDialog(owner, *dialog);
+    const QRect placed = built->geometry();
+    const QMargins frame = FrameAround(*owner.Widget());
+    const QRect framed = placed.marginsAdded(frame);
+    EXPECT_EQ(placed.size(), QSize(u.X(dialog->box.Width()), u.Y(dialog->box.Height())));
+    EXPECT_GE(framed.left(), 0);
+    EXPECT_GE(framed.top(), 0);
+    EXPECT_LE(framed.right(), 639);
+    EXPECT_LE(framed.bottom(), 479);
+    const QPoint wanted = owner.ClientWidget()->mapToGlobal(QPoint(0, 0)) +
+                          QPoint(u.X(dialog->box.left), u.Y(dialog->box.top));
+    if (framed.translated(wanted - placed.topLeft()).right() <= 639) {
+        EXPECT_EQ(placed.topLeft(), wanted) << "a dialog that fits stays where it was put";
+    } else {
+        EXPECT_EQ(framed.right(), 639) << "moved left no more than needed";
+        EXPECT_EQ(placed.top(), wanted.y());
+    }
+    // The controls keep their template places inside it.
+    const platform::DialogControl& ok = dialog->controls.back();
+    const auto* button = built->findChild<QPushButton*>(QStringLiteral("button_1"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->geometry(),
+              QRect(u.X(ok.box.left), u.Y(ok.box.top), u.X(ok.box.Width()), u.Y(ok.box.Height())));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDialog, DialogOnScreenTest,
+                         ::testing::Values("About", "DIALOG_1", "DIALOG_2", "DIALOG_3", "DIALOG_4",
+                                           "DIALOG_5", "DIALOG_5a", "DIALOG_5b", "DIALOG_6",
+                                           "DIALOG_7", "DIALOG_7a", "DIALOG_7b", "DIALOG_8",
+                                           "DIALOG_8a", "DIALOG_8b", "DIALOG_9", "DIALOG_0"));
+
+// The two help dialogs wider than the screen at their template places: the regression
+// help (274 units wide at 22) and the draw entry help (280 wide at 19).
+TEST_F(ShellTest, TheWidestHelpDialogsMoveLeftToTheScreensEdge) {
+    for (const char* name : {"DIALOG_2", "DIALOG_7b"}) {
+        const platform::DialogTemplate* dialog = resources::FindDialog(name);
+        ASSERT_NE(dialog, nullptr);
+        const platform::DialogUnits u = platform::DialogUnitsFor(*dialog);
+        ASSERT_GT(u.X(dialog->box.left) + u.X(dialog->box.Width()), 640)
+            << name << " no longer crosses the edge at its place";
+        const auto built = platform::BuildDialog(Main().Window(), *dialog);
+        EXPECT_EQ(built->geometry().marginsAdded(FrameAround(*Main().Window().Widget())).right(),
+                  639)
+            << name;
+        EXPECT_LT(built->x(), u.X(dialog->box.left)) << name;
+    }
+}
+
+// Dialogs stand on the program's light grey, not on Qt's lighter default, and draw their
+// push buttons in the same classic style as the windows.
+TEST_F(ShellTest, DialogsAreLightGreyWithClassicButtons) {
+    for (const char* name : {"About", "DIALOG_1", "DIALOG_9"}) {
+        const platform::DialogTemplate* dialog = resources::FindDialog(name);
+        ASSERT_NE(dialog, nullptr);
+        const auto built = platform::BuildDialog(Main().Window(), *dialog);
+        EXPECT_EQ(built->palette().color(QPalette::Window), QColor(192, 192, 192)) << name;
+        const QImage image = built->grab().toImage();
+        // Its top-left corner lies in no control's box; the bottom-left neither.
+        EXPECT_EQ(image.pixelColor(1, 1), QColor(192, 192, 192)) << name;
+        EXPECT_EQ(image.pixelColor(1, image.height() - 2), QColor(192, 192, 192)) << name;
+        for (const QLabel* label : built->findChildren<QLabel*>()) {
+            EXPECT_EQ(label->palette().color(QPalette::Window), QColor(192, 192, 192)) << name;
+        }
+        const auto* ok = built->findChild<QPushButton*>(QStringLiteral("button_1"));
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(ok->style()->name().toLower(), QStringLiteral("windows")) << name;
+        EXPECT_EQ(ok->text(), QStringLiteral("OK"));
+    }
+}
 
 int CountTexts(const platform::DialogTemplate& dialog) {
     return static_cast<int>(std::count_if(
