@@ -36,7 +36,7 @@ enum class BackupKind {
 };
 
 class SqliteDrawStore final : public DrawStore {
-public:
+  public:
     explicit SqliteDrawStore(std::filesystem::path file);
     ~SqliteDrawStore() override;
     SqliteDrawStore(const SqliteDrawStore&) = delete;
@@ -48,7 +48,9 @@ public:
 
     // Reads and checks the stored history; without a database, the built-in history. The file
     // is opened read-only. A file that fails its checks turns storing off (Refused), so that
-    // it is never overwritten, moved or deleted.
+    // it is never overwritten, moved or deleted. A file that cannot be read now (a FIFO, a
+    // folder, a full disk, no permission) is reported with its cause, and a change fails
+    // (Failed) without calling the file damaged. Paths are always file names, never URIs.
     HistoryLoad Load();
 
     // One transaction that first checks that the database still holds `drawCount` draws.
@@ -59,8 +61,10 @@ public:
     // was to BackupFile(). `archive` holds 200 to DrawHistory::kMaxDraws valid draws.
     StoreOutcome ReplaceHistory(std::span<const DrawRecord> archive, BackupKind* backup = nullptr);
 
-private:
-    enum class State { NotLoaded, NoFile, Loaded, Damaged };
+  private:
+    // Unavailable: the file could not be read now (not a regular file, disk full, no
+    // permission) though nothing says it is damaged; every change loads it again first.
+    enum class State { NotLoaded, NoFile, Loaded, Damaged, Unavailable };
 
     StoreOutcome OpenForWriting(std::span<const DrawRecord> seed, bool& created);
     StoreOutcome CreateSeeded(std::span<const DrawRecord> seed, bool& created);
