@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "cli/cli_context.h"
+#include "cli/fd_output.h"
 #include "cli/option_values.h"
 
 namespace kelvara::cli {
@@ -27,7 +28,10 @@ int Finished(std::ostream& out, std::ostream& err, int code) {
     errno = 0;
     out.flush();
     if (out) return code;
-    const int error = errno;
+    int error = errno;
+    if (const auto* buffer = dynamic_cast<const FdOutputBuffer*>(out.rdbuf()); buffer != nullptr) {
+        error = buffer->Error();
+    }
     err << "kelvara: cannot write to standard output"
         << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << '\n';
     return code == kExitDone ? kExitFailed : code;
