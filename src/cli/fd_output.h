@@ -9,7 +9,7 @@
 namespace kelvara::cli {
 
 class FdOutputBuffer final : public std::streambuf {
-  public:
+public:
     explicit FdOutputBuffer(int fd);
     ~FdOutputBuffer() override;
     FdOutputBuffer(const FdOutputBuffer&) = delete;
@@ -18,11 +18,11 @@ class FdOutputBuffer final : public std::streambuf {
     // The errno of the first write that failed; 0 while every write has succeeded.
     int Error() const { return m_error; }
 
-  protected:
+protected:
     int_type overflow(int_type c) override;
     int sync() override;
 
-  private:
+private:
     bool Drain();
 
     int m_fd;

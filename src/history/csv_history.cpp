@@ -136,7 +136,7 @@ bool ColumnsFromCount(const std::vector<std::string_view>& fields, Columns& colu
 }
 
 class Reader {
-  public:
+public:
     // Takes one line without its end. False once reading has stopped.
     bool TakeLine(std::string_view line) {
         if (m_stopped) return false;
@@ -173,7 +173,7 @@ class Reader {
         return std::move(m_result);
     }
 
-  private:
+private:
     void Problem(int line, std::string what) {
         m_result.problems.push_back({line, std::move(what)});
     }
@@ -332,7 +332,7 @@ std::string WriteHistoryCsv(std::span<const DrawRecord> archive) {
 
 // Splits the bytes into lines; a line longer than a history line is never held whole.
 class HistoryCsvReader::Lines {
-  public:
+public:
     bool Feed(std::string_view bytes) {
         while (!bytes.empty() && !m_reader.Stopped()) {
             const std::size_t end = bytes.find('\n');
@@ -364,7 +364,7 @@ class HistoryCsvReader::Lines {
         return m_reader.Finish();
     }
 
-  private:
+private:
     Reader m_reader;
     std::string m_partial;  // the start of a line whose end has not come yet
 };

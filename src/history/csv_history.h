@@ -48,7 +48,7 @@ CsvReadResult ReadHistoryCsv(std::string_view text);
 // The same reader for a file or a pipe of any size, fed piece by piece: it holds one line
 // and the draws, never the file.
 class HistoryCsvReader {
-  public:
+public:
     HistoryCsvReader();
     ~HistoryCsvReader();
     HistoryCsvReader(const HistoryCsvReader&) = delete;
@@ -60,7 +60,7 @@ class HistoryCsvReader {
     // After the last bytes: the draws or every problem.
     CsvReadResult Finish();
 
-  private:
+private:
     class Lines;
     std::unique_ptr<Lines> m_lines;
 };

@@ -52,7 +52,7 @@ test_support::ChildSetup StdoutTo(const std::string& path) {
 }
 
 class Hardening : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "kelvara-hard-XXXXXX").string();
         m_folder = mkdtemp(pattern.data());

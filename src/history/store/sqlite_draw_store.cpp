@@ -19,7 +19,7 @@ namespace {
 constexpr int kBusyTimeoutMs = 5000;
 
 class Statement {
-  public:
+public:
     Statement(sqlite3* db, const char* sql) {
         m_rc = sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr);
     }
@@ -31,7 +31,7 @@ class Statement {
     sqlite3_stmt* Get() const { return m_statement; }
     int Step() { return sqlite3_step(m_statement); }
 
-  private:
+private:
     sqlite3_stmt* m_statement = nullptr;
     int m_rc = SQLITE_ERROR;
 };

@@ -36,7 +36,7 @@ enum class BackupKind {
 };
 
 class SqliteDrawStore final : public DrawStore {
-  public:
+public:
     explicit SqliteDrawStore(std::filesystem::path file);
     ~SqliteDrawStore() override;
     SqliteDrawStore(const SqliteDrawStore&) = delete;
@@ -61,7 +61,7 @@ class SqliteDrawStore final : public DrawStore {
     // was to BackupFile(). `archive` holds 200 to DrawHistory::kMaxDraws valid draws.
     StoreOutcome ReplaceHistory(std::span<const DrawRecord> archive, BackupKind* backup = nullptr);
 
-  private:
+private:
     // Unavailable: the file could not be read now (not a regular file, disk full, no
     // permission) though nothing says it is damaged; every change loads it again first.
     enum class State { NotLoaded, NoFile, Loaded, Damaged, Unavailable };
