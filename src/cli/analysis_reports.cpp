@@ -12,6 +12,7 @@
 #include "analysis/skip_histogram.h"
 #include "analysis/trend_series.h"
 #include "cli/history_source.h"
+#include "cli/option_values.h"
 #include "cli/report_output.h"
 #include "history/draw_calendar.h"
 
@@ -118,8 +119,8 @@ int ReportOverdue(CliContext& context) {
     return kExitDone;
 }
 
-int ReportSkips(CliContext& context, int number, const std::string& spanText) {
-    const int span = spanText == "all" ? kAllDrawsSpan : SpanNumber(std::stoi(spanText));
+int ReportSkips(CliContext& context, int number, int spanLength) {
+    const int span = spanLength == kAllDrawsLength ? kAllDrawsSpan : SpanNumber(spanLength);
     const DrawHistory history = LoadCommandHistory(context);
     const SkipHistogram cells = ComputeSkipHistogram(history.DrawArchive(), number, span);
 
@@ -230,17 +231,13 @@ void AddAnalysisReports(CLI::App& report, CliContext& context, CommandRegistry& 
     }
     {
         auto number = std::make_shared<int>(1);
-        auto spanText = std::make_shared<std::string>(std::to_string(kDefaultSpanLength));
+        auto spanLength = std::make_shared<int>(kDefaultSpanLength);
         CLI::App* command = report.add_subcommand(
             "skips", "how many draws a number skipped between its appearances");
         AddNumberOption(command, *number);
-        command
-            ->add_option("--span", *spanText,
-                         "the appearances in the last 200, 100, 50, 25 or 10 draws, or all")
-            ->check(CLI::IsMember({"200", "100", "50", "25", "10", "all"}))
-            ->capture_default_str();
-        registry.Add(command, [&context, number, spanText] {
-            return ReportSkips(context, *number, *spanText);
+        AddSpanOption(command, *spanLength, SpanChoices::CountsOrAll);
+        registry.Add(command, [&context, number, spanLength] {
+            return ReportSkips(context, *number, *spanLength);
         });
     }
     {
@@ -249,9 +246,9 @@ void AddAnalysisReports(CLI::App& report, CliContext& context, CommandRegistry& 
         CLI::App* command = report.add_subcommand(
             "trend", "a number's trend from a start draw to the newest (at most 600 draws)");
         AddNumberOption(command, *number);
-        command->add_option("--start", *start, "the start draw index")
-            ->check(CLI::Range(0, DrawHistory::kMaxDraws - 1))
-            ->capture_default_str();
+        AddIntegerOption(command, "--start", *start, 0, DrawHistory::kMaxDraws - 1,
+                         "the start draw index, 0 to the newest draw")
+            ->default_str("0");
         registry.Add(command,
                      [&context, number, start] { return ReportTrend(context, *number, *start); });
     }
@@ -259,8 +256,8 @@ void AddAnalysisReports(CLI::App& report, CliContext& context, CommandRegistry& 
         auto to = std::make_shared<int>(-1);  // -1: the newest draw
         CLI::App* command = report.add_subcommand(
             "chart", "how many times each number was drawn from the first draw to a draw");
-        command->add_option("--to", *to, "the last draw index counted (default: the newest)")
-            ->check(CLI::Range(0, DrawHistory::kMaxDraws - 1));
+        AddIntegerOption(command, "--to", *to, 0, DrawHistory::kMaxDraws - 1,
+                         "the last draw index counted, 0 to the newest draw (default: the newest)");
         registry.Add(command, [&context, to] { return ReportChart(context, *to); });
     }
 }

@@ -1,10 +1,14 @@
 #include "cli/command_line.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 
 #include "cli/cli_context.h"
+#include "cli/fd_output.h"
+#include "cli/option_values.h"
 
 namespace kelvara::cli {
 namespace {
@@ -18,6 +22,21 @@ const CLI::App* DeepestChosen(const CLI::App& app) {
     }
 }
 
+// What was written must have reached standard output: a full disk or a closed pipe is a
+// failure, as it is for cat and git.
+int Finished(std::ostream& out, std::ostream& err, int code) {
+    errno = 0;
+    out.flush();
+    if (out) return code;
+    int error = errno;
+    if (const auto* buffer = dynamic_cast<const FdOutputBuffer*>(out.rdbuf()); buffer != nullptr) {
+        error = buffer->Error();
+    }
+    err << "kelvara: cannot write to standard output"
+        << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << '\n';
+    return code == kExitDone ? kExitFailed : code;
+}
+
 }  // namespace
 
 int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err,
@@ -25,18 +44,18 @@ int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err,
     CliContext context{out, err, OutputFormat::Text, {}};
     CommandRegistry registry;
 
-    CLI::App app{"Kelvara Lottery Analyzer: five numbers from 1 to 35, every draw since "
-                 "Friday November 18, 1994.\nWithout a command it starts the window.",
-                 "kelvara"};
+    CLI::App app{
+        "Kelvara Lottery Analyzer: five numbers from 1 to 35, every draw since "
+        "Friday November 18, 1994.\nWithout a command it starts the window.",
+        "kelvara"};
     app.set_version_flag("--version", std::string("kelvara ") + KELVARA_VERSION);
     app.fallthrough();
-    app.add_option("--history", context.historyFile,
-                   "the stored history (default: $KELVARA_HISTORY, else "
-                   "$XDG_DATA_HOME/kelvara/history.sqlite3)");
+    AddPathOption(&app, "--history", context.historyFile,
+                  "the stored history, a file name (default: $KELVARA_HISTORY, else "
+                  "$XDG_DATA_HOME/kelvara/history.sqlite3)");
     std::string format = "text";
-    app.add_option("--format", format, "output: text, json or csv")
-        ->check(CLI::IsMember({"text", "json", "csv"}))
-        ->capture_default_str();
+    AddChoiceOption(&app, "--format", format, {"text", "json", "csv"}, "text, json or csv")
+        ->default_str(format);
 
     CLI::App* report = app.add_subcommand("report", "print an analysis of the history");
     report->require_subcommand(1);
@@ -45,16 +64,20 @@ int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err,
     AddStoreCommands(app, context, registry);
     AddWindowCommands(app, context, registry);
 
+    if (const std::string empty = EmptyAssignedValue(argc, argv); !empty.empty()) {
+        err << "kelvara: " << empty << '\n';
+        return kExitUsage;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
-        return app.exit(e, out, err);
+        return Finished(out, err, app.exit(e, out, err));
     } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e, out, err);
+        return Finished(out, err, app.exit(e, out, err));
     } catch (const CLI::CallForVersion& e) {
-        return app.exit(e, out, err);
+        return Finished(out, err, app.exit(e, out, err));
     } catch (const CLI::ParseError& e) {
-        err << "kelvara: " << e.what() << '\n';
+        err << "kelvara: " << UsageLine(app, e) << '\n';
         return kExitUsage;
     }
     context.format = format == "json"  ? OutputFormat::Json
@@ -66,12 +89,10 @@ int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err,
     const CommandRegistry::Action* action = registry.Find(chosen);
     if (action == nullptr) {
         out << app.help();
-        return kExitDone;
+        return Finished(out, err, kExitDone);
     }
     try {
-        const int code = (*action)();
-        out.flush();
-        return code;
+        return Finished(out, err, (*action)());
     } catch (const UsageError& e) {
         err << "kelvara: " << e.what() << '\n';
         return kExitUsage;

@@ -1,6 +1,7 @@
 // The reports of the history itself: draws, calendar, frequency.
 #include "analysis/frequency_counts.h"
 #include "cli/history_source.h"
+#include "cli/option_values.h"
 #include "cli/report_output.h"
 #include "history/draw_calendar.h"
 
@@ -13,9 +14,9 @@ struct IndexRange {
 };
 
 void AddRangeOptions(CLI::App* command, IndexRange& range, int limit) {
-    command->add_option("--from", range.from, "first draw index")
-        ->check(CLI::Range(0, limit - 1));
-    command->add_option("--to", range.to, "last draw index")->check(CLI::Range(0, limit - 1));
+    const std::string accepts = " draw index, 0 to " + std::to_string(limit - 1);
+    AddIntegerOption(command, "--from", range.from, 0, limit - 1, "the first" + accepts);
+    AddIntegerOption(command, "--to", range.to, 0, limit - 1, "the last" + accepts);
 }
 
 void CheckOrder(const IndexRange& range) {
@@ -122,7 +123,8 @@ void AddHistoryReports(CLI::App& report, CliContext& context, CommandRegistry& r
     CLI::App* frequency =
         report.add_subcommand("frequency", "how many times each number was drawn in a span");
     AddSpanOption(frequency, *spanLength);
-    registry.Add(frequency, [&context, spanLength] { return ReportFrequency(context, *spanLength); });
+    registry.Add(frequency,
+                 [&context, spanLength] { return ReportFrequency(context, *spanLength); });
 }
 
 }  // namespace kelvara::cli

@@ -1,5 +1,7 @@
 #include "cli/history_source.h"
 
+#include "analysis/frequency_counts.h"
+#include "cli/option_values.h"
 #include "history/store/history_file.h"
 #include "history/store/sqlite_draw_store.h"
 
@@ -16,16 +18,36 @@ DrawHistory LoadCommandHistory(const CliContext& context) {
     return std::move(*load.history);
 }
 
-void AddNumberOption(CLI::App* command, int& number) {
-    command->add_option("--number", number, "the tested number, 1 to 35")
-        ->check(CLI::Range(kLowestNumber, kHighestNumber))
-        ->capture_default_str();
+CLI::Option* AddNumberOption(CLI::App* command, int& number) {
+    return AddIntegerOption(command, "--number", number, kLowestNumber, kHighestNumber,
+                            "the tested number, 1 to 35")
+        ->default_str(std::to_string(number));
 }
 
-void AddSpanOption(CLI::App* command, int& spanLength) {
-    command->add_option("--span", spanLength, "the last 200, 100, 50, 25 or 10 draws")
-        ->check(CLI::IsMember({200, 100, 50, 25, 10}))
-        ->capture_default_str();
+CLI::Option* AddSpanOption(CLI::App* command, int& spanLength, SpanChoices choices) {
+    const std::string accepts = choices == SpanChoices::CountsOrAll
+                                    ? "the last 200, 100, 50, 25 or 10 draws, or all"
+                                    : "the last 200, 100, 50, 25 or 10 draws";
+    return command
+        ->add_option_function<std::string>(
+            "--span",
+            [&spanLength, choices, accepts](const std::string& text) {
+                if (choices == SpanChoices::CountsOrAll && text == "all") {
+                    spanLength = kAllDrawsLength;
+                    return;
+                }
+                const std::optional<int> length = ParseDecimal(text);
+                if (length && SpanOfLength(*length) != 0) {
+                    spanLength = *length;
+                    return;
+                }
+                throw CLI::ValidationError(
+                    "--span", (text.empty() ? std::string("an empty value") : "'" + text + "'") +
+                                  " is not a span; it takes " + accepts);
+            },
+            accepts)
+        ->type_name("S")
+        ->default_str(spanLength == kAllDrawsLength ? "all" : std::to_string(spanLength));
 }
 
 void CheckRange(const std::string& option, int value, int lowest, int highest) {

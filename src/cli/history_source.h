@@ -18,9 +18,15 @@ std::filesystem::path CommandHistoryFile(const CliContext& context);
 // stored history cannot be read or fails its checks.
 DrawHistory LoadCommandHistory(const CliContext& context);
 
-// --number 1..35 and --span 200|100|50|25|10, checked while parsing.
-void AddNumberOption(CLI::App* command, int& number);
-void AddSpanOption(CLI::App* command, int& spanLength);
+// The span length that stands for "all": every draw (skips only).
+inline constexpr int kAllDrawsLength = 0;
+
+enum class SpanChoices { Counts, CountsOrAll };
+
+// --number 1..35 and --span 200|100|50|25|10 (or all), in plain decimal, checked while parsing.
+CLI::Option* AddNumberOption(CLI::App* command, int& number);
+CLI::Option* AddSpanOption(CLI::App* command, int& spanLength,
+                           SpanChoices choices = SpanChoices::Counts);
 
 // Throws UsageError naming the option and its accepted range when value is outside it.
 void CheckRange(const std::string& option, int value, int lowest, int highest);

@@ -1,16 +1,17 @@
 // The commands that change or move the stored history: import, export, add, set, check.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "analysis/ticket_check.h"
 #include "cli/cli_context.h"
 #include "cli/history_source.h"
+#include "cli/option_values.h"
+#include "cli/output_file.h"
 #include "cli/report_output.h"
 #include "history/csv_history.h"
 #include "history/draw_calendar.h"
@@ -43,47 +44,34 @@ DrawRecord EntryRecord(const std::vector<int>& numbers) {
 }
 
 void AddNumbersOption(CLI::App* command, std::vector<int>& numbers) {
-    command->add_option("numbers", numbers, "five distinct numbers from 1 to 35")
-        ->required()
-        ->expected(kNumbersPerDraw)
-        ->check(CLI::Range(kLowestNumber, kHighestNumber));
+    AddNumbersArgument(command, numbers);
 }
 
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw CommandFailure(file.string() + ": cannot be read: " + std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw CommandFailure(file.string() + ": cannot be read");
-    return text.str();
-}
-
-// Written under a temporary name beside the file and renamed into place, so the file is
-// either the old one or the whole new one.
-void WriteFileWhole(const fs::path& file, const std::string& text) {
-    fs::path temporary = file;
-    temporary += ".tmp-" + std::to_string(::getpid());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw CommandFailure(file.string() + ": cannot be written: " + std::strerror(errno));
-    std::size_t written = 0;
-    int error = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+// Reads the CSV piece by piece, so that a file of any size costs one line of memory; stops
+// where the reader has seen enough.
+CsvReadResult ReadCsvFile(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) throw CommandFailure(file.string() + ": cannot be read: " + std::strerror(errno));
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+        ::close(fd);
+        throw CommandFailure(file.string() + ": is a folder, not a CSV file; nothing was changed");
+    }
+    HistoryCsvReader reader;
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            error = errno;
-            break;
+            const int error = errno;
+            ::close(fd);
+            throw CommandFailure(file.string() + ": cannot be read: " + std::strerror(error) +
+                                 "; nothing was changed");
         }
-        written += static_cast<std::size_t>(n);
+        if (n == 0 || !reader.Feed({buffer.data(), static_cast<std::size_t>(n)})) break;
     }
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && std::rename(temporary.c_str(), file.c_str()) != 0) error = errno;
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-        throw CommandFailure(file.string() + ": cannot be written: " + std::strerror(error));
-    }
+    ::close(fd);
+    return reader.Finish();
 }
 
 Report DrawReport(DrawIndex index, const DrawRecord& record) {
@@ -182,7 +170,7 @@ int Check(CliContext& context, const std::vector<int>& numbers) {
 enum class ImportMode { Store, DryRun };
 
 int Import(CliContext& context, const fs::path& file, ImportMode mode) {
-    const CsvReadResult read = ReadHistoryCsv(ReadFile(file));
+    const CsvReadResult read = ReadCsvFile(file);
     if (!read.Ok()) {
         for (std::size_t i = 0; i < read.problems.size() && i < kShownProblems; ++i) {
             const CsvProblem& problem = read.problems[i];
@@ -243,7 +231,7 @@ int Export(CliContext& context, const std::string& file) {
         context.out << text;
         return kExitDone;
     }
-    WriteFileWhole(file, text);
+    WriteOutputFile(file, text);
     context.err << "kelvara: " << history.DrawCount() << " draws exported to " << file << '\n';
     return kExitDone;
 }
@@ -258,7 +246,7 @@ void AddStoreCommands(CLI::App& app, CliContext& context, CommandRegistry& regis
     auto importOptions = std::make_shared<ImportOptions>();
     CLI::App* import = app.add_subcommand(
         "import", "replace the stored history by a CSV file, after copying it to .bak");
-    import->add_option("file", importOptions->file, "the CSV file")->required();
+    AddPathOption(import, "file", importOptions->file, "the CSV file to import")->required();
     import->add_flag("--dry-run", importOptions->dryRun, "check and report, write nothing");
     registry.Add(import, [&context, importOptions] {
         return Import(context, importOptions->file,
@@ -268,7 +256,8 @@ void AddStoreCommands(CLI::App& app, CliContext& context, CommandRegistry& regis
     auto exportFile = std::make_shared<std::string>();
     CLI::App* exportCommand =
         app.add_subcommand("export", "write the history as CSV (standard output without FILE)");
-    exportCommand->add_option("file", *exportFile, "the CSV file to write");
+    AddPathOption(exportCommand, "file", *exportFile,
+                  "the CSV file to write (- or none: standard output)");
     registry.Add(exportCommand, [&context, exportFile] { return Export(context, *exportFile); });
 
     auto addNumbers = std::make_shared<std::vector<int>>();
@@ -282,9 +271,9 @@ void AddStoreCommands(CLI::App& app, CliContext& context, CommandRegistry& regis
     };
     auto setOptions = std::make_shared<SetOptions>();
     CLI::App* set = app.add_subcommand("set", "change the numbers of one of the last 200 draws");
-    set->add_option("index", setOptions->index, "the draw's index")
-        ->required()
-        ->check(CLI::Range(0, DrawHistory::kMaxDraws - 1));
+    AddIntegerOption(set, "index", setOptions->index, 0, DrawHistory::kMaxDraws - 1,
+                     "the index of one of the last 200 draws")
+        ->required();
     AddNumbersOption(set, setOptions->numbers);
     registry.Add(set, [&context, setOptions] {
         return Set(context, setOptions->index, setOptions->numbers);

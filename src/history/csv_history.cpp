@@ -137,21 +137,35 @@ bool ColumnsFromCount(const std::vector<std::string_view>& fields, Columns& colu
 
 class Reader {
 public:
-    CsvReadResult Read(std::string_view text) {
-        if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-            text.remove_prefix(kByteOrderMark.size());
+    // Takes one line without its end. False once reading has stopped.
+    bool TakeLine(std::string_view line) {
+        if (m_stopped) return false;
+        ++m_lineNumber;
+        if (m_lineNumber == 1 && line.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+            line.remove_prefix(kByteOrderMark.size());
         }
-        int lineNumber = 0;
-        while (!text.empty()) {
-            const std::size_t end = text.find('\n');
-            std::string_view line = text.substr(0, end);
-            text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-            ++lineNumber;
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            ReadLine(lineNumber, line);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.size() > kLongestCsvLine) {
+            TooLong(m_lineNumber);
+            return false;
         }
+        ReadLine(m_lineNumber, line);
+        return !m_stopped;
+    }
+
+    // The line after the last one taken is longer than a history line may be.
+    void TooLong(int lineNumber) {
+        Problem(lineNumber, "the line is longer than " + std::to_string(kLongestCsvLine) +
+                                " characters; this is not a history file, read no further");
+        m_stopped = true;
+    }
+
+    int LineNumber() const { return m_lineNumber; }
+    bool Stopped() const { return m_stopped; }
+
+    CsvReadResult Finish() {
         const int count = m_dataLines;
-        if (count < DrawHistory::kRingSlots) {
+        if (!m_stopped && count < DrawHistory::kRingSlots) {
             Problem(0, "holds " + std::to_string(count) + (count == 1 ? " draw" : " draws") +
                            "; a history needs at least " + std::to_string(DrawHistory::kRingSlots));
         }
@@ -190,7 +204,10 @@ private:
         if (++m_dataLines == DrawHistory::kMaxDraws + 1) {
             Problem(lineNumber, "draw " + std::to_string(DrawHistory::kMaxDraws + 1) +
                                     " of the file is more than the calendar supports (" +
-                                    std::to_string(DrawHistory::kMaxDraws) + " draws)");
+                                    std::to_string(DrawHistory::kMaxDraws) +
+                                    " draws); read no further");
+            m_stopped = true;
+            return;
         }
 
         Columns columns = m_headerColumns;
@@ -287,6 +304,8 @@ private:
     // later lines keep their own index and date.
     int m_drawPositions = 0;
     int m_dataLines = 0;
+    int m_lineNumber = 0;
+    bool m_stopped = false;
     bool m_seenContent = false;
     bool m_hasHeader = false;
     Columns m_headerColumns;
@@ -311,8 +330,60 @@ std::string WriteHistoryCsv(std::span<const DrawRecord> archive) {
     return text;
 }
 
+// Splits the bytes into lines; a line longer than a history line is never held whole.
+class HistoryCsvReader::Lines {
+public:
+    bool Feed(std::string_view bytes) {
+        while (!bytes.empty() && !m_reader.Stopped()) {
+            const std::size_t end = bytes.find('\n');
+            const std::string_view piece = bytes.substr(0, end);
+            // One more for a CR before the line end, and the byte order mark of line 1.
+            if (m_partial.size() + piece.size() > kLongestCsvLine + 1 + kByteOrderMark.size()) {
+                m_reader.TooLong(m_reader.LineNumber() + 1);
+                break;
+            }
+            if (end == std::string_view::npos) {
+                m_partial.append(piece);
+                break;
+            }
+            if (m_partial.empty()) {
+                m_reader.TakeLine(piece);
+            } else {
+                m_partial.append(piece);
+                m_reader.TakeLine(m_partial);
+                m_partial.clear();
+            }
+            bytes.remove_prefix(end + 1);
+        }
+        return !m_reader.Stopped();
+    }
+
+    CsvReadResult Finish() {
+        if (!m_reader.Stopped() && !m_partial.empty()) m_reader.TakeLine(m_partial);
+        m_partial.clear();
+        return m_reader.Finish();
+    }
+
+private:
+    Reader m_reader;
+    std::string m_partial;  // the start of a line whose end has not come yet
+};
+
+HistoryCsvReader::HistoryCsvReader() : m_lines(std::make_unique<Lines>()) {}
+HistoryCsvReader::~HistoryCsvReader() = default;
+
+bool HistoryCsvReader::Feed(std::string_view bytes) {
+    return m_lines->Feed(bytes);
+}
+
+CsvReadResult HistoryCsvReader::Finish() {
+    return m_lines->Finish();
+}
+
 CsvReadResult ReadHistoryCsv(std::string_view text) {
-    return Reader().Read(text);
+    HistoryCsvReader reader;
+    reader.Feed(text);
+    return reader.Finish();
 }
 
 }  // namespace kelvara

@@ -1,6 +1,7 @@
 #include "run_kelvara.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,7 +23,7 @@ std::string ReadAll(const std::string& path) {
 }  // namespace
 
 RunResult RunKelvara(const std::vector<std::string>& arguments,
-                     const std::vector<std::string>& environment) {
+                     const std::vector<std::string>& environment, const ChildSetup& setup) {
     char outPath[] = "/tmp/kelvara-out-XXXXXX";
     char errPath[] = "/tmp/kelvara-err-XXXXXX";
     const int outFd = mkstemp(outPath);
@@ -34,7 +35,15 @@ RunResult RunKelvara(const std::vector<std::string>& arguments,
         dup2(errFd, STDERR_FILENO);
         const int devNull = open("/dev/null", O_RDONLY);
         dup2(devNull, STDIN_FILENO);
-        for (const auto& entry : environment) putenv(const_cast<char*>(entry.c_str()));
+        for (const auto& entry : environment) {
+            // NAME= with nothing after it leaves the variable out altogether.
+            if (entry.back() == '=') {
+                unsetenv(entry.substr(0, entry.size() - 1).c_str());
+            } else {
+                putenv(const_cast<char*>(entry.c_str()));
+            }
+        }
+        if (setup) setup();
         std::vector<char*> argv;
         std::string program = KELVARA_EXE;
         argv.push_back(program.data());
@@ -44,7 +53,9 @@ RunResult RunKelvara(const std::vector<std::string>& arguments,
         _exit(127);
     }
     int status = 0;
-    waitpid(child, &status, 0);
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    result.maxResidentKb = usage.ru_maxrss;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     close(outFd);
     close(errFd);

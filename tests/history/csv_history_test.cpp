@@ -190,3 +190,87 @@ TEST(ReadHistoryCsv, ShowsBinaryGarbageAsPrintableText) {
 
 }  // namespace
 }  // namespace kelvara
+
+namespace kelvara {
+namespace {
+
+// Fed in pieces of every size, as a file or a pipe delivers it: the same draws and problems
+// as the whole text.
+TEST(HistoryCsvReader, PiecesOfAnySizeReadAsTheWholeText) {
+    std::string text = "\xEF\xBB\xBFindex,date,n1,n2,n3,n4,n5\r\n";
+    for (int d = 0; d < 210; ++d) {
+        text += std::to_string(d) + "," + DrawIsoDate(DrawCalendar(d)) + ",1,2,3,4," +
+                std::to_string(5 + d % 30) + "\r\n";
+    }
+    text += "1,2,3,4,36";  // no line end after the last line
+    const CsvReadResult whole = ReadHistoryCsv(text);
+    for (std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{4096}}) {
+        HistoryCsvReader reader;
+        for (std::size_t at = 0; at < text.size(); at += piece) {
+            reader.Feed(std::string_view(text).substr(at, piece));
+        }
+        const CsvReadResult read = reader.Finish();
+        EXPECT_EQ(read.draws, whole.draws) << piece;
+        ASSERT_EQ(read.problems.size(), whole.problems.size()) << piece;
+        for (std::size_t i = 0; i < read.problems.size(); ++i) {
+            EXPECT_EQ(read.problems[i].line, whole.problems[i].line);
+            EXPECT_EQ(read.problems[i].what, whole.problems[i].what);
+        }
+    }
+    ASSERT_EQ(whole.problems.size(), 1u);
+    EXPECT_EQ(whole.problems[0].line, 212);
+}
+
+struct StopCase {
+    const char* name;
+    std::string start;  // what comes before the endless rest
+    char rest;          // repeated without end
+    int line;
+    const char* what;
+    friend void PrintTo(const StopCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class HistoryCsvStops : public testing::TestWithParam<StopCase> {};
+
+TEST_P(HistoryCsvStops, AtTheFirstLineThatCannotBeAHistory) {
+    HistoryCsvReader reader;
+    reader.Feed(GetParam().start);
+    const std::string rest(64 * 1024, GetParam().rest);
+    bool wantsMore = true;
+    int pieces = 0;
+    // A file without end: the reader says when it has seen enough.
+    while (wantsMore && pieces < 1000) {
+        wantsMore = reader.Feed(rest);
+        ++pieces;
+    }
+    EXPECT_FALSE(wantsMore);
+    const CsvReadResult read = reader.Finish();
+    ASSERT_FALSE(read.problems.empty());
+    EXPECT_EQ(read.problems.back().line, GetParam().line);
+    EXPECT_NE(read.problems.back().what.find(GetParam().what), std::string::npos)
+        << read.problems.back().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HistoryCsvStops,
+    testing::Values(StopCase{"ZeroBytes", "", '\0', 1, "longer than 1024 characters"},
+                    StopCase{"LongLineAfterGoodOnes", "1 2 3 4 5\n1 2 3 4 5\n", 'x', 3,
+                             "longer than 1024 characters"},
+                    StopCase{"LongComment", "# ", '#', 1, "longer than 1024 characters"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HistoryCsvReader, StopsAtTheFirstDrawPastTheLimit) {
+    HistoryCsvReader reader;
+    std::string lines;
+    for (int i = 0; i < 1000; ++i) lines += "1 2 3 4 5\n";
+    int fed = 0;
+    while (reader.Feed(lines)) ++fed;
+    EXPECT_EQ(fed, 28);  // 28 pieces of 1000 draws, then the 28001st stops it
+    const CsvReadResult read = reader.Finish();
+    ASSERT_EQ(read.problems.size(), 1u);
+    EXPECT_EQ(read.problems[0].line, 28001);
+    EXPECT_TRUE(read.draws.empty());
+}
+
+}  // namespace
+}  // namespace kelvara

@@ -70,6 +70,51 @@ std::string FileUri(const fs::path& file) {
     return uri;
 }
 
+// The name SQLite is given for a path: a relative path that starts with "file:" would be
+// read as a URI, so it is written "./file:..." and always means the file of that name.
+std::string LiteralName(const fs::path& file) {
+    const std::string name = file.string();
+    if (file.is_relative() && name.rfind("file:", 0) == 0) return "./" + name;
+    return name;
+}
+
+// The cause of a failure that says nothing about the file's contents: the disk, the file
+// system or the permissions. Empty when the failure may be the file's own.
+std::string PassingCause(int code, int systemError) {
+    switch (systemError) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return "the disk is full";
+        case EROFS:
+            return "the file system is read-only";
+        case EACCES:
+        case EPERM:
+            return "permission denied";
+        default:
+            break;
+    }
+    switch (code & 0xff) {
+        case SQLITE_FULL:
+            return "the disk is full";
+        case SQLITE_READONLY:
+            return "the file or its folder is read-only";
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return "permission denied";
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return "another program holds it locked";
+        case SQLITE_NOMEM:
+            return "out of memory";
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+            return "an input/output error";
+        default:
+            return {};
+    }
+}
+
 bool HasWriteAheadLog(const fs::path& file) {
     fs::path wal = file;
     wal += "-wal";
@@ -174,19 +219,34 @@ std::string ReadRows(sqlite3* db, std::vector<DrawRecord>& archive) {
     return {};
 }
 
-std::string ReadDatabase(const std::string& name, int flags, std::vector<DrawRecord>& archive) {
+// `passing` is set when the problem lies with the disk, the file system or the permissions
+// rather than with the file's contents, so that a sound file is not called damaged.
+std::string ReadDatabase(const std::string& name, int flags, std::vector<DrawRecord>& archive,
+                         std::string* passing = nullptr) {
     sqlite3* db = nullptr;
     // One thread per connection: no locking of SQLite's own on every column read.
     if (sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         const std::string what = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
+        if (passing != nullptr && db != nullptr) {
+            *passing = PassingCause(sqlite3_extended_errcode(db), sqlite3_system_errno(db));
+        }
+        const std::string system = db != nullptr ? SystemError(db) : std::string();
         sqlite3_close_v2(db);
-        return "cannot be opened: " + what;
+        return "cannot be opened: " + what + system;
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     archive.reserve(DrawHistory::kMaxDraws);
     // One read transaction, so that every row comes from the same committed state.
     Exec(db, "BEGIN");
-    const std::string problem = ReadRows(db, archive);
+    std::string problem = ReadRows(db, archive);
+    if (!problem.empty()) {
+        const int code = sqlite3_extended_errcode(db);
+        const std::string cause = PassingCause(code, sqlite3_system_errno(db));
+        if ((code & 0xff) != SQLITE_OK && (code & 0xff) != SQLITE_ROW && !cause.empty()) {
+            problem += SystemError(db);
+            if (passing != nullptr) *passing = cause;
+        }
+    }
     Exec(db, "COMMIT");
     sqlite3_close_v2(db);
     return problem;
@@ -243,19 +303,46 @@ HistoryLoad SqliteDrawStore::Load() {
         load.origin = HistoryOrigin::BuiltIn;
         return load;
     }
-    if (error) return damaged("cannot be read: " + error.message());
-    if (status.type() == fs::file_type::directory) return damaged("is a folder, not a history");
+    auto unavailable = [&](const std::string& what) {
+        // Nothing is wrong with the contents: the next change tries again.
+        m_state = State::Unavailable;
+        m_damage = Quoted(m_file) + ": " + what;
+        load.error = m_damage;
+        return load;
+    };
+    if (error) return unavailable("cannot be read: " + error.message());
+    switch (status.type()) {
+        case fs::file_type::regular:
+            break;
+        case fs::file_type::directory:
+            return unavailable("is a folder, not a history");
+        case fs::file_type::fifo:
+            return unavailable("is a FIFO (a named pipe), not a history file");
+        case fs::file_type::character:
+        case fs::file_type::block:
+            return unavailable("is a device, not a history file");
+        case fs::file_type::socket:
+            return unavailable("is a socket, not a history file");
+        default:
+            return unavailable("is not a regular file, so not a history");
+    }
 
     std::vector<DrawRecord> archive;
-    std::string problem = ReadDatabase(m_file.string(), SQLITE_OPEN_READONLY, archive);
+    std::string passing;
+    std::string problem =
+        ReadDatabase(LiteralName(m_file), SQLITE_OPEN_READONLY, archive, &passing);
     // A WAL database in a folder this program may not write to cannot get its shared-memory
     // file. With no write-ahead log present the file alone is the whole history, so it is
     // read as unchanging.
     if (!problem.empty() && problem.find("readonly") != std::string::npos &&
         !HasWriteAheadLog(m_file)) {
         archive.clear();
+        passing.clear();
         problem = ReadDatabase(FileUri(m_file) + "?immutable=1",
-                               SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, archive);
+                               SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, archive, &passing);
+    }
+    if (!problem.empty() && !passing.empty()) {
+        return unavailable(problem + "; " + passing + ", the file itself was not found damaged");
     }
     if (!problem.empty()) return damaged(problem);
 
@@ -302,7 +389,7 @@ StoreOutcome SqliteDrawStore::CreateSeeded(std::span<const DrawRecord> seed, boo
 
     sqlite3* db = nullptr;
     const int openRc =
-        sqlite3_open_v2(building.c_str(), &db,
+        sqlite3_open_v2(LiteralName(building).c_str(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     std::string what;
     if (openRc != SQLITE_OK) {
@@ -354,8 +441,8 @@ StoreOutcome SqliteDrawStore::OpenForWriting(std::span<const DrawRecord> seed, b
         StoreOutcome made = CreateSeeded(seed, created);
         if (!made.Ok()) return made;
     }
-    if (sqlite3_open_v2(m_file.c_str(), &m_writer, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(LiteralName(m_file).c_str(), &m_writer,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         return Fail("cannot be opened for writing");
     }
     sqlite3_busy_timeout(m_writer, kBusyTimeoutMs);
@@ -366,10 +453,11 @@ StoreOutcome SqliteDrawStore::OpenForWriting(std::span<const DrawRecord> seed, b
 }
 
 StoreOutcome SqliteDrawStore::StoreDraw(DrawIndex index, const DrawRecord& record, int drawCount) {
-    if (m_state == State::NotLoaded) Load();
+    if (m_state == State::NotLoaded || m_state == State::Unavailable) Load();
     if (m_state == State::Damaged) {
         return {StoreStatus::Refused, m_damage + "; storing is off until the file is repaired"};
     }
+    if (m_state == State::Unavailable) return {StoreStatus::Failed, m_damage};
     const bool append = index == drawCount;
     if (!IsValidDraw(record)) return Fail("not five distinct numbers from 1 to 35");
     if (append && drawCount >= DrawHistory::kMaxDraws) {
@@ -422,10 +510,11 @@ StoreOutcome SqliteDrawStore::Backup() {
     sqlite3* source = nullptr;
     sqlite3* target = nullptr;
     std::string what;
-    if (sqlite3_open_v2(m_file.c_str(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(LiteralName(m_file).c_str(), &source, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
         what = source != nullptr ? sqlite3_errmsg(source) : "out of memory";
-    } else if (sqlite3_open_v2(copying.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                               nullptr) != SQLITE_OK) {
+    } else if (sqlite3_open_v2(LiteralName(copying).c_str(), &target,
+                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         what = target != nullptr ? sqlite3_errmsg(target) : "out of memory";
     } else if (sqlite3_backup* copy = sqlite3_backup_init(target, "main", source, "main");
                copy == nullptr) {
@@ -453,10 +542,11 @@ StoreOutcome SqliteDrawStore::Backup() {
 StoreOutcome SqliteDrawStore::ReplaceHistory(std::span<const DrawRecord> archive,
                                              BackupKind* backup) {
     if (backup != nullptr) *backup = BackupKind::None;
-    if (m_state == State::NotLoaded) Load();
+    if (m_state == State::NotLoaded || m_state == State::Unavailable) Load();
     if (m_state == State::Damaged) {
         return {StoreStatus::Refused, m_damage + "; storing is off until the file is repaired"};
     }
+    if (m_state == State::Unavailable) return {StoreStatus::Failed, m_damage};
     assert(archive.size() >= DrawHistory::kRingSlots && archive.size() <= DrawHistory::kMaxDraws);
 
     bool created = false;

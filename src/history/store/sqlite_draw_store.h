@@ -48,7 +48,9 @@ class SqliteDrawStore final : public DrawStore {
 
     // Reads and checks the stored history; without a database, the built-in history. The file
     // is opened read-only. A file that fails its checks turns storing off (Refused), so that
-    // it is never overwritten, moved or deleted.
+    // it is never overwritten, moved or deleted. A file that cannot be read now (a FIFO, a
+    // folder, a full disk, no permission) is reported with its cause, and a change fails
+    // (Failed) without calling the file damaged. Paths are always file names, never URIs.
     HistoryLoad Load();
     // Load, for the window that holds the history: the file's checks apply as at start.
     std::optional<DrawHistory> Reload(std::string& error) override;
@@ -62,7 +64,9 @@ class SqliteDrawStore final : public DrawStore {
     StoreOutcome ReplaceHistory(std::span<const DrawRecord> archive, BackupKind* backup = nullptr);
 
   private:
-    enum class State { NotLoaded, NoFile, Loaded, Damaged };
+    // Unavailable: the file could not be read now (not a regular file, disk full, no
+    // permission) though nothing says it is damaged; every change loads it again first.
+    enum class State { NotLoaded, NoFile, Loaded, Damaged, Unavailable };
 
     StoreOutcome OpenForWriting(std::span<const DrawRecord> seed, bool& created);
     StoreOutcome CreateSeeded(std::span<const DrawRecord> seed, bool& created);
