@@ -1,166 +1,46 @@
 // No command: the window, one copy at a time, on the stored history. A command: the command
 // line.
-#include <fcntl.h>
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include <QMessageBox>
-#include <QString>
-#include <QtGlobal>
-#include <cerrno>
-#include <cstddef>
-#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
 
+#include "cli/cli_context.h"
 #include "cli/command_line.h"
+#include "cli/display_probe.h"
 #include "cli/fd_output.h"
+#include "cli/gui_library.h"
 #include "history/builtin_history.h"
 #include "history/store/history_file.h"
 #include "history/store/sqlite_draw_store.h"
-#include "platform/application.h"
-#include "shell/kv.h"
 
 namespace {
 
-std::string Environment(const char* name) {
-    return qEnvironmentVariable(name).toStdString();
-}
-
-// Waits a little for a socket connect started without blocking; true when it answered.
-bool Connected(int fd, int rc) {
-    if (rc == 0) return true;
-    if (errno != EINPROGRESS) return false;
-    constexpr int kWaitMs = 3000;
-    pollfd wait{fd, POLLOUT, 0};
-    if (::poll(&wait, 1, kWaitMs) != 1) return false;
-    int error = 0;
-    socklen_t length = sizeof error;
-    return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
-}
-
-bool ConnectUnix(const std::string& path, bool abstract) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::size_t offset = abstract ? 1 : 0;
-    if (path.size() + offset >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path + offset, path.data(), path.size());
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return false;
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset +
-                                               path.size() + (abstract ? 0 : 1));
-    const bool ok =
-        Connected(fd, ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length));
-    ::close(fd);
-    return ok;
-}
-
-bool ConnectTcp(const std::string& host, int port) {
-    addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) {
-        return false;
-    }
-    bool ok = false;
-    for (addrinfo* a = found; a != nullptr && !ok; a = a->ai_next) {
-        const int fd =
-            ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
-        if (fd < 0) continue;
-        ok = Connected(fd, ::connect(fd, a->ai_addr, a->ai_addrlen));
-        ::close(fd);
-    }
-    ::freeaddrinfo(found);
-    return ok;
-}
-
-// Whether an X server answers at DISPLAY ("[host]:N[.S]"): its local socket, or its TCP port
-// for a remote host. Only a connect: nothing of the X protocol, no library.
-bool XServerAnswers(const std::string& display) {
-    const std::size_t colon = display.rfind(':');
-    if (colon == std::string::npos) return false;
-    const std::string host = display.substr(0, colon);
-    const std::string rest = display.substr(colon + 1);
-    const std::string number = rest.substr(0, rest.find('.'));
-    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos ||
-        number.size() > 5) {
-        return false;
-    }
-    if (host.empty() || host == "unix") {
-        const std::string socket = "/tmp/.X11-unix/X" + number;
-        return ConnectUnix(socket, true) || ConnectUnix(socket, false);
-    }
-    if (host.front() == '/') return ConnectUnix(display.substr(0, colon), false);  // launchd
-    return ConnectTcp(host, 6000 + std::stoi(number));
-}
-
-bool WaylandAnswers(const std::string& display) {
-    if (!display.empty() && display.front() == '/') return ConnectUnix(display, false);
-    const std::string runtime = Environment("XDG_RUNTIME_DIR");
-    return !runtime.empty() && ConnectUnix(runtime + "/" + display, false);
-}
-
-// Qt aborts when its platform cannot reach a display; the reason is said here instead,
-// before any Qt object exists. Empty when the window can be shown.
-std::optional<std::string> DisplayProblem() {
-    const std::string platform = Environment("QT_QPA_PLATFORM");
-    const std::string x = Environment("DISPLAY");
-    const std::string wayland = Environment("WAYLAND_DISPLAY");
-    const bool wantsX = platform.empty() || platform.rfind("xcb", 0) == 0;
-    const bool wantsWayland = platform.empty() || platform.rfind("wayland", 0) == 0;
-    // Another platform (offscreen, vnc, eglfs, a list of choices) is Qt's to judge.
-    if (!wantsX && !wantsWayland) return std::nullopt;
-    if (wantsX && !x.empty() && XServerAnswers(x)) return std::nullopt;
-    if (wantsWayland && !wayland.empty() && WaylandAnswers(wayland)) return std::nullopt;
-
-    std::string named;
-    if (wantsX && !x.empty()) named = "the X display " + x + " (DISPLAY)";
-    if (wantsWayland && !wayland.empty()) {
-        named += (named.empty() ? "" : " nor ") +
-                 ("the Wayland display " + wayland + " (WAYLAND_DISPLAY)");
-    }
-    if (named.empty()) {
-        return "no display to show the window on (DISPLAY is not set); the commands work "
-               "without one, see kelvara --help";
-    }
-    return "cannot open " + named +
-           ": nothing answers there; the commands work without a "
-           "display, see kelvara --help";
-}
-
 int RunWindow(const std::string& historyOption) {
-    if (const std::optional<std::string> problem = DisplayProblem()) {
+    if (const std::optional<std::string> problem = kelvara::cli::DisplayProblem()) {
         std::cerr << "kelvara: " << *problem << '\n';
         return 1;
     }
-    // A second copy ends at once, before any window exists, and leaves the first alone.
-    const auto lock = kelvara::platform::SingleInstanceLock::Acquire(kelvara::kInstanceLockName);
-    if (lock == nullptr) return 0;
-
-    int argc = 1;
-    char name[] = "kelvara";
-    char* argv[] = {name, nullptr};
-    kelvara::platform::Application application(argc, argv, "KV");
-
     // A stored file that fails its checks is kept for repair: the window runs on the
-    // built-in history and the store refuses every change.
+    // built-in history, tells the user, and the store refuses every change.
     kelvara::SqliteDrawStore store(kelvara::HistoryFilePath(historyOption));
     kelvara::HistoryLoad load = store.Load();
-    if (!load.Ok()) {
+    kelvara::gui::WindowRequest request;
+    if (load.Ok()) {
+        request.history = std::move(*load.history);
+    } else {
         std::cerr << "kelvara: " << load.error << '\n';
-        QMessageBox::warning(
-            nullptr, "Kelvara Lottery Analyzer",
-            QString::fromStdString(load.error + "\n\nThe built-in history is "
-                                                "shown; the file is left as it is."));
+        request.history = kelvara::BuiltInHistory();
+        request.loadError = load.error;
     }
-    kelvara::KV kv(application, load.Ok() ? std::move(*load.history) : kelvara::BuiltInHistory(),
-                   &store);
-    if (!kv.Start()) return application.PendingExitCode().value_or(0);
-    return kv.Run();
+    request.store = &store;
+    try {
+        return kelvara::cli::LoadGuiLibrary().runWindow(request);
+    } catch (const kelvara::cli::CommandFailure& e) {
+        std::cerr << "kelvara: " << e.what() << '\n';
+        return 1;
+    }
 }
 
 }  // namespace

@@ -1,29 +1,19 @@
-// The commands that need the window layer: render, which draws a view offscreen by the same
-// code as the window and writes its client area as a PNG.
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
-#include <QPixmap>
-#include <QWidget>
+// The command that needs the window library: render, which draws a view offscreen by the
+// same code as the window and writes its client area as a PNG. Its options are checked here,
+// before the library (and Qt) is loaded.
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/gui_library.h"
 #include "cli/history_source.h"
 #include "cli/option_values.h"
 #include "cli/output_file.h"
-#include "platform/application.h"
-#include "platform/window.h"
-#include "shell/analyzer_window.h"
 #include "views/date_selection_view.h"
-#include "shell/kv.h"
-#include "shell/shared_command_table.h"
-#include "shell/view_table.h"
 
 namespace kelvara::cli {
 namespace {
@@ -161,86 +151,48 @@ RandomSet ParseSet(const std::string& text) {
     return set;
 }
 
-void KeepQuiet(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg) {
-        std::fprintf(stderr, "kelvara: %s\n", message.toLocal8Bit().constData());
+// The date selection view that opens a follow-up view.
+ViewState DateViewBelow(ViewState followUp) {
+    switch (followUp) {
+        case ViewState::FrequencyChart:
+            return ViewState::ChartDateSelection;
+        case ViewState::TrendGraph:
+            return ViewState::TrendDateSelection;
+        default:
+            return ViewState::EntryDateSelection;
     }
 }
 
-// Chooses the draw in the date selection view, as its moves would have.
-void SelectDraw(AnalyzerState& state, ViewState dateView, int index) {
+// The chosen draw within what the date selection view's moves reach: the whole history, or
+// the last 200 draws and the next one in the entry kind.
+void CheckIndex(const DrawHistory& history, ViewState view, int index) {
+    const ViewState dateView = IsFollowUpView(view) ? DateViewBelow(view) : view;
+    const int count = history.DrawCount();
     if (dateView == ViewState::EntryDateSelection) {
-        CheckRange("--index", index, state.entryBaseCount - 200, state.entryBaseCount);
-        state.entrySlot = index - state.entryBaseCount + RecentDraws::kNextSlot;
+        CheckRange("--index", index, count - 200, std::min(count, DrawHistory::kMaxDraws - 1));
     } else {
-        CheckRange("--index", index, 0, state.history.DrawCount() - 1);
+        CheckRange("--index", index, 0, count - 1);
     }
-    state.calendarCursor = index;
 }
 
-// The window pipeline has no display here: the offscreen platform draws the same pixels.
+// Every value is checked here, before the window library (and Qt) is loaded; the library
+// draws the view offscreen, by the same code as the window, and the picture is written here.
 int Render(CliContext& context, const RenderOptions& options) {
-    const ViewState view = TargetView(options.view);
+    gui::RenderRequest request;
+    request.view = TargetView(options.view);
     CheckViewUses(options);
-    // Checked before any window exists; 0 when not given.
-    const int span = options.span ? SpanValue(*options.span) : 0;
-    const std::optional<RandomSet> set =
-        options.set ? std::optional(ParseSet(*options.set)) : std::nullopt;
-    DrawHistory history = LoadCommandHistory(context);
-
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The offscreen platform's notes are no business of the user: stderr carries our own
-    // message only.
-    qInstallMessageHandler(KeepQuiet);
-    int argc = 1;
-    char name[] = "kelvara";
-    char* argv[] = {name, nullptr};
-    platform::Application application(argc, argv, "KV");
-    KV kv(application, std::move(history));
-    if (!kv.Start()) throw CommandFailure("the main window could not be created");
-    AnalyzerState& state = kv.State();
-    if (options.number) state.testedNumber = *options.number;
-
-    // Opened through the buttons that open them in the window.
-    AnalyzerWindow* window = kv.MainWindow();
-    if (view != ViewState::MainOnly) {
-        const ViewState topView = IsFollowUpView(view) ? ViewLayoutOf(view).owner : view;
-        window->Window().DeliverCommand(ViewLayoutOf(topView).openedBy);
-        window = kv.TopView();
-        if (window == nullptr) throw CommandFailure("the view could not be created");
-        if (options.index) {
-            if (!IsDateSelectionView(topView)) {
-                throw UsageError("--index: " + options.view + " shows no chosen draw");
-            }
-            SelectDraw(state, topView, *options.index);
-        }
-        if (IsFollowUpView(view)) {
-            window->Window().DeliverCommand(kOpenFollowUpButton);
-            window = kv.SubView();
-            if (window == nullptr) throw CommandFailure("the view could not be created");
-        }
-    } else if (options.index) {
-        throw UsageError("--index: main shows no chosen draw");
+    if (options.span) request.drawsToTest = SpanValue(*options.span);
+    if (options.set) request.set = ParseSet(*options.set);
+    request.number = options.number;
+    request.history = LoadCommandHistory(context);
+    if (options.index) {
+        CheckIndex(*request.history, request.view, *options.index);
+        request.index = options.index;
     }
-    if (options.span) state.drawsToTest = span;
-    if (set) state.randomSet = *set;
-    // The entry view shows the set as its selection, in ascending order as picking leaves it.
-    if (set && view == ViewState::DrawEntry) {
-        std::copy(set->begin(), set->end(), state.entrySelection.slots.begin());
-        std::sort(state.entrySelection.slots.begin(), state.entrySelection.slots.end());
-    }
-
-    platform::Window& target = window->Window();
-    target.Invalidate({0, 0, platform::Window::kClientWidth, platform::Window::kClientHeight});
-    target.PaintPending();
-    const QImage image = target.ClientWidget()->grab().toImage();
-    // Encoded in memory, then written whole: a failed write leaves the old picture.
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
-        throw CommandFailure(options.output + ": the picture could not be encoded as PNG");
-    }
-    WriteOutputFile(options.output, std::string_view(png.constData(), png.size()));
+    std::string png;
+    const std::string failure = LoadGuiLibrary().render(request, png);
+    if (!failure.empty()) throw CommandFailure(options.output + ": " + failure);
+    WriteOutputFile(options.output, png);
     return kExitDone;
 }
 

@@ -1,0 +1,49 @@
+// The two things the program does with Qt, the window and render, behind one entry point of
+// a library that the command line loads only when it needs one of them: every other command
+// starts and ends without loading Qt. Free of Qt itself, so the command line can include it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "analysis/draw_entry.h"
+#include "analysis/random_set.h"
+#include "history/draw_history.h"
+#include "history/draw_store.h"
+#include "views/analyzer_state.h"
+
+namespace kelvara::gui {
+
+// The window program on a loaded history. loadError: the stored file failed its checks (the
+// history is then the built-in one and the store refuses every change); the user is told.
+struct WindowRequest {
+    std::optional<DrawHistory> history;  // always given
+    DrawStore* store = nullptr;
+    std::string loadError;
+};
+
+// One view drawn offscreen, every value already checked by the command line.
+struct RenderRequest {
+    ViewState view = ViewState::MainOnly;
+    std::optional<DrawHistory> history;  // always given
+    std::optional<int> number;
+    std::optional<int> drawsToTest;
+    // The draw chosen in the date selection view beneath (the view itself for a date view).
+    std::optional<int> index;
+    // The random generator's set, or the selection the entry view shows.
+    std::optional<RandomSet> set;
+};
+
+struct GuiEntry {
+    // The exit code of the window program.
+    int (*runWindow)(WindowRequest& request);
+    // The picture as PNG bytes in png; empty when it was drawn, else what went wrong.
+    std::string (*render)(RenderRequest& request, std::string& png);
+};
+
+// The name of the one symbol the library exports.
+inline constexpr const char* kGuiEntrySymbol = "KelvaraGuiEntry";
+
+}  // namespace kelvara::gui
+
+extern "C" const kelvara::gui::GuiEntry* KelvaraGuiEntry();

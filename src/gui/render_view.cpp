@@ -1,0 +1,122 @@
+// render: a view drawn offscreen by the same code as the window, its client area encoded as
+// a PNG in memory (the command line writes it where it belongs).
+#include "gui/render_view.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QPixmap>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/application.h"
+#include "platform/window.h"
+#include "shell/analyzer_window.h"
+#include "shell/kv.h"
+#include "shell/view_table.h"
+#include "views/command_ids.h"
+#include "views/date_selection_view.h"
+
+namespace kelvara::gui {
+namespace {
+
+void KeepQuiet(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        std::fprintf(stderr, "kelvara: %s\n", message.toLocal8Bit().constData());
+    }
+}
+
+// Chooses the draw in the date selection view, as its moves would have.
+void SelectDraw(AnalyzerState& state, ViewState dateView, int index) {
+    if (dateView == ViewState::EntryDateSelection) {
+        state.entrySlot = index - state.entryBaseCount + RecentDraws::kNextSlot;
+    }
+    state.calendarCursor = index;
+}
+
+// The views draw with a handful of colours: a palette picture holds the same pixels in a
+// quarter of the bytes, which the PNG encoder filters and compresses four times faster. A
+// picture of more than 256 colours stays as it is.
+QImage Compact(const QImage& image) {
+    QList<QRgb> colours;
+    QHash<QRgb, int> seen;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            if (!seen.contains(line[x])) {
+                if (colours.size() == 256) return rgb;
+                seen.insert(line[x], static_cast<int>(colours.size()));
+                colours.push_back(line[x]);
+            }
+        }
+    }
+    QImage indexed(rgb.size(), QImage::Format_Indexed8);
+    indexed.setColorTable(colours);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        uchar* out = indexed.scanLine(y);
+        for (int x = 0; x < rgb.width(); ++x) out[x] = static_cast<uchar>(seen.value(line[x]));
+    }
+    return indexed;
+}
+
+}  // namespace
+
+std::string RenderView(RenderRequest& request, std::string& png) {
+    // No display is needed: the offscreen platform draws the same pixels. Its notes are no
+    // business of the user: stderr carries our own message only.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(KeepQuiet);
+    int argc = 1;
+    char name[] = "kelvara";
+    char* argv[] = {name, nullptr};
+    platform::Application application(argc, argv, "KV");
+    KV kv(application, std::move(*request.history));
+    if (!kv.Start()) return "the main window could not be created";
+    AnalyzerState& state = kv.State();
+    if (request.number) state.testedNumber = *request.number;
+
+    // Opened through the buttons that open them in the window.
+    const ViewState view = request.view;
+    AnalyzerWindow* window = kv.MainWindow();
+    if (view != ViewState::MainOnly) {
+        const ViewState topView = IsFollowUpView(view) ? ViewLayoutOf(view).owner : view;
+        window->Window().DeliverCommand(ViewLayoutOf(topView).openedBy);
+        window = kv.TopView();
+        if (window == nullptr) return "the view could not be created";
+        if (request.index) SelectDraw(state, topView, *request.index);
+        if (IsFollowUpView(view)) {
+            window->Window().DeliverCommand(kOpenFollowUpButton);
+            window = kv.SubView();
+            if (window == nullptr) return "the view could not be created";
+        }
+    }
+    if (request.drawsToTest) state.drawsToTest = *request.drawsToTest;
+    if (request.set) {
+        if (view == ViewState::DrawEntry) {
+            // The selection in ascending order, as picking leaves it.
+            std::copy(request.set->begin(), request.set->end(), state.entrySelection.slots.begin());
+            std::sort(state.entrySelection.slots.begin(), state.entrySelection.slots.end());
+        } else {
+            state.randomSet = *request.set;
+        }
+    }
+
+    platform::Window& target = window->Window();
+    target.Invalidate({0, 0, platform::Window::kClientWidth, platform::Window::kClientHeight});
+    target.PaintPending();
+    const QImage image = Compact(target.ClientWidget()->grab().toImage());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+        return "the picture could not be encoded as PNG";
+    }
+    png.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return {};
+}
+
+}  // namespace kelvara::gui

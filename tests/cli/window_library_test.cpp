@@ -1,0 +1,71 @@
+// The window library is loaded only for render and the window: every other command runs
+// without Qt, and a program whose library is missing says so and writes nothing.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "run_kelvara.h"
+
+namespace kelvara::test_support {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(WindowLibrary, CommandsThatDrawNothingLoadNoQt) {
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"--version"},
+          {"--history", "/nonexistent/none.sqlite3", "report", "frequency"},
+          {"--history", "/nonexistent/none.sqlite3", "check", "1", "2", "3", "4", "5"}}) {
+        // The dynamic loader lists every library it loads.
+        const RunResult run = RunKelvara(command, {"LD_DEBUG=libs"});
+        EXPECT_EQ(run.exitCode, 0) << command.back() << ": " << run.err;
+        EXPECT_EQ(run.err.find("libQt6"), std::string::npos) << command.back();
+    }
+}
+
+TEST(WindowLibrary, RenderLoadsIt) {
+    const fs::path dir = fs::temp_directory_path() / ("kelvara-lib-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const RunResult run = RunKelvara({"--history", (dir / "none.sqlite3").string(), "render",
+                                      "main", "--output", (dir / "main.png").string()},
+                                     {"LD_DEBUG=libs"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("libkelvara_gui.so"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / "main.png"));
+    fs::remove_all(dir);
+}
+
+TEST(WindowLibrary, AProgramWithoutItSaysSoAndWritesNothing) {
+    const fs::path dir = fs::temp_directory_path() / ("kelvara-alone-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    // The program copied alone into a folder of its own: no library beside it.
+    fs::copy_file(KELVARA_EXE, dir / "kelvara", fs::copy_options::overwrite_existing);
+    const fs::path png = dir / "main.png";
+    const std::string command = (dir / "kelvara").string() + " --history " +
+                                (dir / "none.sqlite3").string() + " render main --output " +
+                                png.string() + " 2>" + (dir / "err.txt").string();
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(ReadFile(dir / "err.txt").find("libkelvara_gui.so cannot be loaded"),
+              std::string::npos)
+        << ReadFile(dir / "err.txt");
+    EXPECT_FALSE(fs::exists(png));
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace kelvara::test_support
