@@ -1,5 +1,6 @@
 #include "history/store/sqlite_draw_store.h"
 
+#include <array>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -189,18 +190,22 @@ std::string ReadRows(sqlite3* db, std::vector<DrawRecord>& archive) {
             return where() + "more than " + std::to_string(DrawHistory::kMaxDraws) +
                    " draws, the most the calendar supports";
         }
+        // Each value fetched once and read on this connection's one thread: the value calls
+        // skip the statement's checks that every column call repeats.
+        std::array<sqlite3_value*, kNumbersPerDraw + 1> values;
         for (int c = 0; c <= kNumbersPerDraw; ++c) {
-            if (sqlite3_column_type(rows.Get(), c) != SQLITE_INTEGER) {
+            values[c] = sqlite3_column_value(rows.Get(), c);
+            if (sqlite3_value_type(values[c]) != SQLITE_INTEGER) {
                 return where() + sqlite3_column_name(rows.Get(), c) + " is not a whole number";
             }
         }
-        if (sqlite3_column_int64(rows.Get(), 0) != expected) {
+        if (sqlite3_value_int64(values[0]) != expected) {
             return where() + "index " + std::to_string(expected) +
                    " was expected: the indices have a gap";
         }
         DrawRecord record;
         for (int i = 0; i < kNumbersPerDraw; ++i) {
-            const sqlite3_int64 n = sqlite3_column_int64(rows.Get(), i + 1);
+            const sqlite3_int64 n = sqlite3_value_int64(values[i + 1]);
             if (n < kLowestNumber || n > kHighestNumber) {
                 return where() + "number " + std::to_string(n) + " is outside 1 to 35";
             }
