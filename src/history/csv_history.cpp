@@ -1,5 +1,8 @@
 #include "history/csv_history.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "history/draw_history.h"
 
 namespace kelvara {
@@ -316,16 +319,20 @@ private:
 std::string WriteHistoryCsv(std::span<const DrawRecord> archive) {
     std::string text(kHistoryCsvHeader);
     text += '\n';
-    text.reserve(archive.size() * 32);
+    text.reserve(text.size() + archive.size() * 32);
+    // Each line formatted in place: an export writes up to 28,000 of them.
+    char line[64];
     for (std::size_t d = 0; d < archive.size(); ++d) {
-        text += std::to_string(d);
-        text += ',';
-        text += DrawIsoDate(DrawCalendar(static_cast<DrawIndex>(d)));
+        char* at = std::to_chars(line, line + sizeof line, d).ptr;
+        *at++ = ',';
+        const std::string date = DrawIsoDate(DrawCalendar(static_cast<DrawIndex>(d)));
+        at = std::copy(date.begin(), date.end(), at);
         for (auto n : archive[d].numbers) {
-            text += ',';
-            text += std::to_string(n);
+            *at++ = ',';
+            at = std::to_chars(at, line + sizeof line, int{n}).ptr;
         }
-        text += '\n';
+        *at++ = '\n';
+        text.append(line, at);
     }
     return text;
 }
