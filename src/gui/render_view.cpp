@@ -4,7 +4,6 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPixmap>
@@ -41,26 +40,29 @@ void SelectDraw(AnalyzerState& state, ViewState dateView, int index) {
 // quarter of the bytes, which the PNG encoder filters and compresses four times faster. A
 // picture of more than 256 colours stays as it is.
 QImage Compact(const QImage& image) {
-    QList<QRgb> colours;
-    QHash<QRgb, int> seen;
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < rgb.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x) {
-            if (!seen.contains(line[x])) {
-                if (colours.size() == 256) return rgb;
-                seen.insert(line[x], static_cast<int>(colours.size()));
-                colours.push_back(line[x]);
-            }
-        }
-    }
     QImage indexed(rgb.size(), QImage::Format_Indexed8);
-    indexed.setColorTable(colours);
+    QList<QRgb> colours;
+    // Most pixels repeat their left neighbour's colour; a new one is looked up among the few.
+    QRgb last = 0;
+    int lastIndex = -1;
     for (int y = 0; y < rgb.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         uchar* out = indexed.scanLine(y);
-        for (int x = 0; x < rgb.width(); ++x) out[x] = static_cast<uchar>(seen.value(line[x]));
+        for (int x = 0; x < rgb.width(); ++x) {
+            if (lastIndex < 0 || line[x] != last) {
+                last = line[x];
+                lastIndex = static_cast<int>(colours.indexOf(last));
+                if (lastIndex < 0) {
+                    if (colours.size() == 256) return rgb;
+                    lastIndex = static_cast<int>(colours.size());
+                    colours.push_back(last);
+                }
+            }
+            out[x] = static_cast<uchar>(lastIndex);
+        }
     }
+    indexed.setColorTable(colours);
     return indexed;
 }
 
