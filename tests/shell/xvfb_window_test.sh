@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The window program on a real X server (Xvfb): start it, open and close the frequency
-# analyzer with the mouse, enter the next new draw by clicking its numbers and save it, end it
+# analyzer with the mouse, pick a number in the conjunction and the patterns views and see
+# on the screen what render draws for it, enter the next new draw by clicking its numbers and save it, end it
 # with "Exit Program", and check that a second copy ends at once without a window and that the
 # saved draw is in the stored history, also for the program started again.
 # Usage: xvfb_window_test.sh KELVARA_EXE (run under xvfb-run).
@@ -57,6 +58,26 @@ done
 xdotool search --onlyvisible --name "^Frequency Analyzer\$" >/dev/null 2>&1 &&
     fail "the Frequency Analyzer stayed open"
 
+# Waits until the screen shows, in the window's plot area (client rows 0..394, above the
+# buttons), exactly what `kelvara render VIEW ARGS...` draws there.
+wait_screen_shows() {
+    local id=$1 view=$2 height
+    shift 2
+    "$kelvara" render "$view" "$@" --output "$work/$view.png" || fail "render $view failed"
+    for _ in $(seq 300); do
+        height=$(xdotool getwindowgeometry --shell "$id" | sed -n 's/^HEIGHT=//p')
+        import -window "$id" -crop "638x440+0+$((height - 440))" +repage "$work/screen.png" \
+            2>/dev/null &&
+            [ "$(compare -metric AE -extract 638x395+0+0 "$work/screen.png" "$work/$view.png" \
+                null: 2>&1)" = 0 ] &&
+            return 0
+        sleep 0.1
+    done
+    compare -metric AE -extract 638x395+0+0 "$work/screen.png" "$work/$view.png" null: >&2
+    echo " pixels differ" >&2
+    return 1
+}
+
 # Waits until no visible window has this exact caption.
 wait_closed() {
     local caption=$1
@@ -66,6 +87,28 @@ wait_closed() {
     done
     return 1
 }
+
+for tool in import compare; do
+    command -v "$tool" >/dev/null || fail "$tool (ImageMagick) is not installed: scripts/setup-deps"
+done
+
+# A number chosen with the mouse: the conjunction view's bar of 12 (x = 16n + 49 .. 16n + 64
+# picks n) and the patterns view's row of 5 (y = 9n + 25 .. 9n + 33).
+click_client "$main" 164 347   # "Conjunction Analyses"
+view=$(find_window "Conjunction Analyzer") || fail "no Conjunction Analyzer window"
+click_client "$view" 239 200
+wait_screen_shows "$view" conjunction --number 12 ||
+    fail "the conjunction view does not show what render draws for 12"
+click_client "$view" 579 415   # its "Exit"
+wait_closed "Conjunction Analyzer" || fail "the Conjunction Analyzer stayed open"
+
+click_client "$main" 513 277   # "Patterns"
+view=$(find_window "Patterns") || fail "no Patterns window"
+click_client "$view" 300 74
+wait_screen_shows "$view" patterns --number 5 ||
+    fail "the patterns view does not show what render draws for 5"
+click_client "$view" 319 415   # its "Exit"
+wait_closed "Patterns" || fail "the Patterns view stayed open"
 
 # Clicks the centres of the cells of these numbers in the entry view's grid: number n stands
 # in column (n - 1) div 7 and row (n - 1) mod 7, cells 41 by 39 pixels from (74,140).
