@@ -1,6 +1,5 @@
 #include "history/csv_history.h"
 
-#include <algorithm>
 #include <charconv>
 
 #include "history/draw_history.h"
@@ -316,23 +315,31 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Appends a whole number in decimal without a temporary string: an export writes up to
+// 28,000 lines of six.
+void AppendNumber(std::string& text, unsigned value) {
+    char digits[12];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
+    text.append(digits, written.ptr);
+}
+
+}  // namespace
+
 std::string WriteHistoryCsv(std::span<const DrawRecord> archive) {
     std::string text(kHistoryCsvHeader);
     text += '\n';
     text.reserve(text.size() + archive.size() * 32);
-    // Each line formatted in place: an export writes up to 28,000 of them.
-    char line[64];
     for (std::size_t d = 0; d < archive.size(); ++d) {
-        char* at = std::to_chars(line, line + sizeof line, d).ptr;
-        *at++ = ',';
-        const std::string date = DrawIsoDate(DrawCalendar(static_cast<DrawIndex>(d)));
-        at = std::copy(date.begin(), date.end(), at);
+        AppendNumber(text, static_cast<unsigned>(d));
+        text += ',';
+        text += DrawIsoDate(DrawCalendar(static_cast<DrawIndex>(d)));
         for (auto n : archive[d].numbers) {
-            *at++ = ',';
-            at = std::to_chars(at, line + sizeof line, int{n}).ptr;
+            text += ',';
+            AppendNumber(text, n);
         }
-        *at++ = '\n';
-        text.append(line, at);
+        text += '\n';
     }
     return text;
 }
