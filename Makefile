@@ -44,8 +44,11 @@ test-asan: deps
 fuzz: deps
 	./scripts/run-fuzz
 
+# The in-process benchmarks, then whole processes timed from start to exit (and the window
+# to its first paint, under Xvfb).
 bench: build
-	for b in $(BUILD)/bench/bench_*; do $$b; done
+	for b in $(BUILD)/bench/bench_*; do $$b || exit 1; done
+	./scripts/bench-commands $(BUILD)
 
 install: build
 	cmake --install $(BUILD)
