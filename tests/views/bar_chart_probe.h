@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "drawn_text_check.h"
 #include "history/draw_history.h"
 #include "platform/device_context.h"
 #include "shell_fixture.h"
@@ -63,36 +64,12 @@ inline RecentDraws RecentEndingWith(const std::vector<DrawRecord>& newest,
     return recent;
 }
 
-// True when the painted image shows exactly what the device context draws for the text at
-// that point in that colour on light grey: the text's whole cell is compared, or only its
-// columns from `visibleFrom` on where a text drawn later covers its left edge.
+// The text's whole cell as the device context draws it, or only its columns from
+// `visibleFrom` on where a text drawn later covers its left edge.
 inline ::testing::AssertionResult TextAt(const QImage& painted, int x, int y,
                                          const std::string& text, platform::Rgb colour,
                                          int visibleFrom = 0) {
-    QImage scratch(painted.size(), painted.format());
-    scratch.fill(QColor(1, 2, 3));
-    platform::DeviceContext dc(scratch);
-    dc.SetTextColor(colour);
-    dc.SetBackgroundColor(palette::kLightGrey);
-    dc.TextOut(x, y, text);
-    const int width = dc.TextWidth(text);
-    const int height = dc.FontHeight();
-    for (int row = y; row < y + height; ++row) {
-        for (int column = std::max(x, visibleFrom); column < x + width; ++column) {
-            if (Pixel(painted, column, row) != Pixel(scratch, column, row)) {
-                return ::testing::AssertionFailure()
-                       << "\"" << text << "\" at (" << x << "," << y << ") differs at (" << column
-                       << "," << row << ")";
-            }
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
-// The width of the text in the default font.
-inline int TextWidthOf(const std::string& text) {
-    QImage scratch(1, 1, QImage::Format_RGB32);
-    return platform::DeviceContext(scratch).TextWidth(text);
+    return ShowsText(painted, x, y, text, colour, -1, visibleFrom);
 }
 
 // True when every pixel of the rectangle (right and bottom edges excluded) is light grey.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "drawn_text_check.h"
 #include "platform/device_context.h"
 #include "shell/view_table.h"
 #include "shell_fixture.h"
@@ -20,39 +21,6 @@ constexpr ViewState kEntry = ViewState::EntryDateSelection;
 
 std::string Blanks(int count) {
     return std::string(static_cast<std::size_t>(count), ' ');
-}
-
-// The same text drawn by a device context on a grey scratch image: the view's cell at (x,y)
-// must match it pixel for pixel (the font is fixed and never antialiased).
-::testing::AssertionResult TextAt(const QImage& image, int x, int y, const std::string& text,
-                                  platform::Rgb colour) {
-    QImage scratch(image.size(), image.format());
-    scratch.fill(ToQRgb(palette::kLightGrey));
-    int width = 0;
-    int height = 0;
-    {
-        platform::DeviceContext dc(scratch);
-        dc.SetBackgroundColor(palette::kLightGrey);
-        dc.SetTextColor(colour);
-        dc.TextOut(x, y, text);
-        width = dc.TextWidth(text);
-        height = dc.FontHeight();
-    }
-    int glyphPixels = 0;
-    for (int j = y; j < y + height && j < image.height(); ++j) {
-        for (int i = x; i < x + width && i < image.width(); ++i) {
-            if (Pixel(scratch, i, j) == ToQRgb(colour)) ++glyphPixels;
-            if (Pixel(image, i, j) != Pixel(scratch, i, j)) {
-                return ::testing::AssertionFailure() << "\"" << text << "\" at (" << x << "," << y
-                                                     << ") differs at (" << i << "," << j << ")";
-            }
-        }
-    }
-    // Blanks have no glyphs; any other text must have left some.
-    if (text.find_first_not_of(' ') != std::string::npos && glyphPixels == 0) {
-        return ::testing::AssertionFailure() << "\"" << text << "\" has no glyph pixels";
-    }
-    return ::testing::AssertionSuccess();
 }
 
 // " 26 ": right-aligned in two places with a blank either side.
@@ -93,8 +61,8 @@ void ExpectMonth(const QImage& image, const Month& month) {
             const int day = 7 * (r - 1) + c - month.firstColumn + 1;
             const bool inMonth = day >= 1 && day <= month.length;
             SCOPED_TRACE(::testing::Message() << "row " << r << " column " << c);
-            EXPECT_TRUE(TextAt(image, 40 * c - 12, 36 * r + 60, inMonth ? Cell(day) : Blanks(5),
-                               palette::kBlack));
+            EXPECT_TRUE(ShowsText(image, 40 * c - 12, 36 * r + 60, inMonth ? Cell(day) : Blanks(5),
+                                  palette::kBlack));
             const bool marked = inMonth && day == month.marked;
             // Top, left, right and bottom side of the cell's frame.
             for (QPoint p : {QPoint(40 * c, 36 * r + 55), QPoint(40 * c - 15, 36 * r + 67),
@@ -108,33 +76,36 @@ void ExpectMonth(const QImage& image, const Month& month) {
 
 void ExpectNumbers(const QImage& image, const DrawRecord& numbers) {
     for (int j = 1; j <= 5; ++j) {
-        EXPECT_TRUE(TextAt(image, 55 * j + 296, 168, Cell(numbers.numbers[j - 1]), palette::kBlue))
+        EXPECT_TRUE(
+            ShowsText(image, 55 * j + 296, 168, Cell(numbers.numbers[j - 1]), palette::kBlue))
             << "box " << j;
     }
 }
 
 TEST_F(ShellTest, TheChartKindOpensOnTheNewestDrawInItsMonth) {
     const QImage& image = Repainted(OpenByButtons(kChart));
-    EXPECT_TRUE(TextAt(image, 320, 96, Blanks(12) + "Wednesday February 26, 1997" + Blanks(12),
-                       palette::kYellow));
-    EXPECT_TRUE(TextAt(image, 82, 24, Blanks(8) + "February  1997" + Blanks(8), palette::kBlack));
+    EXPECT_TRUE(ShowsText(image, 320, 96, Blanks(12) + "Wednesday February 26, 1997" + Blanks(12),
+                          palette::kYellow));
+    EXPECT_TRUE(
+        ShowsText(image, 82, 24, Blanks(8) + "February  1997" + Blanks(8), palette::kBlack));
     // February 1997 begins on a Saturday.
     ExpectMonth(image, {7, 28, 26});
     ExpectNumbers(image, State().history.DrawArchive()[435]);
     EXPECT_TRUE(
-        TextAt(image, 330, 276, "Select End-Date for the Chart using Calendar", palette::kNavy));
+        ShowsText(image, 330, 276, "Select End-Date for the Chart using Calendar", palette::kNavy));
 }
 
 TEST_F(ShellTest, TheGraphKindOpensOnTheFirstDrawInNovember1994) {
     const QImage& image = Repainted(OpenByButtons(kTrend));
-    EXPECT_TRUE(TextAt(image, 320, 96, Blanks(13) + "Friday November 18, 1994" + Blanks(13),
-                       palette::kYellow));
-    EXPECT_TRUE(TextAt(image, 82, 24, Blanks(8) + "November  1994" + Blanks(8), palette::kBlack));
+    EXPECT_TRUE(ShowsText(image, 320, 96, Blanks(13) + "Friday November 18, 1994" + Blanks(13),
+                          palette::kYellow));
+    EXPECT_TRUE(
+        ShowsText(image, 82, 24, Blanks(8) + "November  1994" + Blanks(8), palette::kBlack));
     // The 1st in the Tuesday column.
     ExpectMonth(image, {3, 30, 18});
     ExpectNumbers(image, State().history.DrawArchive()[0]);
-    EXPECT_TRUE(
-        TextAt(image, 324, 276, "Select Start-Date for the Graph using Calendar", palette::kNavy));
+    EXPECT_TRUE(ShowsText(image, 324, 276, "Select Start-Date for the Graph using Calendar",
+                          palette::kNavy));
 }
 
 TEST_F(ShellTest, TheFixedPartHasItsPanelsGridHeadersAndBoxes) {
@@ -155,15 +126,16 @@ TEST_F(ShellTest, TheFixedPartHasItsPanelsGridHeadersAndBoxes) {
     }
     const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     for (int i = 0; i < 7; ++i)
-        EXPECT_TRUE(TextAt(image, 40 * i + 27, 60, days[i], palette::kYellow));
+        EXPECT_TRUE(ShowsText(image, 40 * i + 27, 60, days[i], palette::kYellow));
     for (int j = 1; j <= 5; ++j) {
         EXPECT_EQ(Pixel(image, 55 * j + 290, 176), ToQRgb(palette::kMagenta)) << j;
         EXPECT_EQ(Pixel(image, 55 * j + 325, 176), ToQRgb(palette::kMagenta)) << j;
         EXPECT_EQ(Pixel(image, 55 * j + 300, 158), ToQRgb(palette::kMagenta)) << j;
         EXPECT_EQ(Pixel(image, 55 * j + 300, 194), ToQRgb(palette::kMagenta)) << j;
     }
-    EXPECT_TRUE(TextAt(image, 342, 60, "Kelvara Numbers Drawn on:", palette::kNavy));
-    EXPECT_TRUE(TextAt(image, 350, 276, "Please use Calendar to Select the Date", palette::kNavy));
+    EXPECT_TRUE(ShowsText(image, 342, 60, "Kelvara Numbers Drawn on:", palette::kNavy));
+    EXPECT_TRUE(
+        ShowsText(image, 350, 276, "Please use Calendar to Select the Date", palette::kNavy));
 }
 
 std::vector<int> Repeat(int gesture, int times, std::vector<int> before = {}) {
@@ -196,7 +168,7 @@ TEST_P(DateMoveTest, TheMoveRedrawsTheSelectionAtOnce) {
         }
     }
     const QImage& image = view.Window().BackingImage();
-    EXPECT_TRUE(TextAt(image, 320, 96, DateLine(c.date), palette::kYellow));
+    EXPECT_TRUE(ShowsText(image, 320, 96, DateLine(c.date), palette::kYellow));
     ExpectMonth(image, c.month);
     ExpectNumbers(image,
                   c.numbersOf < 0 ? DrawRecord{} : State().history.DrawArchive()[c.numbersOf]);
@@ -293,16 +265,16 @@ TEST_F(ShellTest, AMoveIntoAnotherMonthRedrawsTheTitleAndEveryCell) {
     const QImage& image = view.Window().BackingImage();
     // 100 draws back from draw 435: draw 335, Friday November 1, 1996 (the 1st a Friday).
     Choose(view, 301);
-    EXPECT_TRUE(TextAt(image, 320, 96, DateLine("Friday November  1, 1996"), palette::kYellow));
-    EXPECT_TRUE(TextAt(image, 82, 24, TitleLine("November  1996"), palette::kBlack));
+    EXPECT_TRUE(ShowsText(image, 320, 96, DateLine("Friday November  1, 1996"), palette::kYellow));
+    EXPECT_TRUE(ShowsText(image, 82, 24, TitleLine("November  1996"), palette::kBlack));
     ExpectMonth(image, {6, 30, 1});
     ExpectNumbers(image, State().history.DrawArchive()[335]);
     // Back to February 1997: the cell of November 30 and the one marked on the 1st are now
     // outside the month, blank and unframed.
     Choose(view, 401);
-    EXPECT_TRUE(TextAt(image, 82, 24, TitleLine("February  1997"), palette::kBlack));
+    EXPECT_TRUE(ShowsText(image, 82, 24, TitleLine("February  1997"), palette::kBlack));
     ExpectMonth(image, {7, 28, 26});
-    EXPECT_TRUE(TextAt(image, 40 * 7 - 12, 36 * 5 + 60, Blanks(5), palette::kBlack));
+    EXPECT_TRUE(ShowsText(image, 40 * 7 - 12, 36 * 5 + 60, Blanks(5), palette::kBlack));
     EXPECT_EQ(FrameColour(image, 1, 6), ToQRgb(palette::kLightGrey));
 }
 
@@ -318,7 +290,7 @@ TEST_F(ShellTest, AMoveLeavesTheFixedPartAlone) {
     // Any repaint the move asked for runs now.
     Painted(view);
     for (QPoint p : marks) EXPECT_EQ(Pixel(image, p.x(), p.y()), sentinel) << p.x() << "," << p.y();
-    EXPECT_TRUE(TextAt(image, 320, 96, DateLine("Tuesday February 25, 1997"), palette::kYellow));
+    EXPECT_TRUE(ShowsText(image, 320, 96, DateLine("Tuesday February 25, 1997"), palette::kYellow));
     ExpectMonth(image, {7, 28, 25});
 }
 
@@ -345,8 +317,10 @@ TEST_F(ShellTest, TheEntryKindShowsTheWorkingCopyAlsoUnderItsFollowUpView) {
     ASSERT_EQ(State().viewState, ViewState::DrawEntry);
     Repainted(view);
     ExpectNumbers(image, DrawRecord{});
-    EXPECT_TRUE(TextAt(image, 320, 96, DateLine("Thursday February 27, 1997"), palette::kYellow));
-    EXPECT_TRUE(TextAt(image, 350, 276, "Please use Calendar to Select the Date", palette::kNavy));
+    EXPECT_TRUE(
+        ShowsText(image, 320, 96, DateLine("Thursday February 27, 1997"), palette::kYellow));
+    EXPECT_TRUE(
+        ShowsText(image, 350, 276, "Please use Calendar to Select the Date", palette::kNavy));
 }
 
 // A full history takes no next draw, and the calendar has no date past it: the entry kind

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/draw_entry.h"
+#include "drawn_text_check.h"
 #include "history/builtin_history.h"
 #include "history/draw_store.h"
 #include "history/store/sqlite_draw_store.h"
@@ -49,22 +50,6 @@ std::vector<int> MarkedNumbers(const QImage& image) {
         if (IsMarked(image, n)) marked.push_back(n);
     }
     return marked;
-}
-
-// The text as the window system draws it, opaque on light grey, at (x,y) of the image.
-bool ShowsText(const QImage& image, int x, int y, std::string_view text, platform::Rgb colour) {
-    QImage expected(image.size(), QImage::Format_RGB32);
-    expected.fill(ToQRgb(kGrey));
-    platform::DeviceContext dc(expected);
-    dc.SetBackgroundColor(kGrey);
-    dc.SetTextColor(colour);
-    dc.TextOut(x, y, text);
-    for (int dy = 0; dy < dc.FontHeight(); ++dy) {
-        for (int dx = 0; dx < dc.TextWidth(text); ++dx) {
-            if (Pixel(image, x + dx, y + dy) != Pixel(expected, x + dx, y + dy)) return false;
-        }
-    }
-    return true;
 }
 
 // Box j (1..5) shows its number in four characters at (52j + 6, 77): two blanks before a

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -25,10 +26,11 @@ inline int FontHeightOf() {
 }
 
 // The image shows `text` in `colour` on light grey at (x,y), over `width` pixels from x
-// (its own width when -1; wider, the rest must be light grey).
+// (its own width when -1; wider, the rest must be light grey). From `visibleFrom` on only,
+// where a text drawn later covers the left part.
 inline ::testing::AssertionResult ShowsText(const QImage& image, int x, int y,
                                             std::string_view text, platform::Rgb colour,
-                                            int width = -1) {
+                                            int width = -1, int visibleFrom = 0) {
     QImage scratch(image.size(), QImage::Format_RGB32);
     scratch.fill(qRgb(192, 192, 192));
     {
@@ -39,9 +41,10 @@ inline ::testing::AssertionResult ShowsText(const QImage& image, int x, int y,
         if (width < 0) width = dc.TextWidth(text);
     }
     const QRgb ink = qRgb(colour.r, colour.g, colour.b);
-    bool inked = text.find_first_not_of(' ') == std::string_view::npos;
+    // Blanks have no ink, and neither may a covered part.
+    bool inked = text.find_first_not_of(' ') == std::string_view::npos || visibleFrom > x;
     for (int py = y; py < y + FontHeightOf(); ++py) {
-        for (int px = x; px < x + width; ++px) {
+        for (int px = std::max(x, visibleFrom); px < x + width; ++px) {
             const QRgb want = scratch.pixel(px, py) | 0xff000000u;
             const QRgb got = image.pixel(px, py) | 0xff000000u;
             if (want == ink) inked = true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../analysis/synthetic_draws.h"
+#include "drawn_text_check.h"
 #include "platform/device_context.h"
 #include "shell_fixture.h"
 #include "views/command_ids.h"
@@ -36,34 +37,6 @@ const Span kSpans[] = {
 
 int SlotX(int slot) {
     return 3 * slot + 18;
-}
-
-// The text as the device context draws it on a light grey scratch image, compared cell for
-// cell with the view: the font is fixed, so the same text gives the same pixels.
-::testing::AssertionResult ShowsText(const QImage& image, int x, int y, const std::string& text,
-                                     platform::Rgb colour) {
-    QImage scratch(image.size(), image.format());
-    scratch.fill(QColor(192, 192, 192));
-    platform::DeviceContext dc(scratch);
-    dc.SetBackgroundColor(palette::kLightGrey);
-    dc.SetTextColor(colour);
-    dc.TextOut(x, y, text);
-    const int width = dc.TextWidth(text);
-    const int height = dc.FontHeight();
-    bool inked = false;
-    for (int dy = 0; dy < height; ++dy) {
-        for (int dx = 0; dx < width; ++dx) {
-            const QRgb expected = Pixel(scratch, x + dx, y + dy);
-            inked = inked || expected == ToQRgb(colour);
-            if (Pixel(image, x + dx, y + dy) != expected) {
-                return ::testing::AssertionFailure()
-                       << "\"" << text << "\" at (" << x << "," << y << ") differs at (" << x + dx
-                       << "," << y + dy << ")";
-            }
-        }
-    }
-    if (!inked) return ::testing::AssertionFailure() << "\"" << text << "\" draws no glyph";
-    return ::testing::AssertionSuccess();
 }
 
 // The x of every purple pixel of a row across the client area.

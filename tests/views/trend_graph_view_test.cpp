@@ -6,43 +6,13 @@
 #include <vector>
 
 #include "analysis/trend_series.h"
+#include "drawn_text_check.h"
 #include "platform/device_context.h"
 #include "shell_fixture.h"
 #include "views/palette.h"
 
 namespace kelvara::test_support {
 namespace {
-
-// The same text drawn by a device context on a grey scratch image must match the view's
-// pixels over the text's cell.
-::testing::AssertionResult TextAt(const QImage& image, int x, int y, const std::string& text,
-                                  platform::Rgb colour) {
-    QImage scratch(image.size(), image.format());
-    scratch.fill(ToQRgb(palette::kLightGrey));
-    int width = 0;
-    int height = 0;
-    {
-        platform::DeviceContext dc(scratch);
-        dc.SetBackgroundColor(palette::kLightGrey);
-        dc.SetTextColor(colour);
-        dc.TextOut(x, y, text);
-        width = dc.TextWidth(text);
-        height = dc.FontHeight();
-    }
-    int glyphPixels = 0;
-    for (int j = y; j < y + height && j < image.height(); ++j) {
-        for (int i = x; i < x + width && i < image.width(); ++i) {
-            if (Pixel(scratch, i, j) == ToQRgb(colour)) ++glyphPixels;
-            if (Pixel(image, i, j) != Pixel(scratch, i, j)) {
-                return ::testing::AssertionFailure() << "\"" << text << "\" at (" << x << "," << y
-                                                     << ") differs at (" << i << "," << j << ")";
-            }
-        }
-    }
-    if (glyphPixels == 0)
-        return ::testing::AssertionFailure() << "\"" << text << "\" has no glyphs";
-    return ::testing::AssertionSuccess();
-}
 
 bool IsRed(const QImage& image, int x, int y) {
     return Pixel(image, x, y) == ToQRgb(palette::kRed);
@@ -75,13 +45,13 @@ class TrendGraphTest : public ShellTest {
 
 TEST_F(TrendGraphTest, FromTheFirstDrawItShowsTheWholeHistory) {
     const QImage& image = OpenGraph(35);
-    EXPECT_TRUE(TextAt(image, 500, 5, "Tested Number:", palette::kNavy));
-    EXPECT_TRUE(TextAt(image, 94, 5, "From:", palette::kNavy));
-    EXPECT_TRUE(TextAt(image, 111, 20, "To:", palette::kNavy));
-    EXPECT_TRUE(TextAt(image, 10, 5, "436  Draws", palette::kPurple));
-    EXPECT_TRUE(TextAt(image, 140, 5, "Friday November 18, 1994", palette::kPurple));
-    EXPECT_TRUE(TextAt(image, 140, 20, "Wednesday  February 26, 1997", palette::kPurple));
-    EXPECT_TRUE(TextAt(image, 610, 5, "35", palette::kBlue));
+    EXPECT_TRUE(ShowsText(image, 500, 5, "Tested Number:", palette::kNavy));
+    EXPECT_TRUE(ShowsText(image, 94, 5, "From:", palette::kNavy));
+    EXPECT_TRUE(ShowsText(image, 111, 20, "To:", palette::kNavy));
+    EXPECT_TRUE(ShowsText(image, 10, 5, "436  Draws", palette::kPurple));
+    EXPECT_TRUE(ShowsText(image, 140, 5, "Friday November 18, 1994", palette::kPurple));
+    EXPECT_TRUE(ShowsText(image, 140, 20, "Wednesday  February 26, 1997", palette::kPurple));
+    EXPECT_TRUE(ShowsText(image, 610, 5, "35", palette::kBlue));
 }
 
 TEST_F(TrendGraphTest, TheZeroLineAndTheDottedGridWithTheirLabels) {
@@ -90,7 +60,7 @@ TEST_F(TrendGraphTest, TheZeroLineAndTheDottedGridWithTheirLabels) {
     EXPECT_EQ(Pixel(image, 300, 220), ToQRgb(palette::kBlue));
     EXPECT_EQ(Pixel(image, 609, 220), ToQRgb(palette::kBlue));
     EXPECT_EQ(Pixel(image, 610, 220), ToQRgb(palette::kLightGrey));
-    EXPECT_TRUE(TextAt(image, 624, 212, "0", palette::kBlue));
+    EXPECT_TRUE(ShowsText(image, 624, 212, "0", palette::kBlue));
     // Number 35 from the first draw keeps between +1 and +5 units past x = 300, clear of
     // the lines at +9 and -1 .. -9.
     for (int y : {58, 238, 292, 382}) {
@@ -104,8 +74,8 @@ TEST_F(TrendGraphTest, TheZeroLineAndTheDottedGridWithTheirLabels) {
     }
     for (int u = 1; u <= 9; ++u) {
         const std::string unit = " " + std::to_string(u);
-        EXPECT_TRUE(TextAt(image, 613, 212 - 18 * u, "+" + unit, palette::kBlue)) << u;
-        EXPECT_TRUE(TextAt(image, 616, 212 + 18 * u, "-" + unit, palette::kBlue)) << u;
+        EXPECT_TRUE(ShowsText(image, 613, 212 - 18 * u, "+" + unit, palette::kBlue)) << u;
+        EXPECT_TRUE(ShowsText(image, 616, 212 + 18 * u, "-" + unit, palette::kBlue)) << u;
     }
 }
 
@@ -132,7 +102,7 @@ TEST_P(TrendEndTest, TheLineEndsWhereTheSeriesDoes) {
     EXPECT_EQ(State().testedNumber, c.number);
     // Right-aligned in two places.
     const std::string number = (c.number < 10 ? " " : "") + std::to_string(c.number);
-    EXPECT_TRUE(TextAt(image, 610, 5, number, palette::kBlue));
+    EXPECT_TRUE(ShowsText(image, 610, 5, number, palette::kBlue));
     EXPECT_TRUE(IsRed(image, 443, c.endY));
     // Only the last segment reaches x = 443, and no further than a pen's width past it.
     EXPECT_FALSE(IsRed(image, 443, c.endY - 12));
@@ -154,9 +124,9 @@ TEST_F(TrendGraphTest, TheNumberButtonsWrapAround) {
     OpenGraph(35);
     AnalyzerWindow& graph = WindowOf(ViewState::TrendGraph);
     Click(graph, 1016);
-    EXPECT_TRUE(TextAt(Painted(graph), 610, 5, " 1", palette::kBlue));
+    EXPECT_TRUE(ShowsText(Painted(graph), 610, 5, " 1", palette::kBlue));
     Click(graph, 1015);
-    EXPECT_TRUE(TextAt(Painted(graph), 610, 5, "35", palette::kBlue));
+    EXPECT_TRUE(ShowsText(Painted(graph), 610, 5, "35", palette::kBlue));
 }
 
 // From the newest draw: one draw, one segment from (7,220) one pixel right and one down, or
@@ -168,9 +138,9 @@ TEST_F(TrendGraphTest, FromTheNewestDrawOneSegment) {
     while (newest.Contains(out)) ++out;
 
     const QImage& down = OpenGraph(out, true);
-    EXPECT_TRUE(TextAt(down, 10, 5, "1 Draw", palette::kPurple));
-    EXPECT_TRUE(TextAt(down, 140, 5, "Wednesday February 26, 1997", palette::kPurple));
-    EXPECT_TRUE(TextAt(down, 140, 20, "Wednesday  February 26, 1997", palette::kPurple));
+    EXPECT_TRUE(ShowsText(down, 10, 5, "1 Draw", palette::kPurple));
+    EXPECT_TRUE(ShowsText(down, 140, 5, "Wednesday February 26, 1997", palette::kPurple));
+    EXPECT_TRUE(ShowsText(down, 140, 20, "Wednesday  February 26, 1997", palette::kPurple));
     EXPECT_TRUE(IsRed(down, 7, 220));
     EXPECT_TRUE(IsRed(down, 8, 221));
     EXPECT_FALSE(IsRed(down, 8, 214));
@@ -195,8 +165,8 @@ TEST_F(TrendGraphTest, MoreThan600DrawsShowTheFirst600) {
     }
     Restart(DrawHistory::FromArchive(std::move(archive)));
     const QImage& image = OpenGraph(35);
-    EXPECT_TRUE(TextAt(image, 10, 5, "600  Draws", palette::kPurple));
-    EXPECT_TRUE(TextAt(image, 140, 20, TrendEndDateText(599), palette::kPurple));
+    EXPECT_TRUE(ShowsText(image, 10, 5, "600  Draws", palette::kPurple));
+    EXPECT_TRUE(ShowsText(image, 140, 20, TrendEndDateText(599), palette::kPurple));
     // 86 of the first 600 draws hold 35: T(600) = 7 x 86 - 600 = 2.
     EXPECT_TRUE(IsRed(image, 607, 218));
     EXPECT_TRUE(NoLineFrom(image, 610));
