@@ -2,8 +2,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <numeric>
-#include <random>
 
 #include "analysis/conjunction.h"
 #include "analysis/draw_entry.h"
@@ -13,29 +11,14 @@
 #include "analysis/skip_histogram.h"
 #include "analysis/trend_series.h"
 #include "history/builtin_history.h"
+#include "support/synthetic_history.h"
 
 namespace kelvara {
 namespace {
 
-DrawHistory SyntheticHistory() {
-    std::mt19937 random(1994);
-    std::vector<DrawRecord> archive;
-    archive.reserve(DrawHistory::kMaxDraws);
-    std::array<std::uint8_t, 35> pool;
-    std::iota(pool.begin(), pool.end(), 1);
-    for (int i = 0; i < DrawHistory::kMaxDraws; ++i) {
-        std::shuffle(pool.begin(), pool.end(), random);
-        DrawRecord record;
-        std::copy_n(pool.begin(), kNumbersPerDraw, record.numbers.begin());
-        std::sort(record.numbers.begin(), record.numbers.end());
-        archive.push_back(record);
-    }
-    return DrawHistory::FromArchive(std::move(archive));
-}
-
 const DrawHistory& History(int which) {
     static const DrawHistory builtIn = BuiltInHistory();
-    static const DrawHistory synthetic = SyntheticHistory();
+    static const DrawHistory synthetic = bench::SyntheticHistory();
     return which == 0 ? builtIn : synthetic;
 }
 

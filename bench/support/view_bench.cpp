@@ -3,12 +3,11 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <array>
-#include <numeric>
-#include <random>
 #include <stdexcept>
 #include <vector>
 
 #include "history/builtin_history.h"
+#include "support/synthetic_history.h"
 #include "platform/application.h"
 #include "platform/window.h"
 #include "shell/view_table.h"
@@ -16,22 +15,6 @@
 
 namespace kelvara::bench {
 namespace {
-
-DrawHistory SyntheticHistory() {
-    std::mt19937 random(1994);
-    std::vector<DrawRecord> archive;
-    archive.reserve(DrawHistory::kMaxDraws);
-    std::array<std::uint8_t, 35> pool;
-    std::iota(pool.begin(), pool.end(), 1);
-    for (int i = 0; i < DrawHistory::kMaxDraws; ++i) {
-        std::shuffle(pool.begin(), pool.end(), random);
-        DrawRecord record;
-        std::copy_n(pool.begin(), kNumbersPerDraw, record.numbers.begin());
-        std::sort(record.numbers.begin(), record.numbers.end());
-        archive.push_back(record);
-    }
-    return DrawHistory::FromArchive(std::move(archive));
-}
 
 // Made once and never destroyed: the benchmark's static objects go after Qt's own.
 platform::Application& BenchApplication() {
