@@ -35,7 +35,7 @@ struct BadValue {
 };
 
 class BadValues : public testing::TestWithParam<BadValue> {
-protected:
+  protected:
     static void SetUpTestSuite() {
         std::string pattern = (fs::temp_directory_path() / "kelvara-bad-XXXXXX").string();
         s_folder = mkdtemp(pattern.data());

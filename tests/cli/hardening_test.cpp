@@ -24,10 +24,7 @@ using test_support::RunResult;
 namespace fs = std::filesystem;
 
 std::string ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return test_support::ReadBytes(file.string());
 }
 
 bool Holds(const std::string& text, const std::string& part) {
@@ -52,7 +49,7 @@ test_support::ChildSetup StdoutTo(const std::string& path) {
 }
 
 class Hardening : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "kelvara-hard-XXXXXX").string();
         m_folder = mkdtemp(pattern.data());

@@ -72,8 +72,9 @@ TEST(CommandLine, TextAndCsvFormats) {
     EXPECT_EQ(text.exitCode, 0);
     EXPECT_NE(text.out.find("Friday November 18, 1994"), std::string::npos);
     const auto csv = RunKelvara({"report", "draws", "--to", "0", "--format", "csv"});
-    EXPECT_EQ(csv.out, "index,date,date_text,n1,n2,n3,n4,n5\n"
-                       "0,1994-11-18,\"Friday November 18, 1994\",3,16,18,28,35\n");
+    EXPECT_EQ(csv.out,
+              "index,date,date_text,n1,n2,n3,n4,n5\n"
+              "0,1994-11-18,\"Friday November 18, 1994\",3,16,18,28,35\n");
 }
 
 TEST(CommandLine, HelpAndVersion) {
@@ -107,16 +108,17 @@ TEST_P(BadUsage, OneLineOnStderrAndExitTwo) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, BadUsage,
-    testing::Values(BadCall{"unknown_command", {"reprot"}, "reprot"},
-                    BadCall{"unknown_option", {"report", "draws", "--frm", "1"}, "--frm"},
-                    BadCall{"span_30", {"report", "frequency", "--span", "30"}, "--span"},
-                    BadCall{"from_negative", {"report", "calendar", "--from", "-1", "--to", "3"}, "--from"},
-                    BadCall{"to_28000", {"report", "calendar", "--from", "0", "--to", "28000"}, "--to"},
-                    BadCall{"from_after_to", {"report", "calendar", "--from", "9", "--to", "3"}, "--from"},
-                    BadCall{"word_for_number", {"report", "draws", "--from", "ten"}, "--from"},
-                    BadCall{"draw_past_newest", {"report", "draws", "--to", "436"}, "--to"},
-                    BadCall{"bad_format", {"report", "draws", "--format", "xml"}, "--format"},
-                    BadCall{"calendar_needs_range", {"report", "calendar"}, "--from"}),
+    testing::Values(
+        BadCall{"unknown_command", {"reprot"}, "reprot"},
+        BadCall{"unknown_option", {"report", "draws", "--frm", "1"}, "--frm"},
+        BadCall{"span_30", {"report", "frequency", "--span", "30"}, "--span"},
+        BadCall{"from_negative", {"report", "calendar", "--from", "-1", "--to", "3"}, "--from"},
+        BadCall{"to_28000", {"report", "calendar", "--from", "0", "--to", "28000"}, "--to"},
+        BadCall{"from_after_to", {"report", "calendar", "--from", "9", "--to", "3"}, "--from"},
+        BadCall{"word_for_number", {"report", "draws", "--from", "ten"}, "--from"},
+        BadCall{"draw_past_newest", {"report", "draws", "--to", "436"}, "--to"},
+        BadCall{"bad_format", {"report", "draws", "--format", "xml"}, "--format"},
+        BadCall{"calendar_needs_range", {"report", "calendar"}, "--from"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -11,16 +11,12 @@
 #include <sstream>
 
 namespace kelvara::test_support {
-namespace {
-
-std::string ReadAll(const std::string& path) {
+std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
-
-}  // namespace
 
 RunResult RunKelvara(const std::vector<std::string>& arguments,
                      const std::vector<std::string>& environment, const ChildSetup& setup) {
@@ -59,8 +55,8 @@ RunResult RunKelvara(const std::vector<std::string>& arguments,
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     close(outFd);
     close(errFd);
-    result.out = ReadAll(outPath);
-    result.err = ReadAll(errPath);
+    result.out = ReadBytes(outPath);
+    result.err = ReadBytes(errPath);
     unlink(outPath);
     unlink(errPath);
     return result;

@@ -23,4 +23,7 @@ RunResult RunKelvara(const std::vector<std::string>& arguments,
                      const std::vector<std::string>& environment = {},
                      const ChildSetup& setup = {});
 
+// The whole content of a file, empty when it cannot be read.
+std::string ReadBytes(const std::string& path);
+
 }  // namespace kelvara::test_support

@@ -18,10 +18,7 @@ using Json = nlohmann::json;
 namespace fs = std::filesystem;
 
 std::string ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return test_support::ReadBytes(file.string());
 }
 
 void WriteBytes(const fs::path& file, const std::string& bytes) {
@@ -30,7 +27,7 @@ void WriteBytes(const fs::path& file, const std::string& bytes) {
 
 // Each test works on a history file of its own in a fresh folder.
 class StoreCommands : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "kelvara-cli-XXXXXX").string();
         m_folder = mkdtemp(pattern.data());

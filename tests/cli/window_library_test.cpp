@@ -17,13 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(WindowLibrary, CommandsThatDrawNothingLoadNoQt) {
     for (const std::vector<std::string>& command :
          {std::vector<std::string>{"--version"},
@@ -60,9 +53,9 @@ TEST(WindowLibrary, AProgramWithoutItSaysSoAndWritesNothing) {
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_NE(ReadFile(dir / "err.txt").find("libkelvara_gui.so cannot be loaded"),
+    EXPECT_NE(ReadBytes((dir / "err.txt").string()).find("libkelvara_gui.so cannot be loaded"),
               std::string::npos)
-        << ReadFile(dir / "err.txt");
+        << ReadBytes((dir / "err.txt").string());
     EXPECT_FALSE(fs::exists(png));
     fs::remove_all(dir);
 }
