@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/application.h"
+#include "platform/window_frame.h"
 
 namespace kelvara::platform {
 namespace {
@@ -250,6 +251,7 @@ bool Window::Show() {
     if (m_impl->top->isVisible()) m_impl->top->raise();
     m_impl->top->move(0, 0);
     m_impl->top->show();
+    RequestFixedFrame(*m_impl->top, m_impl->kind);
     m_impl->top->activateWindow();
     const bool first = !m_impl->shown;
     m_impl->shown = true;

@@ -18,6 +18,10 @@ export QT_QPA_PLATFORM=xcb
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+for tool in xdotool xprop import compare; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed: scripts/setup-deps"
+done
+
 # The window with this exact caption, waiting for it to appear.
 find_window() {
     local caption=$1 id
@@ -48,8 +52,19 @@ rc=$?
 count=$(xdotool search --name "^Kelvara Lottery Analyzer\$" 2>/dev/null | wc -l)
 [ "$count" -eq 1 ] || fail "$count main windows after the second start"
 
+# The window manager is asked for no sizing frame (Motif hints: flags, functions, decorations;
+# function 2 and decoration 4 are resizing): the main window moves, minimizes and closes with
+# a border, caption, system menu and minimize box; a view moves and closes with its caption.
+motif_hints() {
+    xprop -id "$1" _MOTIF_WM_HINTS | sed -n 's/^_MOTIF_WM_HINTS([^)]*) = //p'
+}
+[ "$(motif_hints "$main")" = "0x3, 0x2c, 0x3a, 0x0, 0x0" ] ||
+    fail "the main window asks for the frame $(motif_hints "$main")"
+
 click_client "$main" 124 277   # "Frequency Analyses"
 view=$(find_window "Frequency Analyzer") || fail "no Frequency Analyzer window"
+[ "$(motif_hints "$view")" = "0x3, 0x24, 0xa, 0x0, 0x0" ] ||
+    fail "a view asks for the frame $(motif_hints "$view")"
 click_client "$view" 579 415   # its "Exit"
 for _ in $(seq 300); do
     xdotool search --onlyvisible --name "^Frequency Analyzer\$" >/dev/null 2>&1 || break
@@ -88,9 +103,6 @@ wait_closed() {
     return 1
 }
 
-for tool in import compare; do
-    command -v "$tool" >/dev/null || fail "$tool (ImageMagick) is not installed: scripts/setup-deps"
-done
 
 # A number chosen with the mouse: the conjunction view's bar of 12 (x = 16n + 49 .. 16n + 64
 # picks n) and the patterns view's row of 5 (y = 9n + 25 .. 9n + 33).
