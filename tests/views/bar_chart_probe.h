@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,12 @@ inline std::vector<DrawRecord> DrawsWithCounts(Counts left) {
     return draws;
 }
 
-// The same five numbers in every draw.
+// A draw of these five numbers; a number outside 1..35 is a mistake of the fixture, said at
+// once.
 inline DrawRecord Draw(int a, int b, int c, int d, int e) {
+    for (int n : {a, b, c, d, e}) {
+        if (n < 1 || n > 35) throw std::invalid_argument("a draw's number is not 1..35");
+    }
     DrawRecord record;
     record.numbers = {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b),
                       static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(d),

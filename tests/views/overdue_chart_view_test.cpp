@@ -76,7 +76,8 @@ TEST_P(OverdueHistoryTest, EveryBarIsAMultipleOf4PixelsHigh) {
     if (GetParam().draws > 0) {
         std::vector<DrawRecord> archive;
         for (int i = 0; i < GetParam().draws; ++i) {
-            const int first = (7 * i) % 31 + 1;
+            // The five numbers stay within 1..35: the first at most 29, the last first + 6.
+            const int first = (7 * i) % 29 + 1;
             archive.push_back(Draw(first, first + 1, first + 2, first + 3, (first + 4 + i % 3)));
         }
         Restart(DrawHistory::FromArchive(std::move(archive)));
