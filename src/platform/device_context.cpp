@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPen>
 #include <QTextLayout>
 #include <algorithm>
 #include <cstdlib>
@@ -184,9 +185,12 @@ void DeviceContext::StrokeLine(QPainter& painter, int x0, int y0, int x1, int y1
     const QColor colour = ToQColor(m_pen.colour);
     const int width = m_pen.width < 1 ? 1 : m_pen.width;
     if (m_pen.style == PenStyle::Dotted && width == 1) {
-        for (std::size_t i = 0; i < pixels.size(); i += 2) {
-            painter.fillRect(QRect(pixels[i], QSize(1, 1)), colour);
-        }
+        // Every other pixel, all in one call: a guide line is hundreds of dots.
+        std::vector<QPoint> dots;
+        dots.reserve(pixels.size() / 2 + 1);
+        for (std::size_t i = 0; i < pixels.size(); i += 2) dots.push_back(pixels[i]);
+        painter.setPen(QPen(colour, 1));
+        painter.drawPoints(dots.data(), static_cast<int>(dots.size()));
         return;
     }
     // Runs of pixels along the longer axis become one rectangle each, widened by the pen.
