@@ -4,11 +4,13 @@
 // program's invariants checked after every one. A fixed seed, printed on failure;
 // KELVARA_MONKEY_SEED and KELVARA_MONKEY_EVENTS override it and the count.
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 #include <cstdlib>
 #include <random>
@@ -50,6 +52,8 @@ class MonkeyTest : public ShellTest {
         HistoryLoad load = m_store->Load();
         ASSERT_TRUE(load.Ok()) << load.error;
         Restart(std::move(*load.history), m_store.get());
+        // The real help and About dialogs, built from their templates and run modally.
+        TestApplication().SetDialogRunner(nullptr);
     }
 
     std::vector<AnalyzerWindow*> OpenWindows() const {
@@ -102,6 +106,13 @@ class MonkeyTest : public ShellTest {
         if (enabled.empty()) return;
         QAction* action = Pick(enabled);
         log << "menu '" << action->text().toStdString() << "' of view " << ToInt(window->View());
+        // A help item runs its dialog modally; the user closes it again, from inside its loop.
+        QTimer::singleShot(0, &m_timerContext, [this] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                dialog->close();
+                ++m_dialogsClosed;
+            }
+        });
         action->trigger();
     }
 
@@ -159,6 +170,7 @@ class MonkeyTest : public ShellTest {
         AnalyzerWindow* top = m_kv->TopView();
         AnalyzerWindow* sub = m_kv->SubView();
         if (m_kv->MainWindow() == nullptr) return "the main window is gone";
+        if (QApplication::activeModalWidget() != nullptr) broken << "a dialog is still open; ";
         const ViewState expected = sub != nullptr   ? sub->View()
                                    : top != nullptr ? top->View()
                                                     : ViewState::MainOnly;
@@ -237,6 +249,9 @@ class MonkeyTest : public ShellTest {
     std::unique_ptr<SqliteDrawStore> m_store;
     std::mt19937 m_random;
     int m_expectSaved = 0;
+    int m_dialogsClosed = 0;
+    // Timers of this test go with it.
+    QObject m_timerContext;
 };
 
 TEST_F(MonkeyTest, TwentyThousandRandomEventsKeepEveryInvariant) {
@@ -279,6 +294,7 @@ TEST_F(MonkeyTest, TwentyThousandRandomEventsKeepEveryInvariant) {
     }
     EXPECT_GT(saves, 0) << "seed " << seed << ": the monkey never saved a draw";
     EXPECT_GT(restarts, 0) << "seed " << seed << ": the monkey never ended the program";
+    EXPECT_GT(m_dialogsClosed, 0) << "seed " << seed << ": the monkey never opened a dialog";
     EXPECT_EQ(StoredDiffers(), "") << "seed " << seed;
 }
 
