@@ -159,6 +159,26 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{"Random", {"render", "random", "--set", "1,2,3,4,35"}, qRgb(255, 0, 255)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The entry view shows a selection given with --set: number m's cell (column (m-1) div 7, row
+// (m-1) mod 7 of the grid from (74,140), pitch 41 x 39) carries the red mark from
+// (41c + 80, 39r + 146), in ascending order whatever order it was given in.
+TEST_F(WindowProgramTest, RenderEntryShowsTheSelectionGivenWithSet) {
+    const std::string output = m_runtime.filePath("entry.png").toStdString();
+    const RunResult result = RunKelvara(
+        {"render", "entry", "--index", "436", "--set", "35,2,9,1,16", "--output", output});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const QImage image(QString::fromStdString(output));
+    const auto marked = [&](int m) {
+        const int c = (m - 1) / 7;
+        const int r = (m - 1) % 7;
+        return Pixel(image, 41 * c + 80, 39 * r + 146) == qRgb(255, 0, 0);
+    };
+    for (int m = 1; m <= 35; ++m) {
+        const bool selected = m == 1 || m == 2 || m == 9 || m == 16 || m == 35;
+        EXPECT_EQ(marked(m), selected) << m;
+    }
+}
+
 struct BadRenderCase {
     const char* name;
     std::vector<std::string> arguments;
