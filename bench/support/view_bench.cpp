@@ -1,17 +1,12 @@
 #include "support/view_bench.h"
 
 #include <QtGlobal>
-#include <algorithm>
-#include <array>
 #include <stdexcept>
-#include <vector>
 
 #include "history/builtin_history.h"
-#include "support/synthetic_history.h"
 #include "platform/application.h"
 #include "platform/window.h"
-#include "shell/view_table.h"
-#include "views/command_ids.h"
+#include "support/synthetic_history.h"
 
 namespace kelvara::bench {
 namespace {
@@ -43,15 +38,7 @@ void Label(benchmark::State& state) {
 OpenView::OpenView(ViewState view, const DrawHistory& history)
     : m_kv(std::make_unique<KV>(BenchApplication(), history)) {
     if (!m_kv->Start()) throw std::runtime_error("the main window could not be created");
-    m_window = m_kv->MainWindow();
-    if (view == ViewState::MainOnly) return;
-    const ViewState topView = IsFollowUpView(view) ? ViewLayoutOf(view).owner : view;
-    m_window->Window().DeliverCommand(ViewLayoutOf(topView).openedBy);
-    m_window = m_kv->TopView();
-    if (IsFollowUpView(view)) {
-        m_window->Window().DeliverCommand(kOpenFollowUpButton);
-        m_window = m_kv->SubView();
-    }
+    m_window = m_kv->OpenThroughButtons(view);
     if (m_window == nullptr) throw std::runtime_error("the view could not be created");
     FullPaint();
 }

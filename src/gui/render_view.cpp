@@ -15,8 +15,6 @@
 #include "platform/window.h"
 #include "shell/analyzer_window.h"
 #include "shell/kv.h"
-#include "shell/view_table.h"
-#include "views/command_ids.h"
 #include "views/date_selection_view.h"
 
 namespace kelvara::gui {
@@ -84,19 +82,10 @@ std::string RenderView(RenderRequest& request, std::string& png) {
 
     // Opened through the buttons that open them in the window.
     const ViewState view = request.view;
-    AnalyzerWindow* window = kv.MainWindow();
-    if (view != ViewState::MainOnly) {
-        const ViewState topView = IsFollowUpView(view) ? ViewLayoutOf(view).owner : view;
-        window->Window().DeliverCommand(ViewLayoutOf(topView).openedBy);
-        window = kv.TopView();
-        if (window == nullptr) return "the view could not be created";
-        if (request.index) SelectDraw(state, topView, *request.index);
-        if (IsFollowUpView(view)) {
-            window->Window().DeliverCommand(kOpenFollowUpButton);
-            window = kv.SubView();
-            if (window == nullptr) return "the view could not be created";
-        }
-    }
+    AnalyzerWindow* window = kv.OpenThroughButtons(view, [&] {
+        if (request.index) SelectDraw(state, kv.TopView()->View(), *request.index);
+    });
+    if (window == nullptr) return "the view could not be created";
     if (request.drawsToTest) state.drawsToTest = *request.drawsToTest;
     if (request.set) {
         if (view == ViewState::DrawEntry) {

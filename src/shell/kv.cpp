@@ -5,6 +5,8 @@
 
 #include "resources/artwork.h"
 #include "shell/analyzer_window.h"
+#include "shell/view_table.h"
+#include "views/command_ids.h"
 
 namespace kelvara {
 
@@ -44,6 +46,18 @@ AnalyzerWindow* KV::Open(ViewState view, AnalyzerWindow& owner) {
         return nullptr;
     }
     return slot.get();
+}
+
+AnalyzerWindow* KV::OpenThroughButtons(ViewState view,
+                                       const std::function<void()>& beforeFollowUp) {
+    if (m_main == nullptr || view == ViewState::MainOnly) return m_main.get();
+    const ViewState topView = IsFollowUpView(view) ? ViewLayoutOf(view).owner : view;
+    m_main->Window().DeliverCommand(ViewLayoutOf(topView).openedBy);
+    if (m_top == nullptr) return nullptr;
+    if (beforeFollowUp) beforeFollowUp();
+    if (!IsFollowUpView(view)) return m_top.get();
+    m_top->Window().DeliverCommand(kOpenFollowUpButton);
+    return m_sub.get();
 }
 
 void KV::Close(AnalyzerWindow& view) {

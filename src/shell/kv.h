@@ -42,6 +42,12 @@ class KV {
     // Constructs the view with its owner and shows it; null when it could not be created
     // (the window is gone again; ViewState and menus are the caller's to put back).
     AnalyzerWindow* Open(ViewState view, AnalyzerWindow& owner);
+    // Opens a view with the commands its buttons deliver: the main window's button, then, for
+    // a follow-up view, the date selection view's open button (beforeFollowUp runs between,
+    // on the date selection view just opened). The view, or null when a window could not be
+    // created. With MainOnly, the main window.
+    AnalyzerWindow* OpenThroughButtons(ViewState view,
+                                       const std::function<void()>& beforeFollowUp = {});
     // Closes a view (and a follow-up view above it).
     void Close(AnalyzerWindow& view);
     // Closes every window and ends the message loop with exit code 0.
