@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "run_kelvara.h"
+#include "support/temp_folder.h"
 
 namespace kelvara {
 namespace {
@@ -28,13 +29,6 @@ void WriteBytes(const fs::path& file, const std::string& bytes) {
 // Each test works on a history file of its own in a fresh folder.
 class StoreCommands : public testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kelvara-cli-XXXXXX").string();
-        m_folder = mkdtemp(pattern.data());
-        m_history = m_folder / "history.sqlite3";
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
-
     RunResult Run(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), {"--history", m_history.string()});
         return RunKelvara(arguments);
@@ -47,8 +41,9 @@ class StoreCommands : public testing::Test {
     }
     Json Draws() { return RunJson({"report", "draws"}); }
 
-    fs::path m_folder;
-    fs::path m_history;
+    test_support::TempFolder m_temp;
+    fs::path m_folder = m_temp.Path();
+    fs::path m_history = m_folder / "history.sqlite3";
 };
 
 TEST_F(StoreCommands, AddedDrawIsInTheReportOfANewProcess) {
