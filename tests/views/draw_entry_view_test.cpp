@@ -197,6 +197,8 @@ INSTANTIATE_TEST_SUITE_P(Clicks, DrawEntryClickTest,
                                            ClickCase{"JustRightOfTheLastColumn", 278, 150, 29},
                                            ClickCase{"PastTheLastColumn", 279, 150, 0},
                                            ClickCase{"LeftOfTheGrid", 60, 150, 0},
+                                           ClickCase{"OnTheLeftEdgeAt73", 73, 150, 0},
+                                           ClickCase{"JustRightOfTheLeftEdge", 74, 150, 1},
                                            ClickCase{"BelowTheGrid", 80, 411, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
