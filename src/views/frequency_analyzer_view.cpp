@@ -25,20 +25,20 @@ constexpr bar_chart::TickLayout kTicks{
 
 // Opens on the last 200 draws.
 void Create(ViewContext& context) {
-    context.state.drawsToTest = 1;
+    context.model.OpenWithSpan();
 }
 
 void Paint(ViewContext& context, DeviceContext& dc) {
-    const AnalyzerState& state = context.state;
+    const AnalyzerModel& model = context.model;
     bar_chart::DrawFrameAndAxis(dc);
     bar_chart::DrawNumberLabels(dc, palette::kYellow);
     bar_chart::DrawVerticalAxis(dc);
     dc.SetTextColor(palette::kDarkRed);
-    dc.TextOut(500, 5, bar_chart::SpanTitle(state.drawsToTest));
+    dc.TextOut(500, 5, bar_chart::SpanTitle(model.SpanOrOpening()));
 
-    const int span = bar_chart::ChartSpan(state.drawsToTest);
+    const Span span = bar_chart::ChartSpan(model.SpanOrOpening());
     const NumberCounts counts =
-        CountNumbers(state.recentDraws, SpanFirstSlot[span], RecentDraws::kNewestSlot);
+        CountNumbers(model.Recent(), SpanFirstSlot[DrawsToTestCode(span)], RecentDraws::kNewestSlot);
     const CountRangeResult range = CountRange(counts, 0);
     const bar_chart::CountScale scale = bar_chart::WholeScale(kScaleHeight, range);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "analysis/frequency_counts.h"
+#include "analysis/span.h"
 #include "platform/device_context.h"
 
 namespace kelvara::bar_chart {
@@ -34,11 +35,11 @@ void DrawNumberLabel(platform::DeviceContext& dc, int number);
 // Every number's label in one colour.
 void DrawNumberLabels(platform::DeviceContext& dc, platform::Rgb colour);
 
-// The span 1..5 a chart of recent draws counts: DrawsToTest, or the last 200 draws for a
-// value these charts do not offer.
-int ChartSpan(int drawsToTest);
-// "Past 200 Draws" .. "Past 10 Draws" for the spans 1..5.
-std::string SpanTitle(int drawsToTest);
+// The span a chart of recent draws counts: the chosen one, or the last 200 draws for every
+// draw, which these charts do not offer.
+Span ChartSpan(Span chosen);
+// "Past 200 Draws" .. "Past 10 Draws" for the span the chart counts.
+std::string SpanTitle(Span chosen);
 
 // Pixels per count unit, and the count interval between labelled values.
 struct CountScale {

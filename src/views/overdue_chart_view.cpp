@@ -19,7 +19,7 @@ constexpr int kScaleHeight = 331;
 
 // Opens on the last 200 draws.
 void Create(ViewContext& context) {
-    context.state.drawsToTest = 1;
+    context.model.OpenWithSpan();
 }
 
 // Whole pixels per score unit, at least 1. A range of 0 (every score 0) would divide by
@@ -35,7 +35,7 @@ void Paint(ViewContext& context, DeviceContext& dc) {
     bar_chart::DrawNumberLabels(dc, palette::kYellow);
     bar_chart::DrawVerticalAxis(dc);
 
-    const OverdueResult rating = ComputeOverdueScores(context.state.recentDraws);
+    const OverdueResult rating = ComputeOverdueScores(context.model.Recent());
 
     dc.SetTextColor(palette::kNavy);
     for (int i = 0; i <= 10; ++i) {
