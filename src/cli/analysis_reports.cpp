@@ -73,8 +73,8 @@ int ReportConjunction(CliContext& context, int number, Span span) {
     assert(IsRecentSpan(span));
     const int spanLength = SpanDrawCount(span);
     const DrawHistory history = LoadCommandHistory(context);
-    const ConjunctionResult result = CountCompanions(BuildRecentDraws(history), number,
-                                                     SpanFirstSlot[DrawsToTestCode(span)]);
+    const ConjunctionResult result =
+        CountCompanions(BuildRecentDraws(history), number, FirstSlotOf(span));
     const CountRangeResult range = CountRange(result.companions, number);
 
     Report report;

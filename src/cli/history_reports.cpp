@@ -83,8 +83,7 @@ int ReportFrequency(CliContext& context, Span span) {
     const DrawHistory history = LoadCommandHistory(context);
     const RecentDraws recent = BuildRecentDraws(history);
     const int spanLength = SpanDrawCount(span);
-    const NumberCounts counts =
-        CountNumbers(recent, SpanFirstSlot[DrawsToTestCode(span)], RecentDraws::kNewestSlot);
+    const NumberCounts counts = CountNumbers(recent, FirstSlotOf(span), RecentDraws::kNewestSlot);
     const CountRangeResult range = CountRange(counts, 0);
 
     Report report;

@@ -37,8 +37,8 @@ CLI::Option* AddSpanOption(CLI::App* command, Span& span, SpanChoices choices) {
                     return;
                 }
                 const std::optional<int> length = ParseDecimal(text);
-                if (const std::optional<Span> recent = length ? RecentSpanOfCount(*length)
-                                                              : std::nullopt) {
+                if (const std::optional<Span> recent =
+                        length ? RecentSpanOfCount(*length) : std::nullopt) {
                     span = *recent;
                     return;
                 }

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "cli/cli_context.h"
 #include "analysis/span.h"
+#include "cli/cli_context.h"
 #include "history/draw_history.h"
 
 namespace kelvara::cli {

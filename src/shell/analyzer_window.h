@@ -6,8 +6,8 @@
 #include <QImage>
 #include <string>
 
-#include "platform/window.h"
 #include "model/analyzer_model.h"
+#include "platform/window.h"
 #include "views/view_routines.h"
 
 namespace kelvara {

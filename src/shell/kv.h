@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/application.h"
 #include "model/analyzer_model.h"
+#include "platform/application.h"
 
 namespace kelvara {
 

@@ -65,8 +65,7 @@ void Paint(ViewContext& context, DeviceContext& dc) {
     dc.TextOut(230, 5, bar_chart::SpanTitle(model.SpanOrOpening()));
 
     const Span span = bar_chart::ChartSpan(model.SpanOrOpening());
-    const ConjunctionResult result =
-        CountCompanions(model.Recent(), tested, SpanFirstSlot[DrawsToTestCode(span)]);
+    const ConjunctionResult result = CountCompanions(model.Recent(), tested, FirstSlotOf(span));
 
     dc.SetTextColor(palette::kYellow);
     dc.TextOut(480, 5, bar_chart::RightAligned(tested, 2));
@@ -82,13 +81,12 @@ void Paint(ViewContext& context, DeviceContext& dc) {
     dc.TextOut(8, 348, bar_chart::RightAligned(range.lowest, 3));
 
     // The tested number's column keeps its label but has no bar.
-    for (int n = kHighestNumber; n >= kLowestNumber; --n) {
-        if (n == tested) continue;
+    bar_chart::DrawBars(dc, {palette::kNavy, 44}, [&](int n) -> std::optional<bar_chart::Bar> {
+        if (n == tested) return std::nullopt;
         const int count = result.companions[n];
-        const int height = bar_chart::BarHeight(count, range.lowest, scale);
-        const int top = bar_chart::DrawBar(dc, n, height, palette::kNavy);
-        if (count != range.lowest) bar_chart::DrawGuideLine(dc, 44, top, n);
-    }
+        return bar_chart::Bar{bar_chart::BarHeight(count, range.lowest, scale),
+                              count != range.lowest};
+    });
 }
 
 }  // namespace

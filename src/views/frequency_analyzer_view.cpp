@@ -38,7 +38,7 @@ void Paint(ViewContext& context, DeviceContext& dc) {
 
     const Span span = bar_chart::ChartSpan(model.SpanOrOpening());
     const NumberCounts counts =
-        CountNumbers(model.Recent(), SpanFirstSlot[DrawsToTestCode(span)], RecentDraws::kNewestSlot);
+        CountNumbers(model.Recent(), FirstSlotOf(span), RecentDraws::kNewestSlot);
     const CountRangeResult range = CountRange(counts, 0);
     const bar_chart::CountScale scale = bar_chart::WholeScale(kScaleHeight, range);
 
@@ -46,12 +46,10 @@ void Paint(ViewContext& context, DeviceContext& dc) {
     bar_chart::DrawCountTicks(dc, kTicks, scale, range.lowest);
     dc.TextOut(8, 350, bar_chart::RightAligned(range.lowest, 3));
 
-    // From 35 down, so that a lower number's bar stays over the guide lines crossing it.
-    for (int n = kHighestNumber; n >= kLowestNumber; --n) {
-        const int height = bar_chart::BarHeight(counts[n], range.lowest, scale);
-        const int top = bar_chart::DrawBar(dc, n, height, palette::kPurple);
-        if (counts[n] != range.lowest) bar_chart::DrawGuideLine(dc, 41, top, n);
-    }
+    bar_chart::DrawBars(dc, {palette::kPurple, 41}, [&](int n) {
+        return bar_chart::Bar{bar_chart::BarHeight(counts[n], range.lowest, scale),
+                              counts[n] != range.lowest};
+    });
 }
 
 }  // namespace

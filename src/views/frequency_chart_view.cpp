@@ -46,13 +46,11 @@ void Paint(ViewContext& context, DeviceContext& dc) {
     bar_chart::DrawCountTicks(dc, kTicks, scale, range.lowest);
     dc.TextOut(3, 355, bar_chart::RightAligned(range.lowest, 4));
 
-    // From 35 down, so that a lower number's bar stays over the guide lines crossing it.
-    for (int n = kHighestNumber; n >= kLowestNumber; --n) {
+    bar_chart::DrawBars(dc, {palette::kPurple, 41}, [&](int n) {
         const int count = chart.counts[n];
-        const int height = bar_chart::BarHeight(count, range.lowest, scale);
-        const int top = bar_chart::DrawBar(dc, n, height, palette::kPurple);
-        if (count != range.lowest) bar_chart::DrawGuideLine(dc, 41, top, n);
-    }
+        return bar_chart::Bar{bar_chart::BarHeight(count, range.lowest, scale),
+                              count != range.lowest};
+    });
 }
 
 }  // namespace

@@ -48,14 +48,13 @@ void Paint(ViewContext& context, DeviceContext& dc) {
     }
 
     const double scale = BarScale(rating.overdueRange);
-    // From 35 down, so that a lower number's bar stays over the guide lines crossing it.
-    for (int n = kHighestNumber; n >= kLowestNumber; --n) {
+    // The guide line runs one pixel above the bar, and only from a bar above the axis.
+    bar_chart::DrawBars(dc, {palette::kDarkRed, 45, 1}, [&](int n) {
         // Heights in whole steps of 4 pixels.
         const int height =
             4 * static_cast<int>(std::trunc(rating.overdueScores[n] * (scale * 0.25)));
-        const int top = bar_chart::DrawBar(dc, n, height, palette::kDarkRed);
-        if (top < bar_chart::kBase) bar_chart::DrawGuideLine(dc, 45, top - 1, n);
-    }
+        return bar_chart::Bar{height, height > 0};
+    });
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include <QImage>
 #include <string>
 
+#include "model/analyzer_model.h"
 #include "platform/device_context.h"
 #include "platform/window.h"
-#include "model/analyzer_model.h"
 #include "views/command_ids.h"
 
 namespace kelvara {
