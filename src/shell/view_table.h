@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "model/analyzer_model.h"
+#include "model/view_state.h"
 
 namespace kelvara {
 
