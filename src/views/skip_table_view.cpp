@@ -63,9 +63,10 @@ void CoverLongestLegend(DeviceContext& dc, const std::string& legend) {
 void DrawTableBody(const AnalyzerModel& model, DeviceContext& dc) {
     dc.SetBackgroundColor(palette::kLightGrey);
     // The view sets the span when it opens; no other value reaches the table.
-    const int span = DrawsToTestCode(model.SpanOrOpening());
-    const SkipHistogram cells =
-        ComputeSkipHistogram(model.History().DrawArchive(), model.TestedNumber(), span);
+    const Span span = model.SpanOrOpening();
+    const std::string legend = kLegends[DrawsToTestCode(span)];
+    const SkipHistogram cells = ComputeSkipHistogram(model.History().DrawArchive(),
+                                                     model.TestedNumber(), DrawsToTestCode(span));
 
     dc.SetTextColor(palette::kYellow);
     dc.TextOut(610, 7, Formatted("%2d  ", model.TestedNumber()));
@@ -88,9 +89,9 @@ void DrawTableBody(const AnalyzerModel& model, DeviceContext& dc) {
     dc.SetTextColor(palette::kBlue);
     // Erases the draw count of the whole archive, then the legend covers a longer one.
     dc.TextOut(200, 7, "          ");
-    dc.TextOut(240, 7, kLegends[span]);
-    CoverLongestLegend(dc, kLegends[span]);
-    if (span == kAllDrawsSpan) {
+    dc.TextOut(240, 7, legend);
+    CoverLongestLegend(dc, legend);
+    if (!IsRecentSpan(span)) {
         dc.SetTextColor(palette::kYellow);
         dc.TextOut(200, 7, Formatted("%d", model.History().DrawCount()));
     }
