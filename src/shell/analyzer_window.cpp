@@ -51,7 +51,7 @@ DrawStore* AnalyzerWindow::Store() {
 }
 
 void AnalyzerWindow::ReportStoreProblem(const std::string& message) {
-    if (const KV::StoreProblemReporter& reporter = m_kv.StoreProblemReporterSet()) {
+    if (const KV::StoreProblemReporter& reporter = m_kv.StoreProblemHook()) {
         reporter(message);
         return;
     }

@@ -68,7 +68,7 @@ class KV {
     void SetStoreProblemReporter(StoreProblemReporter reporter) {
         m_storeProblemReporter = std::move(reporter);
     }
-    const StoreProblemReporter& StoreProblemReporterSet() const { return m_storeProblemReporter; }
+    const StoreProblemReporter& StoreProblemHook() const { return m_storeProblemReporter; }
 
   private:
     platform::Application& m_application;
