@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "analysis/span.h"
 #include "history/draw_history.h"
@@ -27,10 +28,8 @@ constexpr int FirstSlotOf(Span span) {
 
 // The span (1..5) of the last `length` draws, or 0 when no span has that length.
 constexpr int SpanOfLength(int length) {
-    for (int span = 1; span <= kSpanCount; ++span) {
-        if (SpanLength[span] == length) return span;
-    }
-    return 0;
+    const std::optional<Span> span = RecentSpanOfCount(length);
+    return span ? DrawsToTestCode(*span) : 0;
 }
 
 // Counter n (1..35) is the number of counted draws that contain n; counter 0 stays 0.
