@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/draw_entry.h"
 #include "cli/gui_library.h"
 #include "cli/history_source.h"
 #include "cli/option_values.h"
@@ -160,7 +161,9 @@ void CheckIndex(const DrawHistory& history, ViewState view, int index) {
     const ViewState dateView = IsFollowUpView(view) ? DateViewBelow(view) : view;
     const int count = history.DrawCount();
     if (dateView == ViewState::EntryDateSelection) {
-        CheckRange("--index", index, count - 200, std::min(count, DrawHistory::kMaxDraws - 1));
+        CheckRange(
+            "--index", index, EntryDrawIndex(count, 1),
+            std::min(EntryDrawIndex(count, RecentDraws::kNextSlot), DrawHistory::kMaxDraws - 1));
     } else {
         CheckRange("--index", index, 0, count - 1);
     }
