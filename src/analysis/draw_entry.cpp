@@ -38,7 +38,7 @@ StoreOutcome StoreEntry(DrawHistory& history, RecentDraws& recent, int entrySlot
     }
     const int drawCount = history.DrawCount();
     const bool append = entrySlot == RecentDraws::kNextSlot;
-    const DrawIndex index = append ? drawCount : drawCount - RecentDraws::kNextSlot + entrySlot;
+    const DrawIndex index = EntryDrawIndex(drawCount, entrySlot);
 
     StoreOutcome outcome = CommitDraw(store, history, index, record);
     if (!outcome.Ok()) return outcome;

@@ -1,4 +1,5 @@
 // The reports of the analyses: regression, conjunction, overdue, skips, trend, chart.
+#include <cassert>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -19,19 +20,11 @@
 namespace kelvara::cli {
 namespace {
 
-constexpr int kDefaultSpanLength = 200;
-
 // Enough digits to read the value back; the json carries the full double.
 std::string RealText(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.10g", value);
     return text;
-}
-
-// The span number (1..5) of a span given as a draw count; CLI11 has checked the count.
-int SpanNumber(int spanLength) {
-    if (const int span = SpanOfLength(spanLength); span != 0) return span;
-    throw UsageError("--span: " + std::to_string(spanLength) + " is not 200, 100, 50, 25 or 10");
 }
 
 std::vector<int> PerNumber(const NumberCounts& counts) {
@@ -75,11 +68,13 @@ int ReportRegression(CliContext& context, int number) {
     return kExitDone;
 }
 
-int ReportConjunction(CliContext& context, int number, int spanLength) {
-    const int span = SpanNumber(spanLength);
+int ReportConjunction(CliContext& context, int number, Span span) {
+    // The option takes recent spans only.
+    assert(IsRecentSpan(span));
+    const int spanLength = SpanDrawCount(span);
     const DrawHistory history = LoadCommandHistory(context);
     const ConjunctionResult result =
-        CountCompanions(BuildRecentDraws(history), number, SpanFirstSlot[span]);
+        CountCompanions(BuildRecentDraws(history), number, FirstSlotOf(span));
     const CountRangeResult range = CountRange(result.companions, number);
 
     Report report;
@@ -119,17 +114,17 @@ int ReportOverdue(CliContext& context) {
     return kExitDone;
 }
 
-int ReportSkips(CliContext& context, int number, int spanLength) {
-    const int span = spanLength == kAllDrawsLength ? kAllDrawsSpan : SpanNumber(spanLength);
+int ReportSkips(CliContext& context, int number, Span span) {
     const DrawHistory history = LoadCommandHistory(context);
-    const SkipHistogram cells = ComputeSkipHistogram(history.DrawArchive(), number, span);
+    const SkipHistogram cells =
+        ComputeSkipHistogram(history.DrawArchive(), number, DrawsToTestCode(span));
 
     Report report;
     report.json["number"] = number;
-    if (span == kAllDrawsSpan) {
-        report.json["span"] = "all";
+    if (IsRecentSpan(span)) {
+        report.json["span"] = SpanDrawCount(span);
     } else {
-        report.json["span"] = SpanLength[span];
+        report.json["span"] = SpanName(span);
     }
     report.json["draw_count"] = history.DrawCount();
     report.json["cells"] = cells;
@@ -142,9 +137,9 @@ int ReportSkips(CliContext& context, int number, int spanLength) {
         report.table.rows.push_back(std::move(row));
     }
     report.table.notes.push_back("number " + std::to_string(number) + ", " +
-                                 (span == kAllDrawsSpan
-                                      ? "all " + std::to_string(history.DrawCount())
-                                      : "the last " + std::to_string(SpanLength[span])) +
+                                 (IsRecentSpan(span)
+                                      ? "the last " + std::to_string(SpanDrawCount(span))
+                                      : "all " + std::to_string(history.DrawCount())) +
                                  " draws; cell 99 counts skips of 99 draws or more");
     WriteReport(context, report);
     return kExitDone;
@@ -215,7 +210,7 @@ void AddAnalysisReports(CLI::App& report, CliContext& context, CommandRegistry& 
     }
     {
         auto number = std::make_shared<int>(1);
-        auto spanLength = std::make_shared<int>(kDefaultSpanLength);
+        auto spanLength = std::make_shared<Span>(kOpeningSpan);
         CLI::App* command = report.add_subcommand(
             "conjunction", "how many times each number was drawn together with a number");
         AddNumberOption(command, *number);
@@ -231,7 +226,7 @@ void AddAnalysisReports(CLI::App& report, CliContext& context, CommandRegistry& 
     }
     {
         auto number = std::make_shared<int>(1);
-        auto spanLength = std::make_shared<int>(kDefaultSpanLength);
+        auto spanLength = std::make_shared<Span>(kOpeningSpan);
         CLI::App* command = report.add_subcommand(
             "skips", "how many draws a number skipped between its appearances");
         AddNumberOption(command, *number);

@@ -79,11 +79,11 @@ int ReportCalendar(CliContext& context, const IndexRange& range) {
     return kExitDone;
 }
 
-int ReportFrequency(CliContext& context, int spanLength) {
+int ReportFrequency(CliContext& context, Span span) {
     const DrawHistory history = LoadCommandHistory(context);
     const RecentDraws recent = BuildRecentDraws(history);
-    const int span = SpanOfLength(spanLength);
-    const NumberCounts counts = CountNumbers(recent, SpanFirstSlot[span], RecentDraws::kNewestSlot);
+    const int spanLength = SpanDrawCount(span);
+    const NumberCounts counts = CountNumbers(recent, FirstSlotOf(span), RecentDraws::kNewestSlot);
     const CountRangeResult range = CountRange(counts, 0);
 
     Report report;
@@ -119,7 +119,7 @@ void AddHistoryReports(CLI::App& report, CliContext& context, CommandRegistry& r
     registry.Add(calendar,
                  [&context, calendarRange] { return ReportCalendar(context, *calendarRange); });
 
-    auto spanLength = std::make_shared<int>(200);
+    auto spanLength = std::make_shared<Span>(kOpeningSpan);
     CLI::App* frequency =
         report.add_subcommand("frequency", "how many times each number was drawn in a span");
     AddSpanOption(frequency, *spanLength);

@@ -9,6 +9,11 @@
 #include "shell/view_table.h"
 
 namespace kelvara {
+namespace {
+
+constexpr const char* kMessageCaption = "Kelvara Lottery Analyzer";
+
+}  // namespace
 
 AnalyzerWindow::AnalyzerWindow(KV& kv, ViewState view, AnalyzerWindow* owner)
     : m_kv(kv),
@@ -21,7 +26,7 @@ AnalyzerWindow::AnalyzerWindow(KV& kv, ViewState view, AnalyzerWindow* owner)
           view == ViewState::MainOnly ? platform::WindowKind::Main : platform::WindowKind::View,
           *this) {
     const ViewLayout& layout = ViewLayoutOf(view);
-    kv.State().viewState = view;
+    kv.Model().SetView(view);
     for (const ButtonPlace& button : layout.buttons) {
         m_window.AddButton(button.id, std::string(button.caption), button.x, button.y, button.width,
                            button.height);
@@ -34,7 +39,7 @@ AnalyzerWindow::AnalyzerWindow(KV& kv, ViewState view, AnalyzerWindow* owner)
 }
 
 ViewContext AnalyzerWindow::Context() {
-    return {m_kv.State(), *this};
+    return {m_kv.Model(), *this};
 }
 
 void AnalyzerWindow::SendCommand(int id) {
@@ -43,6 +48,14 @@ void AnalyzerWindow::SendCommand(int id) {
 
 DrawStore* AnalyzerWindow::Store() {
     return m_kv.Store();
+}
+
+void AnalyzerWindow::ReportStoreProblem(const std::string& message) {
+    if (const KV::StoreProblemReporter& reporter = m_kv.StoreProblemHook()) {
+        reporter(message);
+        return;
+    }
+    m_kv.Application().ShowWarning(m_window, kMessageCaption, message);
 }
 
 void AnalyzerWindow::Paint(platform::DeviceContext& dc) {

@@ -6,10 +6,11 @@
 #pragma once
 
 #include <QImage>
+#include <string>
 
+#include "model/analyzer_model.h"
 #include "platform/device_context.h"
 #include "platform/window.h"
-#include "views/analyzer_state.h"
 #include "views/command_ids.h"
 
 namespace kelvara {
@@ -29,13 +30,15 @@ class ViewHost {
     // Where a change to the history is kept; null when the program runs without one
     // (render), and then nothing can be stored.
     virtual DrawStore* Store() = 0;
+    // Tells the user why a change to the history was not kept, or that it was read again.
+    virtual void ReportStoreProblem(const std::string& message) = 0;
 
   protected:
     ~ViewHost() = default;
 };
 
 struct ViewContext {
-    AnalyzerState& state;
+    AnalyzerModel& model;
     ViewHost& window;
 };
 
