@@ -16,35 +16,39 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
-bool IsHardSeparator(char c) {
-    return c == ',' || c == ';';
-}
 
-// Fields split by commas, semicolons, tabs or blanks; blanks around a comma or semicolon
-// belong to it, so "1, 2" is two fields and "1,,2" has an empty one.
+// Fields split by commas or semicolons where the line has them, else by tabs, else by runs of
+// blanks. Blanks around a field belong to the separator, so "1, 2" is two fields, "1,,2" has
+// an empty one and "Ball 1,Ball 2" keeps its names whole.
 void SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
     fields.clear();
-    std::size_t i = 0;
-    const std::size_t n = line.size();
-    while (i < n && IsBlank(line[i])) ++i;
-    for (;;) {
-        const std::size_t start = i;
-        while (i < n && !IsBlank(line[i]) && !IsHardSeparator(line[i])) ++i;
-        std::string_view field = line.substr(start, i - start);
+    const auto trimmed = [](std::string_view field) {
+        while (!field.empty() && IsBlank(field.front())) field.remove_prefix(1);
+        while (!field.empty() && IsBlank(field.back())) field.remove_suffix(1);
         if (field.size() >= 2 && field.front() == '"' && field.back() == '"') {
             field = field.substr(1, field.size() - 2);
         }
-        fields.push_back(field);
-        while (i < n && IsBlank(line[i])) ++i;
-        if (i >= n) break;
-        if (IsHardSeparator(line[i])) {
-            ++i;
-            while (i < n && IsBlank(line[i])) ++i;
-            if (i >= n) {
-                fields.push_back({});  // a trailing separator leaves an empty last field
-                break;
-            }
+        return field;
+    };
+    const bool hard = line.find_first_of(",;") != std::string_view::npos;
+    if (!hard && line.find('\t') == std::string_view::npos) {
+        std::size_t i = 0;
+        for (;;) {
+            while (i < line.size() && IsBlank(line[i])) ++i;
+            if (i >= line.size()) break;
+            const std::size_t start = i;
+            while (i < line.size() && !IsBlank(line[i])) ++i;
+            fields.push_back(trimmed(line.substr(start, i - start)));
         }
+        return;
+    }
+    const std::string_view separators = hard ? std::string_view(",;") : std::string_view("\t");
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = line.find_first_of(separators, start);
+        fields.push_back(trimmed(line.substr(start, end - start)));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
     }
 }
 
@@ -607,9 +611,9 @@ private:
                                 "; --dates-as-given takes the file's dates");
     }
 
-    // The file's dates against the schedule's days between its first and last draw: a day
-    // without a draw and a draw off the days between the same two scheduled draws pair up as
-    // a moved draw; what is left is a skipped day or an extra draw.
+    // The file's dates against the schedule's days between its first and last draw: between
+    // the same two draws on scheduled days, a day without a draw and a draw off the days within
+    // six days of it pair up as a moved draw; what is left is a skipped day or an extra draw.
     void FindOffSchedule() {
         const std::vector<DrawDate>& dates = m_result.dates;
         const int firstDay = DayNumber(dates.front());
@@ -621,32 +625,45 @@ private:
             if (day > lastDay) break;
             if (day >= firstDay) scheduled.push_back(date);
         }
-        std::vector<std::size_t> offDraws;       // indices into dates
-        std::vector<std::size_t> skippedDays;    // indices into scheduled
+        std::vector<std::size_t> offDraws;     // indices into dates
+        std::vector<std::size_t> skippedDays;  // indices into scheduled
         const auto flush = [&](std::size_t nextDraw) {
-            const std::size_t paired = std::min(offDraws.size(), skippedDays.size());
+            // In date order, a draw within kMovedDays of a skipped day stands for it.
+            constexpr int kMovedDays = 6;
             std::vector<OffScheduleDraw> found;
-            for (std::size_t k = 0; k < offDraws.size(); ++k) {
+            std::vector<std::size_t> unpaired;
+            std::size_t k = 0;
+            for (std::size_t o = 0; o < offDraws.size(); ++o) {
+                const int day = DayNumber(dates[offDraws[o]]);
+                while (k < skippedDays.size() &&
+                       DayNumber(scheduled[skippedDays[k]]) < day - kMovedDays) {
+                    unpaired.push_back(skippedDays[k++]);
+                }
                 OffScheduleDraw off;
-                off.kind = k < paired ? OffScheduleKind::Moved : OffScheduleKind::Extra;
-                off.index = static_cast<DrawIndex>(offDraws[k]);
-                off.date = dates[offDraws[k]];
-                if (k < paired) off.scheduled = scheduled[skippedDays[k]];
-                off.line = m_rows[offDraws[k]].line;
+                off.index = static_cast<DrawIndex>(offDraws[o]);
+                off.date = dates[offDraws[o]];
+                off.line = m_rows[offDraws[o]].line;
+                if (k < skippedDays.size() &&
+                    DayNumber(scheduled[skippedDays[k]]) <= day + kMovedDays) {
+                    off.kind = OffScheduleKind::Moved;
+                    off.scheduled = scheduled[skippedDays[k++]];
+                } else {
+                    off.kind = OffScheduleKind::Extra;
+                }
                 found.push_back(off);
             }
-            for (std::size_t k = paired; k < skippedDays.size(); ++k) {
+            while (k < skippedDays.size()) unpaired.push_back(skippedDays[k++]);
+            skippedDays = std::move(unpaired);
+            std::size_t after = 0;  // the first off draw after the skipped day
+            for (const std::size_t skipped : skippedDays) {
                 OffScheduleDraw off;
                 off.kind = OffScheduleKind::Skipped;
-                off.date = scheduled[skippedDays[k]];
-                // The draws before the skipped day.
-                off.index = static_cast<DrawIndex>(nextDraw);
-                for (std::size_t d : offDraws) {
-                    if (IsBefore(off.date, dates[d])) {
-                        off.index = static_cast<DrawIndex>(d);
-                        break;
-                    }
+                off.date = scheduled[skipped];
+                while (after < offDraws.size() && !IsBefore(off.date, dates[offDraws[after]])) {
+                    ++after;
                 }
+                off.index = static_cast<DrawIndex>(after < offDraws.size() ? offDraws[after]
+                                                                           : nextDraw);
                 found.push_back(off);
             }
             std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
