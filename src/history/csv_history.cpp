@@ -30,8 +30,16 @@ void SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
         }
         return field;
     };
-    const bool hard = line.find_first_of(",;") != std::string_view::npos;
-    if (!hard && line.find('\t') == std::string_view::npos) {
+    // One pass each, character by character: find_first_of calls memchr per character.
+    const auto findFrom = [line](std::size_t from, bool hard) {
+        for (std::size_t i = from; i < line.size(); ++i) {
+            const char c = line[i];
+            if (hard ? (c == ',' || c == ';') : c == '\t') return i;
+        }
+        return std::string_view::npos;
+    };
+    const bool hard = findFrom(0, true) != std::string_view::npos;
+    if (!hard && findFrom(0, false) == std::string_view::npos) {
         std::size_t i = 0;
         for (;;) {
             while (i < line.size() && IsBlank(line[i])) ++i;
@@ -42,10 +50,9 @@ void SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
         }
         return;
     }
-    const std::string_view separators = hard ? std::string_view(",;") : std::string_view("\t");
     std::size_t start = 0;
     for (;;) {
-        const std::size_t end = line.find_first_of(separators, start);
+        const std::size_t end = findFrom(start, hard);
         fields.push_back(trimmed(line.substr(start, end - start)));
         if (end == std::string_view::npos) break;
         start = end + 1;
@@ -202,10 +209,22 @@ std::optional<DrawDate> DateOfParts(const DateParts& parts, DateOrder order) {
     return std::nullopt;
 }
 
-// One draw line as read, kept until the whole file has told how its columns are laid out.
+// One draw line as read, kept until the whole file has told how its columns are laid out:
+// its fields stand one after another in the reader's text, without an allocation a line.
 struct Row {
     int line = 0;
-    std::vector<std::string> fields;
+    std::uint32_t first = 0;  // its first field among the reader's fields
+    std::uint32_t count = 0;
+};
+
+struct RowFields {
+    std::string_view text;
+    const std::uint32_t* starts;
+    const std::uint32_t* lengths;
+    std::size_t count;
+
+    std::size_t size() const { return count; }
+    std::string_view operator[](std::size_t c) const { return text.substr(starts[c], lengths[c]); }
 };
 
 class Reader {
@@ -284,7 +303,17 @@ private:
         }
         Row& row = m_rows.emplace_back();
         row.line = lineNumber;
-        row.fields.assign(m_fields.begin(), m_fields.end());
+        row.first = static_cast<std::uint32_t>(m_starts.size());
+        row.count = static_cast<std::uint32_t>(m_fields.size());
+        for (std::string_view field : m_fields) {
+            m_starts.push_back(static_cast<std::uint32_t>(m_text.size()));
+            m_lengths.push_back(static_cast<std::uint32_t>(field.size()));
+            m_text.append(field);
+        }
+    }
+
+    RowFields Fields(const Row& row) const {
+        return {m_text, m_starts.data() + row.first, m_lengths.data() + row.first, row.count};
     }
 
     // The name of column c for the summary.
@@ -305,8 +334,8 @@ private:
         }
         std::vector<int> counts;
         for (const Row& row : m_rows) {
-            if (row.fields.size() >= counts.size()) counts.resize(row.fields.size() + 1);
-            ++counts[row.fields.size()];
+            if (Fields(row).size() >= counts.size()) counts.resize(Fields(row).size() + 1);
+            ++counts[Fields(row).size()];
         }
         std::size_t common = 0;
         for (std::size_t n = 0; n < counts.size(); ++n) {
@@ -334,12 +363,12 @@ private:
         std::vector<int> dates(width), balls(width);
         int rows = 0;
         for (const Row& row : m_rows) {
-            if (row.fields.size() != width) continue;
+            if (Fields(row).size() != width) continue;
             ++rows;
             for (std::size_t c = 0; c < width; ++c) {
-                if (IsBall(row.fields[c])) {
+                if (IsBall(Fields(row)[c])) {
                     ++balls[c];
-                } else if (LooksLikeDate(row.fields[c])) {
+                } else if (LooksLikeDate(Fields(row)[c])) {
                     ++dates[c];
                 }
             }
@@ -352,8 +381,8 @@ private:
             if (m_dateColumn == c) continue;
             // Without a header, a first column that counts from 0 is the export's index.
             const bool countsFromZero = !m_useHeader && c == 0 && !m_rows.empty() &&
-                                        m_rows.front().fields.size() == width &&
-                                        m_rows.front().fields[0] == "0";
+                                        Fields(m_rows.front()).size() == width &&
+                                        Fields(m_rows.front())[0] == "0";
             if (HeaderNames(c, "index") || countsFromZero) {
                 m_indexColumn = c;
                 break;
@@ -401,12 +430,12 @@ private:
         int dayFirstLine = 0, monthFirstLine = 0, slashedLine = 0;
         std::string_view slashed;
         for (const Row& row : m_rows) {
-            if (row.fields.size() != m_width) continue;
-            const DateParts parts = ShapeOfDate(row.fields[*m_dateColumn]);
+            if (Fields(row).size() != m_width) continue;
+            const DateParts parts = ShapeOfDate(Fields(row)[*m_dateColumn]);
             if (parts.shape != DateShape::Slashed) continue;
             if (slashedLine == 0) {
                 slashedLine = row.line;
-                slashed = row.fields[*m_dateColumn];
+                slashed = Fields(row)[*m_dateColumn];
             }
             if (parts.first > 12 && dayFirstLine == 0) dayFirstLine = row.line;
             if (parts.second > 12 && monthFirstLine == 0) monthFirstLine = row.line;
@@ -451,8 +480,8 @@ private:
         if (m_dateColumn) {
             m_result.hasDates = true;
             for (std::size_t r = 0; r < m_rows.size(); ++r) {
-                if (m_rows[r].fields.size() != m_width) continue;
-                dates[r] = DateOfParts(ShapeOfDate(m_rows[r].fields[*m_dateColumn]), m_order);
+                if (Fields(m_rows[r]).size() != m_width) continue;
+                dates[r] = DateOfParts(ShapeOfDate(Fields(m_rows[r])[*m_dateColumn]), m_order);
             }
             std::optional<DrawDate> first, last;
             for (const auto& date : dates) {
@@ -469,28 +498,31 @@ private:
 
         DrawIndex expected = 0;
         std::optional<DrawDate> previous;
+        int previousDay = 0;
         int previousLine = 0;
         for (std::size_t r = 0; r < m_rows.size(); ++r, ++expected) {
             const Row& row = m_rows[r];
-            if (row.fields.size() != m_width) {
+            if (Fields(row).size() != m_width) {
                 WrongWidth(row);
                 continue;
             }
-            if (m_indexColumn) CheckIndex(row.line, row.fields[*m_indexColumn], expected);
+            if (m_indexColumn) CheckIndex(row.line, Fields(row)[*m_indexColumn], expected);
             if (m_dateColumn) {
-                const std::string_view field = row.fields[*m_dateColumn];
+                const std::string_view field = Fields(row)[*m_dateColumn];
                 if (!dates[r]) {
                     Problem(row.line, "date " + Shown(field) +
                                           " is not a date such as 1994-11-18, 18-Nov-1994, "
                                           "18/11/1994 or 20081004");
                 } else {
                     const DrawDate date = *dates[r];
-                    if (previous && !IsBefore(*previous, date)) {
+                    const int day = DayNumber(date);
+                    if (previous && day <= previousDay) {
                         OutOfOrder(row.line, previousLine, date, *previous);
                     } else if (m_options.schedule == ScheduleCheck::Required) {
                         CheckScheduleDate(row.line, field, date, expected, !m_indexColumn);
                     }
                     previous = date;
+                    previousDay = day;
                     previousLine = row.line;
                     m_result.dates.push_back(date);
                 }
@@ -511,7 +543,7 @@ private:
     }
 
     void WrongWidth(const Row& row) {
-        const std::size_t n = row.fields.size();
+        const std::size_t n = Fields(row).size();
         if (m_useHeader) {
             Problem(row.line, std::to_string(n) + " fields where the header has " +
                                   std::to_string(m_width));
@@ -529,7 +561,7 @@ private:
         DrawRecord record;
         bool good = true;
         for (int i = 0; i < kNumbersPerDraw; ++i) {
-            const std::string_view field = row.fields[m_numberColumns[i]];
+            const std::string_view field = Fields(row)[m_numberColumns[i]];
             int value = 0;
             if (!ParseCount(field, value)) {
                 Problem(row.line, field.empty() ? "an empty field where a number belongs"
@@ -691,6 +723,9 @@ private:
     CsvReadResult m_result;
     std::vector<std::string_view> m_fields;  // of the line being read, kept for its capacity
     std::vector<Row> m_rows;
+    std::string m_text;  // the fields of every row, one after another
+    std::vector<std::uint32_t> m_starts;
+    std::vector<std::uint32_t> m_lengths;
     std::vector<std::string> m_header;
     int m_headerLine = 0;
     bool m_useHeader = false;
