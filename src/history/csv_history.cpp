@@ -446,8 +446,9 @@ private:
             Problem(std::max(dayFirstLine, monthFirstLine),
                     "this date puts the " +
                         std::string(dayFirstLine > monthFirstLine ? "day" : "month") +
-                        " first, but line " + std::to_string(std::min(dayFirstLine, monthFirstLine)) +
-                        " puts the " + (dayFirstLine > monthFirstLine ? "month" : "day") +
+                        " first, but line " +
+                        std::to_string(std::min(dayFirstLine, monthFirstLine)) + " puts the " +
+                        (dayFirstLine > monthFirstLine ? "month" : "day") +
                         " first; the dates must share one order");
             return false;
         }
@@ -708,7 +709,9 @@ private:
         std::size_t s = 0;
         for (std::size_t d = 0; d < dates.size(); ++d) {
             const int day = DayNumber(dates[d]);
-            while (s < scheduled.size() && DayNumber(scheduled[s]) < day) skippedDays.push_back(s++);
+            while (s < scheduled.size() && DayNumber(scheduled[s]) < day) {
+                skippedDays.push_back(s++);
+            }
             if (s < scheduled.size() && DayNumber(scheduled[s]) == day) {
                 flush(d);
                 ++s;
