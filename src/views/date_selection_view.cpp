@@ -87,7 +87,7 @@ void DrawSelection(ViewContext& context, platform::DeviceContext& dc) {
     const AnalyzerModel& model = context.model;
     const ViewState kind = context.window.View();
     dc.SetBackgroundColor(palette::kLightGrey);
-    const DrawDate date = DrawCalendar(model.CalendarCursor());
+    const DrawDate date = model.History().DateOf(model.CalendarCursor());
 
     dc.SetTextColor(palette::kYellow);
     dc.TextOut(320, 96, Centred(DrawDateText(date), 50));

@@ -116,7 +116,8 @@ void Paint(ViewContext& context, DeviceContext& dc) {
     dc.TextOut(41, 7, "Enter New Data for:");
 
     dc.SetTextColor(palette::kYellow);
-    dc.TextOut(80, 33, DrawDateText(DrawCalendar(context.model.CalendarCursor())));
+    dc.TextOut(80, 33,
+               DrawDateText(context.model.History().DateOf(context.model.CalendarCursor())));
 
     for (int j = 1; j <= kNumbersPerDraw; ++j) {
         FillBox(dc, 52 * j, 67, 52 * j + 38, 103, 3, palette::kRed);
@@ -159,7 +160,8 @@ std::string ReloadAfterChange(ViewContext& context, DrawStore& store) {
     return "The history was read again and now holds " +
            std::to_string(model.History().DrawCount()) +
            " draws. Your numbers are still selected, now for " +
-           DrawDateText(DrawCalendar(model.CalendarCursor())) + "; save again to keep them.";
+           DrawDateText(model.History().DateOf(model.CalendarCursor())) +
+           "; save again to keep them.";
 }
 
 // "Save New Data and Exit": stores a valid selection and closes the view as "Exit without

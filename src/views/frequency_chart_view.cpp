@@ -33,8 +33,10 @@ void Paint(ViewContext& context, DeviceContext& dc) {
     dc.TextOut(5, 395, "From:");
     dc.TextOut(22, 415, "To:");
     dc.SetTextColor(palette::kBlue);
-    dc.TextOut(51, 395, DrawDateText(DrawCalendar(0)));
-    dc.TextOut(51, 415, DrawSpanText(model.CalendarCursor()));
+    dc.TextOut(51, 395, DrawDateText(model.History().DateOf(0)));
+    dc.TextOut(
+        51, 415,
+        DrawSpanText(model.CalendarCursor(), model.History().DateOf(model.CalendarCursor())));
 
     bar_chart::DrawVerticalAxis(dc);
     dc.SetTextColor(palette::kPurple);
