@@ -1,0 +1,170 @@
+#include "analysis/chance_figures.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace kelvara::chance {
+
+NumberCountChance JudgeNumberCounts(const NumberCounts& counts, int draws) {
+    NumberCountChance result;
+    std::vector<int> perNumber(counts.begin() + kLowestNumber, counts.end());
+    std::vector<double> pValues;
+    for (int n = kLowestNumber; n <= kHighestNumber; ++n) {
+        const CountFigures f = JudgeCount(counts[n], draws, kHitProbability);
+        result.expected = f.expected;
+        result.sd = f.sd;
+        result.z[n] = f.z;
+        result.p[n] = f.p;
+        pValues.push_back(f.p);
+        if (f.z && std::abs(*f.z) >= 2) ++result.beyondTwoSdObserved;
+    }
+    result.chiSquare = CorrectedChiSquare(perNumber, kDrawSize, draws);
+    result.beyondTwoSdExpected = kPoolSize * BeyondTwoSdProbability(draws, kHitProbability);
+    const std::vector<double> adjusted = HolmAdjust(pValues);
+    result.holmMinP = *std::min_element(adjusted.begin(), adjusted.end());
+    for (int n = kLowestNumber; n <= kHighestNumber; ++n) {
+        if (adjusted[n - kLowestNumber] < kSignificance) result.holmFlagged.push_back(n);
+    }
+    const bool fair = (!result.chiSquare || result.chiSquare->pValue >= kSignificance) &&
+                      result.holmMinP >= kSignificance;
+    result.verdict = fair ? kFairVerdict : kUnfairVerdict;
+    return result;
+}
+
+CompanionChance JudgeCompanions(const NumberCounts& companions, int testedNumber, int drawn) {
+    constexpr int kOthers = kPoolSize - 1;
+    constexpr int kCompanionsPerDraw = kDrawSize - 1;
+    constexpr double kCompanionProbability = static_cast<double>(kCompanionsPerDraw) / kOthers;
+    CompanionChance result;
+    std::vector<int> others;
+    for (int n = kLowestNumber; n <= kHighestNumber; ++n) {
+        if (n == testedNumber) continue;
+        const CountFigures f = JudgeCount(companions[n], drawn, kCompanionProbability);
+        result.expected = f.expected;
+        result.sd = f.sd;
+        result.z[n] = f.z;
+        result.p[n] = f.p;
+        others.push_back(companions[n]);
+    }
+    result.chiSquare = CorrectedChiSquare(others, kCompanionsPerDraw, drawn);
+    return result;
+}
+
+SkipChance JudgeSkips(const SkipHistogram& cells) {
+    SkipChance result;
+    long skips = 0;
+    double total = 0;
+    for (int s = 0; s < kSkipCells; ++s) {
+        skips += cells[s];
+        total += static_cast<double>(s) * cells[s];
+    }
+    const double miss = 1 - kHitProbability;
+    for (int s = 0; s < kLongSkipCell; ++s) {
+        result.expected[s] = skips * std::pow(miss, s) * kHitProbability;
+    }
+    result.expected[kLongSkipCell] = skips * std::pow(miss, kLongSkipCell);
+    result.expectedMeanSkip = miss / kHitProbability;
+    if (skips == 0) return result;
+    result.meanSkip = total / skips;
+
+    // Pool from the top: the expected counts fall with the skip, so the tail grows until it
+    // expects 5, and every cell below it expects more.
+    int top = kLongSkipCell;
+    double pooledExpected = result.expected[top];
+    long pooledObserved = cells[top];
+    while (top > 0 && pooledExpected < 5) {
+        --top;
+        pooledExpected += result.expected[top];
+        pooledObserved += cells[top];
+    }
+    const int groups = top + 1;
+    if (groups < 2 || pooledExpected < 5) return result;
+    double x =
+        (pooledObserved - pooledExpected) * (pooledObserved - pooledExpected) / pooledExpected;
+    for (int s = 0; s < top; ++s) {
+        const double e = result.expected[s];
+        x += (cells[s] - e) * (cells[s] - e) / e;
+    }
+    ChiSquareResult chi;
+    chi.chiSquare = x;
+    chi.df = groups - 1;
+    chi.pValue = ChiSquareUpperTail(x, chi.df);
+    result.chiSquare = chi;
+    return result;
+}
+
+GapChance JudgeGaps(const std::vector<DrawRecord>& archive, std::uint64_t seed) {
+    GapChance result;
+    result.seed = seed;
+    const int count = static_cast<int>(archive.size());
+    std::array<bool, 36> seen{};
+    int unseen = kPoolSize;
+    result.gaps.fill(count);
+    result.gaps[0] = 0;
+    for (int back = 0; back < count && unseen > 0; ++back) {
+        for (auto n : archive[count - 1 - back].numbers) {
+            if (n >= kLowestNumber && n <= kHighestNumber && !seen[n]) {
+                seen[n] = true;
+                result.gaps[n] = back;
+                --unseen;
+            }
+        }
+    }
+    const double miss = 1 - kHitProbability;
+    for (int n = kLowestNumber; n <= kHighestNumber; ++n) {
+        result.tail[n] = std::pow(miss, result.gaps[n]);
+        result.longestGap = std::max(result.longestGap, result.gaps[n]);
+    }
+    // The longest current gap is at least g exactly when some number is missing from the last g
+    // draws: each simulated history is drawn backwards until all 35 are seen or g draws are.
+    constexpr std::uint64_t kAll = ((std::uint64_t{1} << (kPoolSize + 1)) - 1) & ~std::uint64_t{1};
+    FairDrawSource source(seed);
+    int atLeast = 0;
+    for (int i = 0; i < result.simulations; ++i) {
+        std::uint64_t seenMask = 0;
+        int drawn = 0;
+        while (drawn < result.longestGap && seenMask != kAll) {
+            seenMask |= source.DrawMask();
+            ++drawn;
+        }
+        if (seenMask != kAll) ++atLeast;
+    }
+    result.pLongest = static_cast<double>(atLeast) / result.simulations;
+    return result;
+}
+
+double SlopeP(const HitSeries& hits, int span) {
+    const int first = SpanFirstSlot[span];
+    const int n = SpanLength[span];
+    std::vector<int> positions;
+    for (int s = first; s <= RecentDraws::kNewestSlot; ++s) {
+        if (hits[s] != 0) positions.push_back(s - first + 1);
+    }
+    return RankSumTwoSidedP(positions, n);
+}
+
+TrendChance JudgeTrend(const TrendSeriesResult& trend) {
+    TrendChance result;
+    const int n = trend.plotted;
+    result.band = 2 * std::sqrt(6.0 * n);
+    if (n == 0) return result;
+    // T(n) = 6k - (n - k) = 7k - n.
+    const int k = (trend.values.back() + n) / 7;
+    result.p = BinomialTwoSidedP(k, n, kHitProbability);
+    return result;
+}
+
+CheckChance JudgeCheck(const TicketCheck& check, int draws) {
+    CheckChance result;
+    const auto probabilities = MatchProbabilities();
+    for (int m = 0; m <= kNumbersPerDraw; ++m) {
+        const CountFigures f = JudgeCount(check.drawsMatching[m], draws, probabilities[m]);
+        result.expected[m] = f.expected;
+        result.sd[m] = f.sd;
+        result.p[m] = f.p;
+    }
+    return result;
+}
+
+}  // namespace kelvara::chance
