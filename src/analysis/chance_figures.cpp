@@ -64,31 +64,38 @@ SkipChance JudgeSkips(const SkipHistogram& cells) {
         result.expected[s] = skips * std::pow(miss, s) * kHitProbability;
     }
     result.expected[kLongSkipCell] = skips * std::pow(miss, kLongSkipCell);
-    result.expectedMeanSkip = miss / kHitProbability;
+    result.expectedMeanSkip = static_cast<double>(kPoolSize - kDrawSize) / kDrawSize;
     if (skips == 0) return result;
     result.meanSkip = total / skips;
 
-    // Pool from the top: the expected counts fall with the skip, so the tail grows until it
-    // expects 5, and every cell below it expects more.
-    int top = kLongSkipCell;
-    double pooledExpected = result.expected[top];
-    long pooledObserved = cells[top];
-    while (top > 0 && pooledExpected < 5) {
-        --top;
-        pooledExpected += result.expected[top];
-        pooledObserved += cells[top];
+    // Pool from the top: cells join the group being built, from cell 99 down, until it expects
+    // 5; a short group left at the bottom joins the one above it.
+    struct Group {
+        double expected = 0;
+        long observed = 0;
+    };
+    std::vector<Group> groups;
+    Group building;
+    for (int s = kLongSkipCell; s >= 0; --s) {
+        building.expected += result.expected[s];
+        building.observed += cells[s];
+        if (building.expected >= 5) {
+            groups.push_back(building);
+            building = Group{};
+        }
     }
-    const int groups = top + 1;
-    if (groups < 2 || pooledExpected < 5) return result;
-    double x =
-        (pooledObserved - pooledExpected) * (pooledObserved - pooledExpected) / pooledExpected;
-    for (int s = 0; s < top; ++s) {
-        const double e = result.expected[s];
-        x += (cells[s] - e) * (cells[s] - e) / e;
+    if (building.expected > 0 && !groups.empty()) {
+        groups.back().expected += building.expected;
+        groups.back().observed += building.observed;
+    }
+    if (groups.size() < 2) return result;
+    double x = 0;
+    for (const Group& g : groups) {
+        x += (g.observed - g.expected) * (g.observed - g.expected) / g.expected;
     }
     ChiSquareResult chi;
     chi.chiSquare = x;
-    chi.df = groups - 1;
+    chi.df = static_cast<int>(groups.size()) - 1;
     chi.pValue = ChiSquareUpperTail(x, chi.df);
     result.chiSquare = chi;
     return result;

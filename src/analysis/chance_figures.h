@@ -55,8 +55,8 @@ struct SkipChance {
     std::array<double, kSkipCells> expected{};
     std::optional<double> meanSkip;  // cell 99 counted as 99; none without skips
     double expectedMeanSkip = 6;
-    // Over cells pooled from the top until each expects at least 5; none when fewer than two
-    // cells remain.
+    // Over groups of cells pooled from the top until each expects at least 5; none when fewer
+    // than two groups can be made.
     std::optional<ChiSquareResult> chiSquare;
 };
 SkipChance JudgeSkips(const SkipHistogram& cells);
