@@ -176,7 +176,8 @@ void AddBacktestCommand(CLI::App& app, CliContext& context, CommandRegistry& reg
                     "hot, cold, overdue, repeat, ticket, random or all")
         ->required();
     command->add_option("ticket", arguments->ticket,
-                        "the ticket rule's five numbers, written a,b,c,d,e");
+                        "the ticket rule's five numbers, written a,b,c,d,e")
+        ->type_name("N,N,N,N,N");
     AddIntegerOption(command, "--from", arguments->from, 1, DrawHistory::kMaxDraws - 1,
                      "the first draw played, 1 to the newest (200 or more for overdue and all)")
         ->default_str(std::to_string(chance::kDefaultBacktestFrom));
