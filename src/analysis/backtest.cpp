@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <boost/random/uniform_int_distribution.hpp>
 #include <cassert>
 #include <cmath>
 #include <numeric>
@@ -95,8 +94,11 @@ std::optional<BacktestRule> RuleOfName(std::string_view name) {
     return std::nullopt;
 }
 
-BacktestResult RunBacktest(const std::vector<DrawRecord>& archive, const BacktestOptions& options,
-                           const BacktestProgress& progress) {
+namespace {
+
+// Everything but the envelope, which depends only on the number of tickets and the seed.
+BacktestResult PlayRule(const std::vector<DrawRecord>& archive, const BacktestOptions& options,
+                        const BacktestProgress& progress) {
     const int count = static_cast<int>(archive.size());
     assert(options.from >= 1 && options.from < count);
     assert(options.rule != BacktestRule::Overdue || options.from >= kOverdueRuleHistory);
@@ -149,7 +151,7 @@ BacktestResult RunBacktest(const std::vector<DrawRecord>& archive, const Backtes
             for (auto n : archive[t - options.span].numbers) --window[n];
         }
         const int played = t - options.from + 1;
-        if (progress && played % kProgressStep == 0) progress(played, result.tickets);
+        if (progress && played % kProgressStep == 0) progress(options.rule, played, result.tickets);
     }
 
     const auto probabilities = MatchProbabilities();
@@ -157,9 +159,34 @@ BacktestResult RunBacktest(const std::vector<DrawRecord>& archive, const Backtes
     result.mean = static_cast<double>(total) / result.tickets;
     result.z = (result.mean - kExpectedMatches) / std::sqrt(MatchVariance() / result.tickets);
     result.p = MatchMeanP(total, result.tickets);
-    result.envelope = RandomTicketEnvelope(result.tickets, options.seed, result.simulations);
     result.verdict = VerdictOf(result.p, result.mean);
     return result;
+}
+
+}  // namespace
+
+BacktestResult RunBacktest(const std::vector<DrawRecord>& archive, const BacktestOptions& options,
+                           const BacktestProgress& progress) {
+    BacktestResult result = PlayRule(archive, options, progress);
+    result.envelope = RandomTicketEnvelope(result.tickets, options.seed, result.simulations);
+    return result;
+}
+
+std::vector<BacktestResult> RunBacktests(const std::vector<DrawRecord>& archive,
+                                         BacktestOptions options,
+                                         std::span<const BacktestRule> rules,
+                                         const BacktestProgress& progress) {
+    std::vector<BacktestResult> results;
+    for (BacktestRule rule : rules) {
+        options.rule = rule;
+        results.push_back(PlayRule(archive, options, progress));
+    }
+    if (results.empty()) return results;
+    const std::array<double, 2> envelope =
+        RandomTicketEnvelope(results.front().tickets, options.seed, results.front().simulations);
+    for (BacktestResult& r : results) r.envelope = envelope;
+    if (results.size() > 1) AdjustForRules(results);
+    return results;
 }
 
 void AdjustForRules(std::vector<BacktestResult>& results) {

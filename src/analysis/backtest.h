@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -58,12 +59,19 @@ struct BacktestResult {
     std::string_view verdict = kNoBetterVerdict;
 };
 
-// Called now and then with the draws played so far and the draws to play.
-using BacktestProgress = std::function<void(int played, int total)>;
+// Called now and then with the rule being played, its draws played so far and to play.
+using BacktestProgress = std::function<void(BacktestRule rule, int played, int total)>;
 
 // options.from lies in 1..archive.size()-1, and at least kOverdueRuleHistory for overdue.
 BacktestResult RunBacktest(const std::vector<DrawRecord>& archive, const BacktestOptions& options,
                            const BacktestProgress& progress = {});
+
+// Each rule over the same draws, with one envelope for them all (the same tickets count and
+// seed give the same envelope); more than one rule are adjusted with AdjustForRules.
+std::vector<BacktestResult> RunBacktests(const std::vector<DrawRecord>& archive,
+                                         BacktestOptions options,
+                                         std::span<const BacktestRule> rules,
+                                         const BacktestProgress& progress = {});
 
 // Holm's adjustment over the rules played together; the verdicts follow the adjusted p.
 void AdjustForRules(std::vector<BacktestResult>& results);

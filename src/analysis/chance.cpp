@@ -7,7 +7,6 @@
 #include <boost/math/distributions/hypergeometric.hpp>
 #include <boost/math/distributions/normal.hpp>
 #include <boost/random/binomial_distribution.hpp>
-#include <boost/random/uniform_int_distribution.hpp>
 #include <cassert>
 #include <cmath>
 #include <numeric>
@@ -210,12 +209,43 @@ double RankSumTwoSidedP(std::span<const int> hitPositions, int n) {
     return NormalTwoSidedP(distance / sd);
 }
 
-FairDrawSource::FairDrawSource(std::uint64_t seed) : m_engine(seed) {}
+FairDrawSource::FairDrawSource(std::uint64_t seed) : m_engine(seed) {
+    std::iota(m_pool.begin(), m_pool.end(), 1);
+}
+
+std::uint32_t FairDrawSource::Below(std::uint32_t range) {
+    // Lemire's multiply-and-shift with its rejection: exactly uniform, and the rejection is so
+    // rare that the branch costs nothing.
+    const auto next = [this] {
+        if (!m_halfLeft) {
+            m_word = m_engine();
+            m_halfLeft = true;
+            return static_cast<std::uint32_t>(m_word);
+        }
+        m_halfLeft = false;
+        return static_cast<std::uint32_t>(m_word >> 32);
+    };
+    std::uint64_t product = static_cast<std::uint64_t>(next()) * range;
+    auto low = static_cast<std::uint32_t>(product);
+    if (low < range) {
+        const std::uint32_t threshold = static_cast<std::uint32_t>(-range) % range;
+        while (low < threshold) {
+            product = static_cast<std::uint64_t>(next()) * range;
+            low = static_cast<std::uint32_t>(product);
+        }
+    }
+    return static_cast<std::uint32_t>(product >> 32);
+}
 
 std::uint64_t FairDrawSource::DrawMask() {
+    // The first five steps of a Fisher-Yates shuffle of the pool: uniform whatever order the
+    // pool was left in by the draw before, so it is never reset.
     std::uint64_t mask = 0;
-    boost::random::uniform_int_distribution<int> number(1, kPoolSize);
-    while (std::popcount(mask) < kDrawSize) mask |= std::uint64_t{1} << number(m_engine);
+    for (int i = 0; i < kDrawSize; ++i) {
+        const int j = i + static_cast<int>(Below(static_cast<std::uint32_t>(kPoolSize - i)));
+        std::swap(m_pool[i], m_pool[j]);
+        mask |= std::uint64_t{1} << m_pool[i];
+    }
     return mask;
 }
 

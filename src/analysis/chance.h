@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <random>
 #include <span>
 #include <vector>
 
@@ -87,20 +86,44 @@ double MatchMeanP(long totalMatches, int count);
 inline constexpr int kExactRankSumLimit = 50;
 double RankSumTwoSidedP(std::span<const int> hitPositions, int n);
 
+// SplitMix64 (Steele, Lea and Flood): a fully specified 64-bit generator, a few times faster
+// than std::mt19937_64 and good enough for simulation; a UniformRandomBitGenerator.
+class SplitMix64 {
+  public:
+    using result_type = std::uint64_t;
+    explicit SplitMix64(std::uint64_t seed) : m_state(seed) {}
+    static constexpr result_type min() { return 0; }
+    static constexpr result_type max() { return ~result_type{0}; }
+    result_type operator()() {
+        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+
+  private:
+    std::uint64_t m_state;
+};
+
 // The seeded generator of every simulation: the same seed gives the same figures on every
-// platform (std::mt19937_64 is fixed by the standard, Boost.Random's distributions by Boost).
+// platform (the generator is fixed above, Boost.Random's distributions by Boost).
 class FairDrawSource {
   public:
     explicit FairDrawSource(std::uint64_t seed);
+    // Uniform in [0, 1), 53 bits.
+    double Uniform() { return static_cast<double>(m_engine() >> 11) * 0x1.0p-53; }
     // Five distinct numbers 1..35 as bits 1..35 of a mask.
     std::uint64_t DrawMask();
     // The number of tickets out of `tickets` that fall in each tier, a multinomial sample.
     std::array<int, kDrawSize + 1> TierCounts(int tickets);
 
-    std::mt19937_64& Engine() { return m_engine; }
-
   private:
-    std::mt19937_64 m_engine;
+    std::uint32_t Below(std::uint32_t range);  // uniform in 0..range-1
+
+    SplitMix64 m_engine;
+    std::array<std::uint8_t, kPoolSize> m_pool{};
+    std::uint64_t m_word = 0;
+    bool m_halfLeft = false;
 };
 
 }  // namespace kelvara::chance

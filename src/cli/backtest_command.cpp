@@ -40,8 +40,7 @@ DrawRecord ParseTicket(const std::string& text) {
         }
         ticket.numbers[count++] = static_cast<std::uint8_t>(*number);
     }
-    if (count != kNumbersPerDraw || text.back() == ',' ||
-        !IsValidDraw(ticket)) {
+    if (count != kNumbersPerDraw || text.back() == ',' || !IsValidDraw(ticket)) {
         throw UsageError("TICKET: \"" + text + "\" is not " + accepts);
     }
     return ticket;
@@ -119,20 +118,17 @@ int Backtest(CliContext& context, const BacktestArguments& arguments) {
     options.seed = static_cast<std::uint64_t>(arguments.seed);
 
     ProgressLine progress(context.err);
-    std::vector<chance::BacktestResult> results;
-    for (chance::BacktestRule played :
-         all ? std::vector(chance::kAllRules.begin(), chance::kAllRules.end())
-             : std::vector{options.rule}) {
-        options.rule = played;
-        const std::string_view name = chance::RuleName(played);
-        results.push_back(chance::RunBacktest(
-            history.DrawArchive(), options,
-            [&progress, name](int done, int total) { progress.Show(name, done, total); }));
-    }
+    const std::vector<chance::BacktestRule> rules =
+        all ? std::vector(chance::kAllRules.begin(), chance::kAllRules.end())
+            : std::vector{options.rule};
+    const std::vector<chance::BacktestResult> results =
+        chance::RunBacktests(history.DrawArchive(), options, rules,
+                             [&progress](chance::BacktestRule rule, int done, int total) {
+                                 progress.Show(chance::RuleName(rule), done, total);
+                             });
 
     Report report;
     if (all) {
-        chance::AdjustForRules(results);
         Json rules = Json::array();
         report.table.header = {"rule",   "tickets", "mean", "z",    "p",
                                "p_holm", "low",     "high", "seed", "verdict"};
@@ -175,8 +171,9 @@ void AddBacktestCommand(CLI::App& app, CliContext& context, CommandRegistry& reg
                     {"hot", "cold", "overdue", "repeat", "ticket", "random", "all"},
                     "hot, cold, overdue, repeat, ticket, random or all")
         ->required();
-    command->add_option("ticket", arguments->ticket,
-                        "the ticket rule's five numbers, written a,b,c,d,e")
+    command
+        ->add_option("ticket", arguments->ticket,
+                     "the ticket rule's five numbers, written a,b,c,d,e")
         ->type_name("N,N,N,N,N");
     AddIntegerOption(command, "--from", arguments->from, 1, DrawHistory::kMaxDraws - 1,
                      "the first draw played, 1 to the newest (200 or more for overdue and all)")
