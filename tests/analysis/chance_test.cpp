@@ -133,7 +133,9 @@ TEST_P(MatchMean, IsTheExactTwoSidedTail) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MatchMean,
     testing::Values(MatchMeanCase{"FifteenIn10", 15, 10, 0.0019362400667250759},
-                    MatchMeanCase{"Near5Over7In236", 155, 236, 0.24945806595504813}),
+                    MatchMeanCase{"Near5Over7In236", 155, 236, 0.24945806595504813},
+                    // Above 500 the normal tail: 2 * scipy.stats.norm.sf(z), z from var 0.5402
+                    MatchMeanCase{"NormalAbove500", 750, 1000, 0.12439356089523354}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RankSumCase {
