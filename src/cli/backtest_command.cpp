@@ -57,14 +57,20 @@ class ProgressLine {
         const auto elapsed = std::chrono::steady_clock::now() - m_start;
         if (elapsed < std::chrono::seconds(1)) return;
         m_shown = true;
-        m_err << "\rkelvara: backtest " << rule << ": " << played << " of " << total << " draws"
-              << std::flush;
+        std::string line = "kelvara: backtest " + std::string(rule) + ": " +
+                           std::to_string(played) + " of " + std::to_string(total) + " draws";
+        // Blanks over what is left of a longer line before it.
+        const std::size_t length = line.size();
+        if (line.size() < m_lastLength) line.append(m_lastLength - line.size(), ' ');
+        m_lastLength = length;
+        m_err << '\r' << line << std::flush;
     }
 
   private:
     std::ostream& m_err;
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
     bool m_shown = false;
+    std::size_t m_lastLength = 0;
 };
 
 Json ResultJson(const chance::BacktestResult& r) {
