@@ -137,6 +137,26 @@ TEST(Backtest, HolmOverRulesDecidesTheVerdict) {
     EXPECT_EQ(results[2].verdict, kNoBetterVerdict);
 }
 
+TEST(Backtest, ReportsItsProgressEveryThousandDraws) {
+    std::vector<std::array<int, 3>> calls;
+    BacktestOptions options;
+    options.from = 200;
+    const std::vector<BacktestResult> results =
+        RunBacktests(Cycle(2201, 7), options, std::vector{BacktestRule::Repeat, BacktestRule::Cold},
+                     [&calls](BacktestRule rule, int played, int total) {
+                         calls.push_back({static_cast<int>(rule), played, total});
+                     });
+    const int repeat = static_cast<int>(BacktestRule::Repeat);
+    const int cold = static_cast<int>(BacktestRule::Cold);
+    EXPECT_EQ(
+        calls,
+        (std::vector<std::array<int, 3>>{
+            {repeat, 1000, 2001}, {repeat, 2000, 2001}, {cold, 1000, 2001}, {cold, 2000, 2001}}));
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].envelope, results[1].envelope);
+    EXPECT_TRUE(results[0].pHolm);
+}
+
 TEST(Backtest, RulesByName) {
     for (BacktestRule rule : {BacktestRule::Hot, BacktestRule::Cold, BacktestRule::Overdue,
                               BacktestRule::Repeat, BacktestRule::Ticket, BacktestRule::Random}) {
