@@ -86,8 +86,9 @@ double MatchMeanP(long totalMatches, int count);
 inline constexpr int kExactRankSumLimit = 50;
 double RankSumTwoSidedP(std::span<const int> hitPositions, int n);
 
-// SplitMix64 (Steele, Lea and Flood): a fully specified 64-bit generator, a few times faster
-// than std::mt19937_64 and good enough for simulation; a UniformRandomBitGenerator.
+// SplitMix64 (Steele, Lea and Flood): a 64-bit generator whose every output follows from its
+// few lines, so every platform gives the same figures; good enough for simulation. A
+// UniformRandomBitGenerator.
 class SplitMix64 {
   public:
     using result_type = std::uint64_t;

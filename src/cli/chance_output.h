@@ -29,7 +29,7 @@ void AddGapChance(Report& report, const chance::GapChance& figures);
 void AddSlopeChance(Report& report, const std::array<double, 5>& pSlope);
 // The rows are the plotted steps 1..n in order.
 void AddTrendChance(Report& report, const chance::TrendChance& figures, int endValue);
-// The rows are the listed draws; matchedColumn holds each row's matched numbers.
+// The rows are the listed draws; rowMatchCounts holds how many numbers each matched.
 void AddCheckChance(Report& report, const chance::CheckChance& figures,
                     const std::vector<int>& rowMatchCounts);
 
