@@ -114,6 +114,61 @@ INSTANTIATE_TEST_SUITE_P(
                   {"expected", "sd", "p"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct CsvCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* header;
+    const char* firstRow;  // the figures at the right from SciPy 1.10, as the call beside says
+    friend void PrintTo(const CsvCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class ChanceCsv : public ChanceReports, public testing::WithParamInterface<CsvCase> {};
+
+TEST_P(ChanceCsv, AddsTheColumnsAtTheRight) {
+    std::vector<std::string> arguments = GetParam().arguments;
+    arguments.insert(arguments.end(), {"--format", "csv"});
+    const RunResult result = Run(arguments);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::size_t headerEnd = result.out.find('\n');
+    EXPECT_EQ(result.out.substr(0, headerEnd), GetParam().header);
+    EXPECT_EQ(
+        result.out.substr(headerEnd + 1, result.out.find('\n', headerEnd + 1) - headerEnd - 1),
+        GetParam().firstRow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, ChanceCsv,
+    testing::Values(
+        // Number 1 is in 35 of the last 200 draws: 200/7, sqrt(200/7 x 6/7), z,
+        // scipy.stats.binomtest(35, 200, 1/7).pvalue.
+        CsvCase{"Frequency",
+                {"report", "frequency"},
+                "number,count,expected,sd,z,p",
+                "1,35,28.57,4.949,1.299,0.1895"},
+        // 71 of all 436: binomtest(71, 436, 1/7).
+        CsvCase{"Chart",
+                {"report", "chart"},
+                "number,count,expected,sd,z,p",
+                "1,71,62.29,7.307,1.193,0.2442"},
+        // The tested number has no figures of its own.
+        CsvCase{"Conjunction", {"report", "conjunction"}, "number,together,expected,z,p", "1,0,,,"},
+        // 36 skips counted: cell s expects 36 (6/7)^s / 7.
+        CsvCase{"Skips",
+                {"report", "skips"},
+                "skips,+0,+1,+2,+3,+4,+5,+6,+7,+8,+9,e+0,e+1,e+2,e+3,e+4,e+5,e+6,e+7,e+8,e+9",
+                "0,5,4,5,4,6,1,1,1,3,4,5.143,4.408,3.778,3.239,2.776,2.379,2.04,1.748,1.498,1.284"},
+        // Number 1 last drawn 4 draws back: (6/7)^4.
+        CsvCase{
+            "Overdue", {"report", "overdue"}, "number,score,gap,p_gap", "1,0.09666666667,4,0.5398"},
+        // Step 1 of a fair walk: 2 sqrt(6).
+        CsvCase{"Trend", {"report", "trend"}, "step,index,value,band", "1,0,-1,4.899"},
+        // Draw 0 itself: 436 x hypergeom(35, 5, 5).pmf(5), binomtest(1, 436, that pmf).
+        CsvCase{"Check",
+                {"check", "3", "16", "18", "28", "35"},
+                "index,date_text,numbers,matched,tier_expected,tier_p",
+                "0,\"Friday November 18, 1994\",3 16 18 28 35,3 16 18 28 35,0.001343,0.001342"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ChanceReports, PerNumberArraysHave35EntriesAndTheTestedNumberIsNull) {
     const Json frequency = RunJson({"report", "frequency", "--span", "50"})["chance"];
     EXPECT_EQ(frequency["z"].size(), 35u);
