@@ -12,6 +12,8 @@
 #include "analysis/regression.h"
 #include "analysis/skip_histogram.h"
 #include "analysis/trend_series.h"
+#include "analysis/chance_figures.h"
+#include "cli/chance_output.h"
 #include "cli/history_source.h"
 #include "cli/option_values.h"
 #include "cli/report_output.h"
@@ -29,6 +31,13 @@ std::string RealText(double value) {
 
 std::vector<int> PerNumber(const NumberCounts& counts) {
     return {counts.begin() + kLowestNumber, counts.end()};
+}
+
+// The chance of each span's slope, for the columns and fields after the regression's own.
+std::array<double, kSpanCount> SlopeChance(const HitSeries& hits) {
+    std::array<double, kSpanCount> pSlope{};
+    for (int span = 1; span <= kSpanCount; ++span) pSlope[span - 1] = chance::SlopeP(hits, span);
+    return pSlope;
 }
 
 int ReportRegression(CliContext& context, int number) {
@@ -64,6 +73,7 @@ int ReportRegression(CliContext& context, int number) {
     report.json["spans"] = std::move(spans);
     report.table.notes.push_back("number " + std::to_string(number) + ", expected frequency " +
                                  std::string(kExpectedFrequencyText));
+    AddSlopeChance(report, SlopeChance(hits));
     WriteReport(context, report);
     return kExitDone;
 }
@@ -92,11 +102,12 @@ int ReportConjunction(CliContext& context, int number, Span span) {
         "number " + std::to_string(number) + " drawn " + std::to_string(result.drawn) +
         " times in the last " + std::to_string(spanLength) + " draws; lowest " +
         std::to_string(range.lowest) + ", highest " + std::to_string(range.highest));
+    AddCompanionChance(report, chance::JudgeCompanions(result.companions, number, result.drawn));
     WriteReport(context, report);
     return kExitDone;
 }
 
-int ReportOverdue(CliContext& context) {
+int ReportOverdue(CliContext& context, int seed) {
     const DrawHistory history = LoadCommandHistory(context);
     const OverdueResult result = ComputeOverdueScores(BuildRecentDraws(history));
 
@@ -110,6 +121,8 @@ int ReportOverdue(CliContext& context) {
     }
     report.table.notes.push_back("range " + RealText(result.overdueRange) +
                                  " (0: hot, the range: cold)");
+    AddGapChance(report,
+                 chance::JudgeGaps(history.DrawArchive(), static_cast<std::uint64_t>(seed)));
     WriteReport(context, report);
     return kExitDone;
 }
@@ -141,6 +154,7 @@ int ReportSkips(CliContext& context, int number, Span span) {
                                       ? "the last " + std::to_string(SpanDrawCount(span))
                                       : "all " + std::to_string(history.DrawCount())) +
                                  " draws; cell 99 counts skips of 99 draws or more");
+    AddSkipChance(report, chance::JudgeSkips(cells));
     WriteReport(context, report);
     return kExitDone;
 }
@@ -169,6 +183,7 @@ int ReportTrend(CliContext& context, int number, int start) {
     report.table.notes.push_back(
         "number " + std::to_string(number) + ", " + std::to_string(trend.span) + " draws from " +
         startText + " to the newest; plotted " + std::to_string(trend.plotted) + ", to " + endText);
+    AddTrendChance(report, chance::JudgeTrend(trend), trend.values.back());
     WriteReport(context, report);
     return kExitDone;
 }
@@ -194,6 +209,7 @@ int ReportChart(CliContext& context, int to) {
     report.table.notes.push_back("from Friday November 18, 1994 to " + spanText + "; lowest " +
                                  std::to_string(chart.range.lowest) + ", highest " +
                                  std::to_string(chart.range.highest));
+    AddNumberCountChance(report, chance::JudgeNumberCounts(chart.counts, to + 1));
     WriteReport(context, report);
     return kExitDone;
 }
@@ -220,9 +236,13 @@ void AddAnalysisReports(CLI::App& report, CliContext& context, CommandRegistry& 
         });
     }
     {
+        auto seed = std::make_shared<int>(static_cast<int>(chance::kDefaultSeed));
         CLI::App* command = report.add_subcommand(
             "overdue", "how far every number is overdue, from 0 (hot) to the range (cold)");
-        registry.Add(command, [&context] { return ReportOverdue(context); });
+        AddIntegerOption(command, "--seed", *seed, 0, 999999999,
+                         "the seed of the fair histories simulated, 0 to 999999999")
+            ->default_str(std::to_string(chance::kDefaultSeed));
+        registry.Add(command, [&context, seed] { return ReportOverdue(context, *seed); });
     }
     {
         auto number = std::make_shared<int>(1);

@@ -1,5 +1,7 @@
 // The reports of the history itself: draws, calendar, frequency.
+#include "analysis/chance_figures.h"
 #include "analysis/frequency_counts.h"
+#include "cli/chance_output.h"
 #include "cli/history_source.h"
 #include "cli/option_values.h"
 #include "cli/report_output.h"
@@ -98,6 +100,7 @@ int ReportFrequency(CliContext& context, Span span) {
     report.table.notes.push_back("last " + std::to_string(spanLength) + " draws: lowest " +
                                  std::to_string(range.lowest) + ", highest " +
                                  std::to_string(range.highest));
+    AddNumberCountChance(report, chance::JudgeNumberCounts(counts, spanLength));
     WriteReport(context, report);
     return kExitDone;
 }

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "analysis/chance_figures.h"
 #include "analysis/ticket_check.h"
+#include "cli/chance_output.h"
 #include "cli/cli_context.h"
 #include "cli/history_source.h"
 #include "cli/option_values.h"
@@ -162,6 +164,11 @@ int Check(CliContext& context, const std::vector<int>& numbers) {
                    std::to_string(check.drawsMatching[count]) + (count > 2 ? "," : "");
     }
     report.table.notes.push_back(summary);
+    std::vector<int> rowMatchCounts;
+    for (const TicketMatch& match : check.draws) {
+        rowMatchCounts.push_back(static_cast<int>(match.matched.size()));
+    }
+    AddCheckChance(report, chance::JudgeCheck(check, history.DrawCount()), rowMatchCounts);
     WriteReport(context, report);
     return kExitDone;
 }

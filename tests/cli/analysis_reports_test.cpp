@@ -146,8 +146,10 @@ TEST(AnalysisReports, TextAndCsv) {
     EXPECT_NE(text.out.find("{14.29%}"), std::string::npos);
     const auto csv = RunKelvara({"report", "chart", "--to", "0", "--format", "csv"}, kBuiltInOnly);
     EXPECT_EQ(csv.exitCode, 0);
-    EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')), "number,count");
-    EXPECT_NE(csv.out.find("\n3,1\n"), std::string::npos);
+    // Today's columns first, the chance figures at the right. Draw 0 holds 3: one hit in one
+    // draw, expected 1/7, sd sqrt(1/7 x 6/7), z 6/7 / sd, scipy.stats.binomtest(1, 1, 1/7).
+    EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')), "number,count,expected,sd,z,p");
+    EXPECT_NE(csv.out.find("\n3,1,0.1429,0.3499,2.449,0.1429\n"), std::string::npos) << csv.out;
 }
 
 
