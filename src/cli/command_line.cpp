@@ -5,6 +5,8 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "cli/cli_context.h"
 #include "cli/fd_output.h"
@@ -85,6 +87,15 @@ int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err,
                                        : OutputFormat::Text;
 
     const CLI::App* chosen = DeepestChosen(app);
+    // "kelvara -- add 1 2 3 4 5": the words after "--" are no command, and the window is not
+    // what was asked for.
+    std::vector<std::string> extras = app.remaining();
+    std::erase(extras, "--");
+    if (!extras.empty()) {
+        err << "kelvara: " << PrintableExcerpt(extras.front())
+            << " is not taken after \"--\"; a command comes first, see kelvara --help\n";
+        return kExitUsage;
+    }
     if (chosen == &app && startWindow) return startWindow(context.historyFile);
     const CommandRegistry::Action* action = registry.Find(chosen);
     if (action == nullptr) {

@@ -42,7 +42,7 @@ CLI::Option* AddSpanOption(CLI::App* command, int& spanLength, SpanChoices choic
                     return;
                 }
                 throw CLI::ValidationError(
-                    "--span", (text.empty() ? std::string("an empty value") : "'" + text + "'") +
+                    "--span", ShownValue(text) +
                                   " is not a span; it takes " + accepts);
             },
             accepts)
