@@ -76,6 +76,7 @@ std::string RenderView(RenderRequest& request, std::string& png) {
     char* argv[] = {name, nullptr};
     platform::Application application(argc, argv, "KV");
     KV kv(application, std::move(*request.history));
+    if (!kv.FontLoaded()) return kv.FontProblem();
     if (!kv.Start()) return "the main window could not be created";
     AnalyzerState& state = kv.State();
     if (request.number) state.testedNumber = *request.number;

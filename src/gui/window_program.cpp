@@ -1,5 +1,7 @@
 #include "gui/window_program.h"
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
@@ -53,6 +55,10 @@ int RunWindowProgram(WindowRequest& request) {
                                                        "file is left as it is."));
     }
     KV kv(application, std::move(*request.history), request.store);
+    if (!kv.FontLoaded()) {
+        std::fprintf(stderr, "kelvara: %s\n", kv.FontProblem().c_str());
+        return 1;
+    }
     if (!kv.Start()) return application.PendingExitCode().value_or(0);
     if (qEnvironmentVariableIsSet("KELVARA_QUIT_AFTER_FIRST_PAINT")) {
         kv.MainWindow()->Window().ClientWidget()->installEventFilter(new QuitAfterFirstPaint(qApp));

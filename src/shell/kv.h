@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/application.h"
 #include "views/analyzer_state.h"
@@ -24,6 +25,12 @@ class KV {
     ~KV();
     KV(const KV&) = delete;
     KV& operator=(const KV&) = delete;
+
+    // Whether the platform took the default font; without it nothing may be drawn (a
+    // platform such as minimal registers no application font).
+    bool FontLoaded() const { return m_fontLoaded; }
+    // The reason the font was not taken, for the user.
+    std::string FontProblem() const;
 
     // Constructs and shows the main window. False when it could not be created.
     bool Start();
@@ -64,6 +71,7 @@ class KV {
     platform::Application& m_application;
     AnalyzerState m_state;
     DrawStore* m_store;
+    bool m_fontLoaded = false;
     std::unique_ptr<AnalyzerWindow> m_main;
     std::unique_ptr<AnalyzerWindow> m_top;
     std::unique_ptr<AnalyzerWindow> m_sub;
