@@ -384,6 +384,50 @@ TEST_F(Hostile, JsonImportWithAByteFFInItsNamesSaysItImported) {
     EXPECT_EQ(Exported(), test_support::ReadBytes(csv.string()));
 }
 
+// Standard output fails after the draws are stored: the message says that they were.
+TEST_F(Hostile, AnImportWhoseReportCannotBeWrittenSaysTheDrawsWereStored) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const fs::path csv = m_folder / "draws.csv";
+    std::ofstream(csv) << Exported();
+    MakeHistory();
+    const auto stdoutFull = [] {
+        const int fd = open("/dev/full", O_WRONLY);
+        dup2(fd, STDOUT_FILENO);
+        close(fd);
+    };
+    for (const char* format : {"json", "text"}) {
+        const RunResult result = Run({"--format", format, "import", csv.string()}, stdoutFull);
+        EXPECT_EQ(result.exitCode, 1) << result.err;
+        EXPECT_TRUE(Holds(result.err, "436 draws were imported into " + m_history.string()))
+            << result.err;
+        EXPECT_TRUE(Holds(result.err, "the previous history is in " + m_history.string() + ".bak"))
+            << result.err;
+        EXPECT_TRUE(Holds(result.err, "standard output could not be written: No space left"))
+            << result.err;
+        EXPECT_EQ(Exported(), test_support::ReadBytes(csv.string()));
+    }
+}
+
+// A new file in a folder the user may not write: refused, with the folder named.
+TEST_F(Hostile, ANewFileInAFolderThatMayNotBeWrittenNamesTheFolder) {
+    const fs::path closed = m_folder / "closed";
+    fs::create_directories(closed);
+    test_support::ChildSetup setup;
+    if (geteuid() == 0) {
+        ASSERT_EQ(chmod(m_root.c_str(), 0755), 0);
+        ASSERT_EQ(chmod(m_folder.c_str(), 0755), 0);
+        setup = AsNobody();
+    }
+    ASSERT_EQ(chmod(closed.c_str(), 0555), 0);
+    const RunResult result = Run({"export", (closed / "new.csv").string()}, setup);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_TRUE(Holds(result.err,
+                      "cannot be created: Permission denied (the folder " + closed.string() + ")"))
+        << result.err;
+    EXPECT_TRUE(fs::is_empty(closed));
+    ASSERT_EQ(chmod(closed.c_str(), 0755), 0);
+}
+
 // ---- values and words the command line refuses -------------------------------------------
 
 struct UsageCase {
