@@ -2,12 +2,11 @@
 // uses: texts, short lines, rectangles, and a whole paint's mix on one context.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>

@@ -42,8 +42,7 @@ CLI::Option* AddSpanOption(CLI::App* command, int& spanLength, SpanChoices choic
                     return;
                 }
                 throw CLI::ValidationError(
-                    "--span", ShownValue(text) +
-                                  " is not a span; it takes " + accepts);
+                    "--span", ShownValue(text) + " is not a span; it takes " + accepts);
             },
             accepts)
         ->type_name("S")

@@ -68,7 +68,8 @@ void WriteReport(const CliContext& context, const Report& report) {
         case OutputFormat::Json:
             // A name that is not UTF-8 (a byte 0xFF in a file name) is written with replacement
             // characters rather than failing after the work is done.
-            context.out << report.json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+            context.out << report.json.dump(-1, ' ', false,
+                                            nlohmann::json::error_handler_t::replace)
                         << '\n';
             break;
         case OutputFormat::Csv:

@@ -226,11 +226,11 @@ int Import(CliContext& context, const fs::path& file, ImportMode mode) {
         return kExitDone;
     }
     // The draws are stored: whatever fails from here says so.
-    const std::string stored = std::to_string(count) + " draws were imported into " +
-                               store.File().string() +
-                               (report.json["backup"].is_null()
-                                    ? std::string()
-                                    : "; the previous history is in " + store.BackupFile().string());
+    const std::string stored =
+        std::to_string(count) + " draws were imported into " + store.File().string() +
+        (report.json["backup"].is_null()
+             ? std::string()
+             : "; the previous history is in " + store.BackupFile().string());
     try {
         WriteReport(context, report);
         context.out.flush();

@@ -1,7 +1,5 @@
 #include "gui/window_program.h"
 
-#include <cstdio>
-
 #include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
@@ -10,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QtGlobal>
+#include <cstdio>
 
 #include "platform/application.h"
 #include "platform/window.h"

@@ -13,8 +13,8 @@ namespace kelvara {
 
 KV::KV(platform::Application& application, DrawHistory history, DrawStore* store)
     : m_application(application), m_state(std::move(history)), m_store(store) {
-    m_fontLoaded =
-        m_application.SetDefaultFont(resources::DefaultFontData(), resources::kDefaultFontPixelSize);
+    m_fontLoaded = m_application.SetDefaultFont(resources::DefaultFontData(),
+                                                resources::kDefaultFontPixelSize);
     // The window layer has no icon of its own: every window takes the application's.
     QApplication::setWindowIcon(resources::ProgramIconSet());
 }
