@@ -124,9 +124,12 @@ void WriteInto(const fs::path& shown, std::string_view bytes) {
     if (const int error = WriteAndClose(fd, bytes, Sync::No); error != 0) FailErrno(shown, error);
 }
 
-// A regular file that other names share: truncated and written where it is.
+// A regular file that other names share, or another user's: truncated and written where it
+// is. Opened with O_CREAT as a shell redirect opens it, so that the kernel's rules for sticky
+// folders (fs.protected_regular: another user's file in /tmp) refuse what they refuse there.
 void WriteInPlace(const fs::path& shown, const fs::path& target, std::string_view bytes) {
-    const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+    const int fd =
+        ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) FailErrno(shown, errno);
     if (const int error = WriteAndClose(fd, bytes, Sync::Yes); error != 0) {
         FailErrno(shown, error);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -264,6 +265,41 @@ INSTANTIATE_TEST_SUITE_P(Owners, AnotherUsersFile,
                                          OwnerCase{"WritableForOthers", 0666, false, 0, true},
                                          OwnerCase{"WritableInAStickyFolder", 0666, true, 0, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A third user's file in a sticky folder everyone may write (as in /tmp): written exactly
+// when a shell redirect by the same user may write it (the kernel's fs.protected_regular
+// decides), and never handed to another owner.
+TEST_F(Hostile, AThirdUsersFileInAStickyFolderIsWrittenWhenARedirectMayWriteIt) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as nobody";
+    constexpr uid_t kThirdUser = 12345;
+    ASSERT_EQ(chmod(m_root.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(m_folder.c_str(), 01777), 0);
+    const fs::path target = m_folder / "third.csv";
+    const fs::path probe = m_folder / "probe.csv";
+    for (const fs::path& file : {target, probe}) {
+        std::ofstream(file) << "the third user's";
+        ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+        ASSERT_EQ(chown(file.c_str(), kThirdUser, kThirdUser), 0);
+    }
+    const std::string redirect = "sh -c ': > " + probe.string() + "' 2>/dev/null";
+    const pid_t shell = fork();
+    if (shell == 0) {
+        AsNobody()();
+        _exit(system(redirect.c_str()) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(shell, &status, 0), shell);
+    const bool redirectMayWrite = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+
+    const RunResult result = Run({"export", target.string()}, AsNobody());
+    EXPECT_EQ(result.exitCode, redirectMayWrite ? 0 : 1) << result.err;
+    EXPECT_EQ(test_support::ReadBytes(target.string()),
+              redirectMayWrite ? Exported() : std::string("the third user's"));
+    struct stat owner {};
+    ASSERT_EQ(stat(target.c_str(), &owner), 0);
+    EXPECT_EQ(owner.st_uid, kThirdUser);
+    EXPECT_TRUE(Temporaries(m_folder).empty());
+}
 
 // ---- temporary files ---------------------------------------------------------------------
 
