@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <clocale>
 #include <cstddef>
 #include <cstring>
@@ -27,6 +28,15 @@ namespace fs = std::filesystem;
 
 bool Holds(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+// "minimal:freetype" as a test name: minimal_freetype.
+std::string TestName(const testing::TestParamInfo<const char*>& info) {
+    std::string name = info.param;
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    return name;
 }
 
 // A private runtime folder (0700, as Qt wants it) and a history that does not exist.
@@ -268,7 +278,8 @@ TEST_P(NoFontPlatform, IsRefusedWithAMessageInsteadOfACrash) {
         << run.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Platforms, NoFontPlatform, testing::Values("minimal", "minimal:freetype"));
+INSTANTIATE_TEST_SUITE_P(Platforms, NoFontPlatform, testing::Values("minimal", "minimal:freetype"),
+                         TestName);
 
 // ---- a library posing as the window library -----------------------------------------------
 
@@ -347,7 +358,8 @@ TEST_P(CommaLocale, DrawsTheSamePictureAsTheCLocale) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, CommaLocale, testing::Values("de_DE.UTF-8", "tr_TR.UTF-8"));
+INSTANTIATE_TEST_SUITE_P(Locales, CommaLocale, testing::Values("de_DE.UTF-8", "tr_TR.UTF-8"),
+                         TestName);
 
 }  // namespace
 }  // namespace kelvara
