@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,7 +39,11 @@ Application& BenchApplication() {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         auto* made = new Application(argc, argv, "KV");
         QFile font(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"));
-        if (font.open(QIODevice::ReadOnly)) made->SetDefaultFont(font.readAll(), 12);
+        // Figures drawn in a fallback font would measure something else.
+        if (!font.open(QIODevice::ReadOnly) || !made->SetDefaultFont(font.readAll(), 12)) {
+            std::fprintf(stderr, "bench_platform: the font cannot be loaded\n");
+            std::exit(1);
+        }
         return made;
     }();
     return *application;

@@ -1,5 +1,6 @@
 // No command: the window, one copy at a time, on the stored history. A command: the command
 // line.
+#include <signal.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -46,6 +47,9 @@ int RunWindow(const std::string& historyOption) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file size limit (ulimit -f) a write fails with EFBIG, which is reported with its
+    // reason and leaves no temporary file, instead of the signal ending the program mid-write.
+    ::signal(SIGXFSZ, SIG_IGN);
     // Written through a buffer that keeps the reason of a failed write, for the message.
     kelvara::cli::FdOutputBuffer buffer(STDOUT_FILENO);
     std::ostream out(&buffer);

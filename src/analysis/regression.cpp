@@ -1,8 +1,9 @@
 #include "analysis/regression.h"
 
 #include <cassert>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <system_error>
 
 #include "analysis/frequency_counts.h"
 
@@ -17,9 +18,11 @@ HitSeries BuildHitSeries(const RecentDraws& recent, int testedNumber) {
 }
 
 std::string FixedText(double value, int decimals, int width) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    std::string text = buffer;
+    // to_chars, not printf: the same digits and '.' under every locale (de_DE would give ',').
+    char buffer[400];
+    const std::to_chars_result written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    std::string text(buffer, written.ec == std::errc() ? written.ptr : buffer);
     // "-0.00" would claim a sign that the rounded value does not have.
     if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) {
         text.erase(0, 1);

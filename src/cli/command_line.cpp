@@ -5,6 +5,8 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <string>
+#include <string_view>
 
 #include "cli/cli_context.h"
 #include "cli/fd_output.h"
@@ -87,6 +89,17 @@ int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err,
                                        : OutputFormat::Text;
 
     const CLI::App* chosen = DeepestChosen(app);
+    // "kelvara -- add 1 2 3 4 5": words after "--" are no command (CLI11 reads them and
+    // forgets them), and the window is not what was asked for.
+    if (chosen == &app) {
+        for (int i = 1; i + 1 < argc; ++i) {
+            if (std::string_view(argv[i]) == "--") {
+                err << "kelvara: " << PrintableExcerpt(argv[i + 1])
+                    << " is not taken after \"--\"; a command comes first, see kelvara --help\n";
+                return kExitUsage;
+            }
+        }
+    }
     if (chosen == &app && startWindow) return startWindow(context.historyFile);
     const CommandRegistry::Action* action = registry.Find(chosen);
     if (action == nullptr) {

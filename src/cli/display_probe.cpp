@@ -1,15 +1,21 @@
 #include "cli/display_probe.h"
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace kelvara::cli {
 namespace {
@@ -92,6 +98,119 @@ bool WaylandAnswers(const std::string& display) {
     return !runtime.empty() && ConnectUnix(runtime + "/" + display, false);
 }
 
+// What libxcb's connection error says, in words.
+std::string XcbReason(int error) {
+    switch (error) {
+        case XCB_CONN_ERROR:
+            return "the X connection setup failed (the server closed it, sent what is not X, or "
+                   "refused the authorization)";
+        case XCB_CONN_CLOSED_EXT_NOTSUPPORTED:
+            return "the X server lacks an extension that is needed";
+        case XCB_CONN_CLOSED_MEM_INSUFFICIENT:
+            return "there is not enough memory for the X connection";
+        case XCB_CONN_CLOSED_REQ_LEN_EXCEED:
+            return "the X server refused a request's length";
+        case XCB_CONN_CLOSED_PARSE_ERR:
+            return "the display name cannot be read as [host]:N[.S]";
+        case XCB_CONN_CLOSED_INVALID_SCREEN:
+            return "the X server has no such screen";
+        default:
+            return "the X connection failed (libxcb error " + std::to_string(error) + ")";
+    }
+}
+
+// A whole X connection setup, as Qt's xcb platform will make it, in a child process so that a
+// server that never answers costs a time limit instead of a hung window. Empty when it
+// succeeded, else the reason.
+std::optional<std::string> XSetupProblem(const std::string& display) {
+    // libxcb is loaded only here: the commands that show nothing never load it.
+    void* library = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+        return std::nullopt;  // Qt's xcb platform cannot start either: Qt says why
+    using Connect = xcb_connection_t* (*)(const char*, int*);
+    using HasError = int (*)(xcb_connection_t*);
+    const auto connect = reinterpret_cast<Connect>(::dlsym(library, "xcb_connect"));
+    const auto hasError = reinterpret_cast<HasError>(::dlsym(library, "xcb_connection_has_error"));
+    if (connect == nullptr || hasError == nullptr) return std::nullopt;
+
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return std::nullopt;
+    }
+    if (child == 0) {
+        ::close(ends[0]);
+        xcb_connection_t* connection = connect(display.c_str(), nullptr);
+        const auto error = static_cast<unsigned char>(hasError(connection));
+        (void)!::write(ends[1], &error, 1);
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    constexpr int kWaitMs = 5000;
+    pollfd wait{ends[0], POLLIN, 0};
+    unsigned char error = 0;
+    int polled = 0;
+    do {
+        polled = ::poll(&wait, 1, kWaitMs);
+    } while (polled < 0 && errno == EINTR);
+    const bool answered = polled == 1 && ::read(ends[0], &error, 1) == 1;
+    ::close(ends[0]);
+    if (!answered) ::kill(child, SIGKILL);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!answered) {
+        return polled == 0 ? "the X server accepted the connection but did not answer its setup "
+                             "within " +
+                                 std::to_string(kWaitMs / 1000) + " seconds"
+                           : std::string("the X connection setup ended without an answer");
+    }
+    if (error != 0) return XcbReason(error);
+    return std::nullopt;
+}
+
+// Why Qt's xcb platform could not start on DISPLAY; empty when it can.
+std::optional<std::string> XProblem(const std::string& display) {
+    if (display.empty()) return "DISPLAY is not set";
+    const std::string named = "the X display " + display + " (DISPLAY): ";
+    // A file name before the display number (/tmp/.X11-unix/X0:0) is macOS's launchd form,
+    // which Xlib on Linux does not read.
+    if (display.front() == '/') {
+        return named + "a socket file's name is not a display name on Linux; write it as :N";
+    }
+    if (!XServerAnswers(display)) return named + "nothing answers there";
+    if (const std::optional<std::string> setup = XSetupProblem(display)) return named + *setup;
+    return std::nullopt;
+}
+
+std::optional<std::string> WaylandProblem(const std::string& display) {
+    if (display.empty()) return "WAYLAND_DISPLAY is not set";
+    if (!WaylandAnswers(display)) {
+        return "the Wayland display " + display + " (WAYLAND_DISPLAY): nothing answers there";
+    }
+    return std::nullopt;
+}
+
+// The platform names of QT_QPA_PLATFORM, a list separated by ';', each without its ":options".
+std::vector<std::string> PlatformNames(const std::string& value) {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = value.find(';', start);
+        std::string entry = value.substr(start, end == std::string::npos ? end : end - start);
+        entry = entry.substr(0, entry.find(':'));
+        if (!entry.empty()) names.push_back(entry);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return names;
+}
+
+constexpr const char* kWithoutDisplay = "; the commands work without a display, see kelvara --help";
+
 }  // namespace
 
 // Qt aborts when its platform cannot reach a display; the reason is said here instead,
@@ -100,26 +219,50 @@ std::optional<std::string> DisplayProblem() {
     const std::string platform = Environment("QT_QPA_PLATFORM");
     const std::string x = Environment("DISPLAY");
     const std::string wayland = Environment("WAYLAND_DISPLAY");
-    const bool wantsX = platform.empty() || platform.rfind("xcb", 0) == 0;
-    const bool wantsWayland = platform.empty() || platform.rfind("wayland", 0) == 0;
-    // Another platform (offscreen, vnc, eglfs, a list of choices) is Qt's to judge.
-    if (!wantsX && !wantsWayland) return std::nullopt;
-    if (wantsX && !x.empty() && XServerAnswers(x)) return std::nullopt;
-    if (wantsWayland && !wayland.empty() && WaylandAnswers(wayland)) return std::nullopt;
+    const std::vector<std::string> names = PlatformNames(platform);
 
-    std::string named;
-    if (wantsX && !x.empty()) named = "the X display " + x + " (DISPLAY)";
-    if (wantsWayland && !wayland.empty()) {
-        named += (named.empty() ? "" : " nor ") +
-                 ("the Wayland display " + wayland + " (WAYLAND_DISPLAY)");
+    if (names.empty()) {
+        // Qt's own choice: X, or Wayland where there is no X.
+        const std::optional<std::string> xProblem = XProblem(x);
+        if (!xProblem) return std::nullopt;
+        const std::optional<std::string> waylandProblem = WaylandProblem(wayland);
+        if (!waylandProblem) return std::nullopt;
+        if (x.empty() && wayland.empty()) {
+            return "no display to show the window on (DISPLAY is not set); the commands work "
+                   "without one, see kelvara --help";
+        }
+        std::string named;
+        if (!x.empty()) named = *xProblem;
+        if (!wayland.empty()) named += (named.empty() ? "" : " nor ") + *waylandProblem;
+        return "cannot open " + named + kWithoutDisplay;
     }
-    if (named.empty()) {
-        return "no display to show the window on (DISPLAY is not set); the commands work "
-               "without one, see kelvara --help";
+
+    // Qt tries the platforms in their order and takes the first that starts.
+    std::string failures;
+    for (const std::string& name : names) {
+        std::optional<std::string> problem;
+        if (name == "xcb") {
+            problem = XProblem(x);
+        } else if (name.rfind("wayland", 0) == 0) {
+            problem = WaylandProblem(wayland);
+        } else {
+            return std::nullopt;  // another platform (offscreen, vnc, eglfs) is Qt's to judge
+        }
+        if (!problem) return std::nullopt;
+        failures += (failures.empty() ? "" : "; ") + name + ": " + *problem;
     }
-    return "cannot open " + named +
-           ": nothing answers there; the commands work without a "
-           "display, see kelvara --help";
+    if (names.size() == 1) {
+        const bool unset = failures.ends_with("is not set");
+        if (unset) {
+            return "no display to show the window on (" + failures.substr(names[0].size() + 2) +
+                   ", QT_QPA_PLATFORM=" + platform +
+                   "); the commands work without one, see "
+                   "kelvara --help";
+        }
+        return "cannot open " + failures.substr(names[0].size() + 2) + kWithoutDisplay;
+    }
+    return "cannot open any platform of QT_QPA_PLATFORM=" + platform + " (" + failures + ")" +
+           kWithoutDisplay;
 }
 
 }  // namespace kelvara::cli

@@ -1,6 +1,7 @@
 // Whether the window can be shown: Qt aborts when its platform cannot reach a display, so
-// the reason is found here first, before any Qt object exists, by a plain connect to the X or
-// Wayland socket. Knows nothing of the window itself.
+// the reason is found here first, before any Qt object exists: for X a whole connection setup
+// by libxcb in a child process with a time limit, for Wayland a connect to its socket, for each
+// platform of QT_QPA_PLATFORM's fallback list in turn. Knows nothing of the window itself.
 #pragma once
 
 #include <optional>
@@ -9,7 +10,7 @@
 namespace kelvara::cli {
 
 // Empty when the window can be shown (or another platform, such as offscreen, is Qt's to
-// judge); else a message that names the display and what is wrong with it.
+// judge); else a message that names the display, the platform that failed and what is wrong.
 std::optional<std::string> DisplayProblem();
 
 }  // namespace kelvara::cli

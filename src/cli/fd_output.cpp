@@ -44,4 +44,9 @@ int FdOutputBuffer::sync() {
     return Drain() ? 0 : -1;
 }
 
+int OutputError(const std::ostream& out) {
+    const auto* buffer = dynamic_cast<const FdOutputBuffer*>(out.rdbuf());
+    return buffer != nullptr ? buffer->Error() : 0;
+}
+
 }  // namespace kelvara::cli

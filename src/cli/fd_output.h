@@ -3,6 +3,7 @@
 // nothing of what is written.
 #pragma once
 
+#include <ostream>
 #include <streambuf>
 #include <vector>
 
@@ -29,5 +30,8 @@ private:
     int m_error = 0;
     std::vector<char> m_buffer;
 };
+
+// The reason a write to `out` failed: its FdOutputBuffer's errno, else 0.
+int OutputError(const std::ostream& out);
 
 }  // namespace kelvara::cli

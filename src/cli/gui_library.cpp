@@ -45,10 +45,28 @@ const gui::GuiEntry& LoadGuiLibrary() {
         using EntryFunction = const gui::GuiEntry* (*)();
         const auto function = reinterpret_cast<EntryFunction>(dlsym(library, gui::kGuiEntrySymbol));
         if (function == nullptr) {
-            reasons += "; " + place.string() + " has no entry point";
+            reasons += "; " + place.string() + ": it has no entry point " + gui::kGuiEntrySymbol;
             continue;
         }
-        entry = function();
+        // A library of another program or build under the same name: refused before any of
+        // its table is called.
+        const gui::GuiEntry* found = function();
+        if (found == nullptr) {
+            reasons += "; " + place.string() + ": its entry point returns no table";
+            continue;
+        }
+        if (found->magic != gui::kGuiEntryMagic) {
+            reasons += "; " + place.string() + ": not this program's window library";
+            continue;
+        }
+        if (found->version != gui::kGuiEntryVersion || found->size != sizeof(gui::GuiEntry) ||
+            found->runWindow == nullptr || found->render == nullptr) {
+            reasons += "; " + place.string() + ": a window library of another version (" +
+                       std::to_string(found->version) + "; this program needs " +
+                       std::to_string(gui::kGuiEntryVersion) + ")";
+            continue;
+        }
+        entry = found;
         return *entry;
     }
     throw CommandFailure(std::string("the window library ") + kLibraryName + " cannot be loaded" +

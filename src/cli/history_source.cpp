@@ -43,8 +43,7 @@ CLI::Option* AddSpanOption(CLI::App* command, Span& span, SpanChoices choices) {
                     return;
                 }
                 throw CLI::ValidationError(
-                    "--span", (text.empty() ? std::string("an empty value") : "'" + text + "'") +
-                                  " is not a span; it takes " + accepts);
+                    "--span", ShownValue(text) + " is not a span; it takes " + accepts);
             },
             accepts)
         ->type_name("S")

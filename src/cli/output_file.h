@@ -9,13 +9,19 @@ namespace kelvara::cli {
 
 // Writes `bytes` to `file`, checking every write, the sync and the close; throws
 // CommandFailure naming the file and the system's reason.
+// - The history and its companions (-wal, -shm, -journal, .bak) are never an output: the same
+//   file by device and inode where it exists, by name where it does not yet.
+// - A file this user may not write is refused, as a shell redirect would refuse it.
 // - A symbolic link is followed: its target is written, the link stays.
-// - A regular file is replaced whole through a temporary file beside it and a rename, keeping
-//   its permission bits; a failure leaves the old file as it was. A file with more than one
-//   hard link is written in place instead, so that every name keeps seeing it.
+// - A regular file is replaced whole through a temporary file beside it (an unpredictable
+//   name, removed on every failure) and a rename, keeping its permission bits; a failure
+//   leaves the old file as it was. A file with more than one hard link, or another user's
+//   file, is written in place instead, so that every name keeps seeing it and its owner stays.
 // - A new file is made with the usual 0666 less the umask.
-// - A device or FIFO (and so standard output by name) is written into as it is, never replaced.
+// - Any other existing file (a device, a FIFO, a pipe named as /dev/stdout or /proc/self/fd/N)
+//   is written into as it is, never replaced, as `cat > PATH` would.
 // - A folder or a socket is refused.
-void WriteOutputFile(const std::filesystem::path& file, std::string_view bytes);
+void WriteOutputFile(const std::filesystem::path& file, std::string_view bytes,
+                     const std::filesystem::path& history);
 
 }  // namespace kelvara::cli

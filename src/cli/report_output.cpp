@@ -66,7 +66,11 @@ void WriteCsv(std::ostream& out, const Table& table) {
 void WriteReport(const CliContext& context, const Report& report) {
     switch (context.format) {
         case OutputFormat::Json:
-            context.out << report.json.dump() << '\n';
+            // A name that is not UTF-8 (a byte 0xFF in a file name) is written with replacement
+            // characters rather than failing after the work is done.
+            context.out << report.json.dump(-1, ' ', false,
+                                            nlohmann::json::error_handler_t::replace)
+                        << '\n';
             break;
         case OutputFormat::Csv:
             WriteCsv(context.out, report.table);

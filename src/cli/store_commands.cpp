@@ -11,6 +11,7 @@
 #include "analysis/ticket_check.h"
 #include "cli/chance_output.h"
 #include "cli/cli_context.h"
+#include "cli/fd_output.h"
 #include "cli/history_source.h"
 #include "cli/option_values.h"
 #include "cli/output_file.h"
@@ -282,7 +283,27 @@ int Import(CliContext& context, const fs::path& file, ImportMode mode,
              report.json["stored"].get<bool>() ? "yes" : "no",
              report.json["backup"].is_null() ? "" : report.json["backup"].get<std::string>()});
     }
-    WriteReport(context, report);
+    if (mode == ImportMode::DryRun) {
+        WriteReport(context, report);
+        return kExitDone;
+    }
+    // The draws are stored: whatever fails from here says so.
+    const std::string stored =
+        std::to_string(count) + " draws were imported into " + store.File().string() +
+        (report.json["backup"].is_null()
+             ? std::string()
+             : "; the previous history is in " + store.BackupFile().string());
+    try {
+        WriteReport(context, report);
+        context.out.flush();
+    } catch (const std::exception& e) {
+        throw CommandFailure(stored + "; but the report could not be written: " + e.what());
+    }
+    if (!context.out) {
+        const int error = OutputError(context.out);
+        throw CommandFailure(stored + "; but standard output could not be written" +
+                             (error != 0 ? std::string(": ") + std::strerror(error) : ""));
+    }
     return kExitDone;
 }
 
@@ -293,7 +314,7 @@ int Export(CliContext& context, const std::string& file) {
         context.out << text;
         return kExitDone;
     }
-    WriteOutputFile(file, text);
+    WriteOutputFile(file, text, CommandHistoryFile(context));
     context.err << "kelvara: " << history.DrawCount() << " draws exported to " << file << '\n';
     return kExitDone;
 }

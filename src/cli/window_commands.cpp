@@ -123,9 +123,8 @@ RandomSet ParseSet(const std::string& text) {
         const std::optional<int> value = ParseDecimal(std::string_view(text).substr(
             start, comma == std::string::npos ? comma : comma - start));
         if (!value || *value < 1 || *value > 35) {
-            throw UsageError("--set: '" + text +
-                             "' is not five distinct numbers 1 to 35 written "
-                             "a,b,c,d,e");
+            throw UsageError("--set: " + ShownValue(text) +
+                             " is not five distinct numbers 1 to 35 written a,b,c,d,e");
         }
         numbers.push_back(*value);
         if (comma == std::string::npos) break;
@@ -134,9 +133,8 @@ RandomSet ParseSet(const std::string& text) {
     std::vector<int> sorted = numbers;
     std::sort(sorted.begin(), sorted.end());
     if (numbers.size() != 5 || std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
-        throw UsageError("--set: '" + text +
-                         "' is not five distinct numbers 1 to 35 written "
-                         "a,b,c,d,e");
+        throw UsageError("--set: " + ShownValue(text) +
+                         " is not five distinct numbers 1 to 35 written a,b,c,d,e");
     }
     RandomSet set{};
     for (std::size_t i = 0; i < set.size(); ++i) set[i] = static_cast<std::uint8_t>(numbers[i]);
@@ -186,7 +184,7 @@ int Render(CliContext& context, const RenderOptions& options) {
     std::string png;
     const std::string failure = LoadGuiLibrary().render(request, png);
     if (!failure.empty()) throw CommandFailure(options.output + ": " + failure);
-    WriteOutputFile(options.output, png);
+    WriteOutputFile(options.output, png, CommandHistoryFile(context));
     return kExitDone;
 }
 

@@ -3,6 +3,7 @@
 // starts and ends without loading Qt. Free of Qt itself, so the command line can include it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -35,7 +36,16 @@ struct RenderRequest {
     std::optional<RandomSet> set;
 };
 
+// What the table starts with, so that the program knows it is its own library's, of its own
+// layout: a foreign library that exports the same symbol, or one of another build, is refused.
+inline constexpr std::uint32_t kGuiEntryMagic = 0x4B564755;  // "KVGU"
+// Raised with every change of the table or of the requests.
+inline constexpr std::uint32_t kGuiEntryVersion = 1;
+
 struct GuiEntry {
+    std::uint32_t magic;
+    std::uint32_t version;
+    std::uint32_t size;  // sizeof(GuiEntry) where the library was built
     // The exit code of the window program.
     int (*runWindow)(WindowRequest& request);
     // The picture as PNG bytes in png; empty when it was drawn, else what went wrong.

@@ -67,6 +67,7 @@ std::string RenderView(RenderRequest& request, std::string& png) {
     char* argv[] = {name, nullptr};
     platform::Application application(argc, argv, "KV");
     KV kv(application, std::move(*request.history));
+    if (!kv.FontLoaded()) return kv.FontProblem();
     if (!kv.Start()) return "the main window could not be created";
     AnalyzerModel& model = kv.Model();
     if (request.number) model.SetTestedNumber(*request.number);

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QtGlobal>
+#include <cstdio>
 
 #include "platform/application.h"
 #include "platform/window.h"
@@ -53,6 +54,10 @@ int RunWindowProgram(WindowRequest& request) {
                                                        "file is left as it is."));
     }
     KV kv(application, std::move(*request.history), request.store);
+    if (!kv.FontLoaded()) {
+        std::fprintf(stderr, "kelvara: %s\n", kv.FontProblem().c_str());
+        return 1;
+    }
     if (!kv.Start()) return application.PendingExitCode().value_or(0);
     if (qEnvironmentVariableIsSet("KELVARA_QUIT_AFTER_FIRST_PAINT")) {
         kv.MainWindow()->Window().ClientWidget()->installEventFilter(new QuitAfterFirstPaint(qApp));

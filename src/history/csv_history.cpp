@@ -7,6 +7,8 @@
 #include <climits>
 #include <optional>
 
+#include "history/decimal_text.h"
+#include "history/draw_history.h"
 
 namespace kelvara {
 namespace {
@@ -62,24 +64,14 @@ void SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
 // The field as it may be shown in a message: short, printable.
 std::string Shown(std::string_view field) {
     constexpr std::size_t kLongest = 24;
-    std::string text;
-    for (std::size_t i = 0; i < field.size() && i < kLongest; ++i) {
-        const auto c = static_cast<unsigned char>(field[i]);
-        text += (c >= 0x20 && c < 0x7f) ? static_cast<char>(c) : '?';
-    }
-    if (field.size() > kLongest) text += "...";
-    return "'" + text + "'";
+    return PrintableExcerpt(field, kLongest);
 }
 
-// A whole number of at most nine digits, so that it cannot overflow.
+// A whole number in plain decimal, within int.
 bool ParseCount(std::string_view field, int& value) {
-    if (field.empty() || field.size() > 9) return false;
-    value = 0;
-    for (char c : field) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    return true;
+    const std::optional<int> parsed = ParseDecimal(field);
+    if (parsed) value = *parsed;
+    return parsed.has_value();
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {

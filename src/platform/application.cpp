@@ -13,6 +13,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cassert>
+#include <clocale>
 #include <vector>
 
 #include "platform/geometry.h"
@@ -90,6 +91,9 @@ Application::Application(int& argc, char** argv, const std::string& name)
     m_impl->name = name;
     // No display name: Qt would add it to every caption.
     m_impl->qt = std::make_unique<QApplication>(argc, argv);
+    // QApplication takes the user's locale for the C library (setlocale(LC_ALL, "")); every
+    // number a window draws is written the one way, "0.86", under de_DE or tr_TR as well.
+    std::setlocale(LC_NUMERIC, "C");
     // The program ends when it says so, not when Qt sees no window left.
     QApplication::setQuitOnLastWindowClosed(false);
     // The layouts were made for flat grey three-dimensional buttons and menus: Qt's
@@ -102,11 +106,13 @@ Application::Application(int& argc, char** argv, const std::string& name)
 
 Application::~Application() = default;
 
-void Application::SetDefaultFont(const QByteArray& fontData, int pixelSize) {
+bool Application::SetDefaultFont(const QByteArray& fontData, int pixelSize) {
+    // Checked in every build: a platform without a font database of its own (minimal) takes
+    // no application font, and the program must say so rather than crash.
     const int id = QFontDatabase::addApplicationFontFromData(fontData);
-    assert(id >= 0 && "the default font cannot be read");
+    if (id < 0) return false;
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    assert(!families.isEmpty());
+    if (families.isEmpty()) return false;
     // Weight and style from the file itself, so that a regular face of the same family
     // installed on the machine is not taken instead.
     const QRawFont raw(fontData, pixelSize);
@@ -117,6 +123,7 @@ void Application::SetDefaultFont(const QByteArray& fontData, int pixelSize) {
     font.setStyleStrategy(QFont::NoAntialias);
     font.setHintingPreference(QFont::PreferFullHinting);
     QApplication::setFont(font);
+    return true;
 }
 
 int Application::Run() {

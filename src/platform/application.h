@@ -28,8 +28,9 @@ class Application {
     Application& operator=(const Application&) = delete;
 
     // The font every window draws its text with (a TrueType file's bytes), without
-    // antialiasing, at the given pixel size.
-    void SetDefaultFont(const QByteArray& fontData, int pixelSize);
+    // antialiasing, at the given pixel size. False when the platform does not take it (its
+    // font database registers no application font): nothing is changed then.
+    [[nodiscard]] bool SetDefaultFont(const QByteArray& fontData, int pixelSize);
 
     // Runs the message loop until Quit; returns the exit code given to Quit. After a Quit
     // made before the loop runs, it returns that code at once.

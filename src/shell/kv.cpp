@@ -1,6 +1,7 @@
 #include "shell/kv.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <cassert>
 
 #include "resources/artwork.h"
@@ -12,9 +13,17 @@ namespace kelvara {
 
 KV::KV(platform::Application& application, DrawHistory history, DrawStore* store)
     : m_application(application), m_model(std::move(history)), m_store(store) {
-    m_application.SetDefaultFont(resources::DefaultFontData(), resources::kDefaultFontPixelSize);
+    m_fontLoaded = m_application.SetDefaultFont(resources::DefaultFontData(),
+                                                resources::kDefaultFontPixelSize);
     // The window layer has no icon of its own: every window takes the application's.
     QApplication::setWindowIcon(resources::ProgramIconSet());
+}
+
+std::string KV::FontProblem() const {
+    return "the window's font cannot be registered on the Qt platform " +
+           QGuiApplication::platformName().toStdString() +
+           ", which takes no font of a program's own; use another platform (xcb, wayland or "
+           "offscreen in QT_QPA_PLATFORM)";
 }
 
 KV::~KV() {
@@ -25,6 +34,8 @@ KV::~KV() {
 
 bool KV::Start() {
     assert(m_main == nullptr);
+    // Every text would be drawn in a font that is not there.
+    if (!m_fontLoaded) return false;
     m_main = std::make_unique<AnalyzerWindow>(*this, ViewState::MainOnly, nullptr);
     if (!m_main->Window().Show()) {
         m_main.reset();

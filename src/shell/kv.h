@@ -26,6 +26,12 @@ class KV {
     KV(const KV&) = delete;
     KV& operator=(const KV&) = delete;
 
+    // Whether the platform took the default font; without it nothing may be drawn (a
+    // platform such as minimal registers no application font).
+    bool FontLoaded() const { return m_fontLoaded; }
+    // The reason the font was not taken, for the user.
+    std::string FontProblem() const;
+
     // Constructs and shows the main window. False when it could not be created.
     bool Start();
     // The message loop, until the main window is closed; the exit code.
@@ -74,6 +80,7 @@ class KV {
     platform::Application& m_application;
     AnalyzerModel m_model;
     DrawStore* m_store;
+    bool m_fontLoaded = false;
     std::unique_ptr<AnalyzerWindow> m_main;
     std::unique_ptr<AnalyzerWindow> m_top;
     std::unique_ptr<AnalyzerWindow> m_sub;

@@ -26,7 +26,7 @@ class ApplicationEnvironment : public ::testing::Environment {
         g_application = std::make_unique<Application>(argc, argv, "test_platform");
         QFile font(kFontFile);
         ASSERT_TRUE(font.open(QIODevice::ReadOnly)) << kFontFile;
-        g_application->SetDefaultFont(font.readAll(), kFontPixelSize);
+        ASSERT_TRUE(g_application->SetDefaultFont(font.readAll(), kFontPixelSize));
     }
     void TearDown() override { g_application.reset(); }
 };

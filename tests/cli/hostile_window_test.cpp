@@ -1,0 +1,365 @@
+// What a hostile setting does to the window and render: X listeners that accept and close,
+// send garbage or never answer, a socket file as DISPLAY, Qt's platform fallback list, a
+// platform that takes no application font, a library posing as the window library, and a
+// locale that writes numbers with a comma.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <clocale>
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+#include "run_kelvara.h"
+
+namespace kelvara {
+namespace {
+
+using test_support::RunKelvara;
+using test_support::RunResult;
+namespace fs = std::filesystem;
+
+bool Holds(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// "minimal:freetype" as a test name: minimal_freetype.
+std::string TestName(const testing::TestParamInfo<const char*>& info) {
+    std::string name = info.param;
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    return name;
+}
+
+// A private runtime folder (0700, as Qt wants it) and a history that does not exist.
+class HostileWindow : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kelvara-window-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern;
+        fs::create_directories(m_folder / "run");
+        fs::create_directories(m_folder / "data");
+        ASSERT_EQ(chmod((m_folder / "run").c_str(), 0700), 0);
+    }
+    void TearDown() override { fs::remove_all(m_folder); }
+
+    // The environment of a window start: only what the test names is set.
+    std::vector<std::string> Environment(std::vector<std::string> extra) const {
+        std::vector<std::string> environment = {
+            "XDG_RUNTIME_DIR=" + (m_folder / "run").string(),
+            "XDG_DATA_HOME=" + (m_folder / "data").string(),
+            "KELVARA_HISTORY=" + (m_folder / "none.sqlite3").string(),
+            "QT_QPA_PLATFORM=",
+            "DISPLAY=",
+            "WAYLAND_DISPLAY=",
+            "KELVARA_QUIT_AFTER_FIRST_PAINT=1"};
+        environment.insert(environment.end(), extra.begin(), extra.end());
+        return environment;
+    }
+
+    fs::path m_folder;
+};
+
+// ---- X listeners that are no X server -----------------------------------------------------
+
+enum class Listener { AcceptsThenCloses, SendsGarbage, NeverAnswers };
+
+// A listener on the abstract socket an X display number names ("@/tmp/.X11-unix/XN", which
+// libxcb tries first), served by a child process; nothing in the file system.
+class FakeXServer {
+  public:
+    explicit FakeXServer(Listener behaviour) {
+        for (int n = 150; n < 400 && m_fd < 0; ++n) {
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const std::string name = "/tmp/.X11-unix/X" + std::to_string(n);
+            std::memcpy(address.sun_path + 1, name.data(), name.size());
+            const auto length =
+                static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+            if (!fs::exists(name) &&
+                bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
+                listen(fd, 8) == 0) {
+                m_fd = fd;
+                m_display = ":" + std::to_string(n);
+            } else {
+                close(fd);
+            }
+        }
+        if (m_fd < 0 || behaviour == Listener::NeverAnswers) return;  // the backlog accepts
+        m_child = fork();
+        if (m_child == 0) {
+            for (;;) {
+                const int connection = accept(m_fd, nullptr, nullptr);
+                if (connection < 0) continue;
+                if (behaviour == Listener::SendsGarbage) {
+                    char request[64];
+                    (void)!read(connection, request, sizeof request);
+                    // A setup reply header that is none: an unknown status, no more to read.
+                    const char garbage[8] = {0x42, 'g', 'a', 'r', 'b', 'a', 0, 0};
+                    (void)!write(connection, garbage, sizeof garbage);
+                }
+                close(connection);
+            }
+        }
+    }
+    ~FakeXServer() {
+        if (m_child > 0) {
+            kill(m_child, SIGKILL);
+            waitpid(m_child, nullptr, 0);
+        }
+        if (m_fd >= 0) close(m_fd);
+    }
+    FakeXServer(const FakeXServer&) = delete;
+    FakeXServer& operator=(const FakeXServer&) = delete;
+
+    const std::string& Display() const { return m_display; }
+
+  private:
+    int m_fd = -1;
+    pid_t m_child = -1;
+    std::string m_display;
+};
+
+struct ListenerCase {
+    const char* name;
+    Listener behaviour;
+    const char* reason;
+    friend void PrintTo(const ListenerCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class XListener : public HostileWindow, public testing::WithParamInterface<ListenerCase> {};
+
+TEST_P(XListener, IsNamedWithItsReasonAndExitsOne) {
+    const FakeXServer server(GetParam().behaviour);
+    ASSERT_FALSE(server.Display().empty()) << "no free display number";
+    for (const std::string& platform : {std::string(), std::string("xcb")}) {
+        const RunResult run = RunKelvara(
+            {}, Environment({"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=" + platform}));
+        EXPECT_EQ(run.exitCode, 1) << platform << ": " << run.err;
+        EXPECT_TRUE(Holds(run.err, "cannot open the X display " + server.Display() + " (DISPLAY)"))
+            << run.err;
+        EXPECT_TRUE(Holds(run.err, GetParam().reason)) << run.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listeners, XListener,
+    testing::Values(ListenerCase{"AcceptsThenCloses", Listener::AcceptsThenCloses,
+                                 "the X connection setup failed"},
+                    // libxcb may wait on for the rest of a reply it
+                    // cannot read: either reason is the X setup's.
+                    ListenerCase{"SendsGarbage", Listener::SendsGarbage, "(DISPLAY): the X "},
+                    ListenerCase{"NeverAnswers", Listener::NeverAnswers,
+                                 "did not answer its setup within"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HostileWindow, ASocketFileFollowedByADisplayNumberIsRefusedWithTheForm) {
+    const FakeXServer server(Listener::AcceptsThenCloses);
+    const std::string display = "/tmp/.X11-unix/X" + server.Display().substr(1) + ":0";
+    const RunResult run = RunKelvara({}, Environment({"DISPLAY=" + display}));
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_TRUE(Holds(run.err, "cannot open the X display " + display)) << run.err;
+    EXPECT_TRUE(Holds(run.err, "write it as :N")) << run.err;
+}
+
+// ---- Qt's platform fallback list ----------------------------------------------------------
+
+struct PlatformCase {
+    const char* name;
+    const char* platform;
+    bool xListener;  // DISPLAY names a listener that closes; else DISPLAY is not set
+    std::vector<std::string> words;
+    friend void PrintTo(const PlatformCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class PlatformList : public HostileWindow, public testing::WithParamInterface<PlatformCase> {};
+
+TEST_P(PlatformList, NamesEveryPlatformThatFailed) {
+    const FakeXServer server(Listener::AcceptsThenCloses);
+    const PlatformCase& row = GetParam();
+    const RunResult run = RunKelvara(
+        {}, Environment({std::string("QT_QPA_PLATFORM=") + row.platform,
+                         row.xListener ? "DISPLAY=" + server.Display() : std::string("DISPLAY=")}));
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    for (const std::string& word : row.words) {
+        EXPECT_TRUE(Holds(run.err, word)) << word << " not in: " << run.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, PlatformList,
+                         testing::Values(PlatformCase{"WaylandThenXWithNoDisplay",
+                                                      "wayland;xcb",
+                                                      false,
+                                                      {"QT_QPA_PLATFORM=wayland;xcb",
+                                                       "wayland: WAYLAND_DISPLAY is not set",
+                                                       "xcb: DISPLAY is not set"}},
+                                         PlatformCase{"WaylandThenXWithABadServer",
+                                                      "wayland;xcb",
+                                                      true,
+                                                      {"wayland: WAYLAND_DISPLAY is not set",
+                                                       "xcb: the X display :", "setup failed"}},
+                                         PlatformCase{"XWithOptionsThenWayland",
+                                                      "xcb:nomitshm;wayland-egl",
+                                                      true,
+                                                      {"xcb: the X display :",
+                                                       "wayland-egl: WAYLAND_DISPLAY is not set"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A real X server (Debian's Xvfb), started for the test and ready when it names its display.
+class Xvfb {
+  public:
+    Xvfb() {
+        int ends[2];
+        if (pipe(ends) != 0) return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(ends[0]);
+            const std::string fd = std::to_string(ends[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
+                   "800x600x24", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ends[1]);
+        std::string number;
+        char c = 0;
+        while (read(ends[0], &c, 1) == 1 && c != '\n') number += c;
+        close(ends[0]);
+        if (!number.empty()) m_display = ":" + number;
+    }
+    ~Xvfb() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+    const std::string& Display() const { return m_display; }
+
+  private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+TEST_F(HostileWindow, WaylandThenXStartsOnXWhenOnlyXIsThere) {
+    if (system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+    const Xvfb server;
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    // Under the sanitizers, the leaks of the system's own libraries on a real display are
+    // those the window test on Xvfb knows.
+    const fs::path suppressions =
+        fs::path(__FILE__).parent_path().parent_path() / "shell" / "lsan.supp";
+    const RunResult run =
+        RunKelvara({}, Environment({"QT_QPA_PLATFORM=wayland;xcb", "DISPLAY=" + server.Display(),
+                                    "LSAN_OPTIONS=suppressions=" + suppressions.string()}));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(Holds(run.err, "DISPLAY is not set")) << run.err;
+}
+
+// ---- a platform without application fonts -------------------------------------------------
+
+class NoFontPlatform : public HostileWindow, public testing::WithParamInterface<const char*> {};
+
+TEST_P(NoFontPlatform, IsRefusedWithAMessageInsteadOfACrash) {
+    const RunResult run =
+        RunKelvara({}, Environment({std::string("QT_QPA_PLATFORM=") + GetParam()}));
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_TRUE(Holds(run.err, "the window's font cannot be registered on the Qt platform minimal"))
+        << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, NoFontPlatform, testing::Values("minimal", "minimal:freetype"),
+                         TestName);
+
+// ---- a library posing as the window library -----------------------------------------------
+
+struct ForeignCase {
+    const char* name;
+    const char* library;
+    const char* reason;
+    friend void PrintTo(const ForeignCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class ForeignLibrary : public HostileWindow, public testing::WithParamInterface<ForeignCase> {};
+
+// The program copied into a folder with the foreign library beside it, where it looks first.
+TEST_P(ForeignLibrary, IsRefusedWithItsPathAndNothingIsWritten) {
+    const fs::path program = m_folder / "kelvara";
+    const fs::path library = m_folder / "libkelvara_gui.so";
+    fs::copy_file(KELVARA_EXE, program);
+    fs::copy_file(GetParam().library, library);
+    const fs::path png = m_folder / "main.png";
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"render", "main", "--output", png.string()},
+          std::vector<std::string>{}}) {
+        // RunKelvara runs the built program; this copy is run through the same shell-free path.
+        const RunResult run = RunKelvara(
+            arguments, Environment({"QT_QPA_PLATFORM=offscreen"}), [&program, &arguments] {
+                std::vector<char*> argv{const_cast<char*>(program.c_str())};
+                for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+                argv.push_back(nullptr);
+                execv(program.c_str(), argv.data());
+                _exit(127);
+            });
+        const std::string what = arguments.empty() ? "window" : "render";
+        EXPECT_EQ(run.exitCode, 1) << what << ": " << run.err;
+        EXPECT_TRUE(Holds(run.err, library.string() + ": " + GetParam().reason))
+            << what << ": " << run.err;
+        EXPECT_FALSE(fs::exists(png));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Libraries, ForeignLibrary,
+    testing::Values(ForeignCase{"EntryReturnsNull", KELVARA_FOREIGN_NULL_LIBRARY,
+                                "its entry point returns no table"},
+                    ForeignCase{"ForeignTable", KELVARA_FOREIGN_TABLE_LIBRARY,
+                                "not this program's window library"},
+                    ForeignCase{"AnotherVersion", KELVARA_FOREIGN_VERSION_LIBRARY,
+                                "a window library of another version"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- locales that write a decimal comma ---------------------------------------------------
+
+bool LocaleInstalled(const char* name) {
+    locale_t locale = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
+    if (locale == static_cast<locale_t>(nullptr)) return false;
+    freelocale(locale);
+    return true;
+}
+
+class CommaLocale : public HostileWindow, public testing::WithParamInterface<const char*> {};
+
+// The views draw every number as they do in the C locale: the same picture, pixel for pixel.
+TEST_P(CommaLocale, DrawsTheSamePictureAsTheCLocale) {
+    if (!LocaleInstalled(GetParam())) GTEST_SKIP() << GetParam() << " is not installed";
+    for (const char* view : {"regression", "frequency", "chart", "trend", "skips"}) {
+        const fs::path plain = m_folder / (std::string(view) + "-c.png");
+        const fs::path local = m_folder / (std::string(view) + "-local.png");
+        const RunResult c =
+            RunKelvara({"render", view, "--output", plain.string()}, Environment({"LC_ALL=C"}));
+        ASSERT_EQ(c.exitCode, 0) << c.err;
+        const RunResult comma = RunKelvara({"render", view, "--output", local.string()},
+                                           Environment({std::string("LC_ALL=") + GetParam()}));
+        ASSERT_EQ(comma.exitCode, 0) << comma.err;
+        EXPECT_TRUE(test_support::ReadBytes(plain.string()) ==
+                    test_support::ReadBytes(local.string()))
+            << view << " differs under " << GetParam();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, CommaLocale, testing::Values("de_DE.UTF-8", "tr_TR.UTF-8"),
+                         TestName);
+
+}  // namespace
+}  // namespace kelvara
