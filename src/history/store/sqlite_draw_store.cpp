@@ -1,140 +1,32 @@
 #include "history/store/sqlite_draw_store.h"
 
-#include <array>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <array>
 #include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 
 #include "history/builtin_history.h"
+#include "history/store/sqlite_connection.h"
 
 namespace kelvara {
 namespace fs = std::filesystem;
 namespace {
 
-// Long enough to wait out another program's transaction, short enough to report a lock.
-constexpr int kBusyTimeoutMs = 5000;
-
-class Statement {
-  public:
-    Statement(sqlite3* db, const char* sql) {
-        m_rc = sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr);
-    }
-    ~Statement() { sqlite3_finalize(m_statement); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool Prepared() const { return m_rc == SQLITE_OK; }
-    sqlite3_stmt* Get() const { return m_statement; }
-    int Step() { return sqlite3_step(m_statement); }
-
-  private:
-    sqlite3_stmt* m_statement = nullptr;
-    int m_rc = SQLITE_ERROR;
-};
-
-// Constant SQL only: every value goes through a bound parameter.
-bool Exec(sqlite3* db, const char* sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-std::string Quoted(const fs::path& file) {
-    return file.string();
-}
-
-// The operating system's word for an I/O failure ("File too large", "Read-only file system"),
-// which SQLite's own message leaves out.
-std::string SystemError(sqlite3* db) {
-    const int primary = sqlite3_errcode(db) & 0xff;
-    if (primary != SQLITE_IOERR && primary != SQLITE_FULL && primary != SQLITE_CANTOPEN) return {};
-    const int error = sqlite3_system_errno(db);
-    return error == 0 ? std::string() : std::string(" (") + std::strerror(error) + ")";
-}
-
-// A file: URI for the path, with the characters that URIs reserve escaped.
-std::string FileUri(const fs::path& file) {
-    std::string uri = "file:";
-    for (unsigned char c : fs::absolute(file).string()) {
-        if (c == '%' || c == '?' || c == '#' || c < 0x21 || c >= 0x7f) {
-            static constexpr char kHex[] = "0123456789ABCDEF";
-            uri += '%';
-            uri += kHex[c >> 4];
-            uri += kHex[c & 0xf];
-        } else {
-            uri += static_cast<char>(c);
-        }
-    }
-    return uri;
-}
-
-// The name SQLite is given for a path: a relative path that starts with "file:" would be
-// read as a URI, so it is written "./file:..." and always means the file of that name.
-std::string LiteralName(const fs::path& file) {
-    const std::string name = file.string();
-    if (file.is_relative() && name.rfind("file:", 0) == 0) return "./" + name;
-    return name;
-}
-
-// The cause of a failure that says nothing about the file's contents: the disk, the file
-// system or the permissions. Empty when the failure may be the file's own.
-std::string PassingCause(int code, int systemError) {
-    switch (systemError) {
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG:
-            return "the disk is full";
-        case EROFS:
-            return "the file system is read-only";
-        case EACCES:
-        case EPERM:
-            return "permission denied";
-        default:
-            break;
-    }
-    switch (code & 0xff) {
-        case SQLITE_FULL:
-            return "the disk is full";
-        case SQLITE_READONLY:
-            return "the file or its folder is read-only";
-        case SQLITE_PERM:
-        case SQLITE_AUTH:
-            return "permission denied";
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            return "another program holds it locked";
-        case SQLITE_NOMEM:
-            return "out of memory";
-        case SQLITE_IOERR:
-        case SQLITE_CANTOPEN:
-            return "an input/output error";
-        default:
-            return {};
-    }
-}
-
-bool HasWriteAheadLog(const fs::path& file) {
-    fs::path wal = file;
-    wal += "-wal";
-    std::error_code error;
-    return fs::file_size(wal, error) > 0 && !error;
-}
-
-// Writes what the kernel holds of a file (or folder) to the disk.
-bool SyncPath(const fs::path& path, int flags) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-fs::path FolderOf(const fs::path& file) {
-    return file.has_parent_path() ? file.parent_path() : fs::path(".");
-}
+using sqlite::Exec;
+using sqlite::FileUri;
+using sqlite::FolderOf;
+using sqlite::HasWriteAheadLog;
+using sqlite::kBusyTimeoutMs;
+using sqlite::LiteralName;
+using sqlite::PassingCause;
+using sqlite::Statement;
+using sqlite::SyncPath;
+using sqlite::SystemError;
 
 bool InsertDraws(sqlite3* db, std::span<const DrawRecord> archive) {
     Statement insert(db, "INSERT INTO draws(idx, n1, n2, n3, n4, n5) VALUES (?, ?, ?, ?, ?, ?)");
@@ -295,7 +187,7 @@ HistoryLoad SqliteDrawStore::Load() {
     HistoryLoad load;
     auto damaged = [&](const std::string& what) {
         m_state = State::Damaged;
-        m_damage = Quoted(m_file) + ": " + what;
+        m_damage = m_file.string() + ": " + what;
         load.error = m_damage;
         return load;
     };
@@ -311,7 +203,7 @@ HistoryLoad SqliteDrawStore::Load() {
     auto unavailable = [&](const std::string& what) {
         // Nothing is wrong with the contents: the next change tries again.
         m_state = State::Unavailable;
-        m_damage = Quoted(m_file) + ": " + what;
+        m_damage = m_file.string() + ": " + what;
         load.error = m_damage;
         return load;
     };
@@ -363,10 +255,19 @@ std::optional<DrawHistory> SqliteDrawStore::Reload(std::string& error) {
     return std::move(load.history);
 }
 
+StoreOutcome SqliteDrawStore::MayWrite() {
+    if (m_state == State::NotLoaded || m_state == State::Unavailable) Load();
+    if (m_state == State::Damaged) {
+        return {StoreStatus::Refused, m_damage + "; storing is off until the file is repaired"};
+    }
+    if (m_state == State::Unavailable) return {StoreStatus::Failed, m_damage};
+    return {StoreStatus::Stored, {}};
+}
+
 StoreOutcome SqliteDrawStore::Fail(const std::string& what) {
     StoreOutcome outcome;
     outcome.status = StoreStatus::Failed;
-    outcome.reason = Quoted(m_file) + ": " + what;
+    outcome.reason = m_file.string() + ": " + what;
     if (m_writer != nullptr) {
         outcome.reason += std::string(": ") + sqlite3_errmsg(m_writer) + SystemError(m_writer);
         if (sqlite3_get_autocommit(m_writer) == 0) Exec(m_writer, "ROLLBACK");
@@ -458,11 +359,7 @@ StoreOutcome SqliteDrawStore::OpenForWriting(std::span<const DrawRecord> seed, b
 }
 
 StoreOutcome SqliteDrawStore::StoreDraw(DrawIndex index, const DrawRecord& record, int drawCount) {
-    if (m_state == State::NotLoaded || m_state == State::Unavailable) Load();
-    if (m_state == State::Damaged) {
-        return {StoreStatus::Refused, m_damage + "; storing is off until the file is repaired"};
-    }
-    if (m_state == State::Unavailable) return {StoreStatus::Failed, m_damage};
+    if (StoreOutcome allowed = MayWrite(); !allowed.Ok()) return allowed;
     const bool append = index == drawCount;
     if (!IsValidDraw(record)) return Fail("not five distinct numbers from 1 to 35");
     if (append && drawCount >= DrawHistory::kMaxDraws) {
@@ -484,7 +381,7 @@ StoreOutcome SqliteDrawStore::StoreDraw(DrawIndex index, const DrawRecord& recor
     if (stored != drawCount) {
         Exec(m_writer, "ROLLBACK");
         return {StoreStatus::Changed,
-                Quoted(m_file) + ": another program changed the history meanwhile (it holds " +
+                m_file.string() + ": another program changed the history meanwhile (it holds " +
                     std::to_string(stored) + " draws, not " + std::to_string(drawCount) +
                     "); nothing was written"};
     }
@@ -506,8 +403,7 @@ StoreOutcome SqliteDrawStore::StoreDraw(DrawIndex index, const DrawRecord& recor
 }
 
 StoreOutcome SqliteDrawStore::Backup() {
-    fs::path copying = BackupFile();
-    copying += ".tmp";
+    const fs::path copying = sqlite::Beside(BackupFile(), ".tmp");
     std::error_code error;
     fs::remove(copying, error);
     // The writer holds the write lock but has written nothing yet, so a reader of its own
@@ -547,11 +443,7 @@ StoreOutcome SqliteDrawStore::Backup() {
 StoreOutcome SqliteDrawStore::ReplaceHistory(std::span<const DrawRecord> archive,
                                              BackupKind* backup) {
     if (backup != nullptr) *backup = BackupKind::None;
-    if (m_state == State::NotLoaded || m_state == State::Unavailable) Load();
-    if (m_state == State::Damaged) {
-        return {StoreStatus::Refused, m_damage + "; storing is off until the file is repaired"};
-    }
-    if (m_state == State::Unavailable) return {StoreStatus::Failed, m_damage};
+    if (StoreOutcome allowed = MayWrite(); !allowed.Ok()) return allowed;
     assert(archive.size() >= DrawHistory::kRingSlots && archive.size() <= DrawHistory::kMaxDraws);
 
     bool created = false;

@@ -68,6 +68,9 @@ class SqliteDrawStore final : public DrawStore {
     // permission) though nothing says it is damaged; every change loads it again first.
     enum class State { NotLoaded, NoFile, Loaded, Damaged, Unavailable };
 
+    // Whether a change may be written at all: the file loaded and found sound (loading it again
+    // when it could not be read before). Stored when it may.
+    StoreOutcome MayWrite();
     StoreOutcome OpenForWriting(std::span<const DrawRecord> seed, bool& created);
     StoreOutcome CreateSeeded(std::span<const DrawRecord> seed, bool& created);
     StoreOutcome Fail(const std::string& what);
