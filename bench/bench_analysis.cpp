@@ -70,7 +70,7 @@ void BM_ChartCountsToNewest(benchmark::State& state) {
 
 class NullStore : public DrawStore {
   public:
-    StoreOutcome StoreDraw(DrawIndex, const DrawRecord&, int) override {
+    StoreOutcome StoreDraw(const DrawChange&) override {
         return {StoreStatus::Stored, ""};
     }
 };

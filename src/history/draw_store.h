@@ -25,15 +25,29 @@ struct StoreOutcome {
     bool Ok() const { return status == StoreStatus::Stored; }
 };
 
+// Where a correction came from, as the corrections journal names it.
+enum class ChangeSource { CommandLine, Window, Undo };
+
+// One draw to store, with what the caller holds, so that the store can tell whether another
+// program changed the history since the caller read it.
+struct DrawChange {
+    DrawIndex index = 0;  // one of the last 200 draws (a correction) or drawCount (appended)
+    DrawRecord record;    // the numbers to store
+    int drawCount = 0;    // how many draws the caller's history holds
+    DrawRecord held{};    // the caller's numbers of draw `index`, for a correction
+    ChangeSource source = ChangeSource::Window;
+
+    bool Appends() const { return index == drawCount; }
+};
+
 class DrawStore {
   public:
     virtual ~DrawStore() = default;
 
-    // Writes the numbers of draw `index`: one of the last 200 draws (a replacement) or
-    // `drawCount` (the next draw, appended). `drawCount` is the number of draws of the history
-    // the caller holds; when the stored history no longer has that many, nothing is written
-    // and the outcome is Changed.
-    virtual StoreOutcome StoreDraw(DrawIndex index, const DrawRecord& record, int drawCount) = 0;
+    // Writes `change.record` as draw `change.index`. When the stored history no longer holds
+    // `drawCount` draws, or a corrected draw no longer holds `held`, nothing is written and
+    // the outcome is Changed.
+    virtual StoreOutcome StoreDraw(const DrawChange& change) = 0;
 
     // Reads the stored history again, as another program left it (after a Changed). Empty,
     // with the reason in `error`, when it cannot be read; a store that keeps no history of its
@@ -48,14 +62,17 @@ class DrawStore {
 // history in memory only once the store has kept it. A full history takes no next draw: that
 // is refused without asking the store.
 inline StoreOutcome CommitDraw(DrawStore& store, DrawHistory& history, DrawIndex index,
-                               const DrawRecord& record) {
+                               const DrawRecord& record,
+                               ChangeSource source = ChangeSource::Window) {
     if (index == history.DrawCount() && history.DrawCount() >= DrawHistory::kMaxDraws) {
         return {StoreStatus::Refused, "the history holds " + std::to_string(history.DrawCount()) +
                                           " draws, the most the calendar supports"};
     }
-    StoreOutcome outcome = store.StoreDraw(index, record, history.DrawCount());
+    DrawChange change{index, record, history.DrawCount(), {}, source};
+    if (!change.Appends()) change.held = history.Draw(index);
+    StoreOutcome outcome = store.StoreDraw(change);
     if (!outcome.Ok()) return outcome;
-    if (index == history.DrawCount()) {
+    if (change.Appends()) {
         history.AppendDraw(record);
     } else {
         history.ReplaceDraw(index, record);

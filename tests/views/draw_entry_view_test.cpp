@@ -74,7 +74,7 @@ EntrySelection Selection(std::array<std::uint8_t, 5> slots) {
 // another program left.
 class ScriptedStore final : public DrawStore {
   public:
-    StoreOutcome StoreDraw(DrawIndex, const DrawRecord&, int) override {
+    StoreOutcome StoreDraw(const DrawChange&) override {
         ++calls;
         return outcome;
     }
@@ -312,7 +312,7 @@ TEST_F(DrawEntrySaveTest, ADrawAddedByAnotherProgramIsReadBackAndNothingIsOverwr
     // Another program adds draw 436 to the same file meanwhile.
     const DrawRecord theirs{{1, 2, 3, 4, 5}};
     SqliteDrawStore other(m_file);
-    ASSERT_TRUE(other.StoreDraw(436, theirs, 436).Ok());
+    ASSERT_TRUE(other.StoreDraw({436, theirs, 436}).Ok());
 
     Click(entry, kSaveNewDataButton);
     ASSERT_TRUE(EntryOpen());

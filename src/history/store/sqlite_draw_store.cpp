@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <system_error>
 
 #include "history/builtin_history.h"
@@ -149,19 +153,229 @@ std::string ReadDatabase(const std::string& name, int flags, std::vector<DrawRec
     return problem;
 }
 
-// Inside a write transaction: the schema this program writes, and how many draws there are.
-// Returns -1 when the database is not one this program may write to.
-int StoredDrawCount(sqlite3* db) {
+// The tables this program writes, each with its columns in order: a file with any other
+// table, a trigger or a view of its own is not one this program may write into.
+struct TableShape {
+    const char* name;
+    std::vector<std::string> columns;
+};
+
+const std::vector<TableShape>& WrittenTables() {
+    static const std::vector<TableShape> kTables{{"draws", {"idx", "n1", "n2", "n3", "n4", "n5"}}};
+    return kTables;
+}
+
+// Inside a transaction: what keeps this database from being one this program writes into,
+// empty when nothing does.
+std::string SchemaProblem(sqlite3* db) {
     Statement version(db, "PRAGMA user_version");
-    if (!version.Prepared() || version.Step() != SQLITE_ROW ||
-        sqlite3_column_int(version.Get(), 0) != kStoreSchemaVersion) {
-        return -1;
+    if (!version.Prepared() || version.Step() != SQLITE_ROW) return "its schema cannot be read";
+    const int schema = sqlite3_column_int(version.Get(), 0);
+    if (schema != kStoreSchemaVersion) {
+        return "it has schema version " + std::to_string(schema) + ", not " +
+               std::to_string(kStoreSchemaVersion);
     }
-    Statement count(db, "SELECT count(*), coalesce(max(idx), -1) FROM draws");
+    Statement objects(db, "SELECT type, name, tbl_name FROM sqlite_master ORDER BY name");
+    if (!objects.Prepared()) return "its schema cannot be read";
+    const auto& tables = WrittenTables();
+    const auto known = [&](const std::string& name) {
+        return std::any_of(tables.begin(), tables.end(),
+                           [&](const TableShape& table) { return name == table.name; });
+    };
+    int rc = SQLITE_ROW;
+    while ((rc = objects.Step()) == SQLITE_ROW) {
+        const auto text = [&](int column) {
+            const unsigned char* value = sqlite3_column_text(objects.Get(), column);
+            return value == nullptr ? std::string()
+                                    : std::string(reinterpret_cast<const char*>(value));
+        };
+        const std::string type = text(0);
+        const std::string name = text(1);
+        // SQLite's own index of a table's key is part of the table.
+        if (type == "index" && name.rfind("sqlite_autoindex_", 0) == 0 && known(text(2))) continue;
+        if (type == "table" && known(name)) continue;
+        return "it has a " + type + " '" + name + "' that this program does not make";
+    }
+    if (rc != SQLITE_DONE) return "its schema cannot be read";
+    for (const TableShape& table : tables) {
+        Statement columns(db, "SELECT name FROM pragma_table_info(?) ORDER BY cid");
+        if (!columns.Prepared()) return "its schema cannot be read";
+        sqlite3_bind_text(columns.Get(), 1, table.name, -1, SQLITE_STATIC);
+        std::vector<std::string> found;
+        while (columns.Step() == SQLITE_ROW) {
+            found.emplace_back(
+                reinterpret_cast<const char*>(sqlite3_column_text(columns.Get(), 0)));
+        }
+        if (found.empty()) return std::string("it has no table '") + table.name + "'";
+        if (found != table.columns) {
+            return std::string("its table '") + table.name +
+                   "' has other columns than this program makes";
+        }
+    }
+    return {};
+}
+
+// Inside a write transaction: how many draws there are, -1 when the indices do not run from
+// 0 without a gap.
+int StoredDrawCount(sqlite3* db) {
+    Statement count(db,
+                    "SELECT count(*), coalesce(max(idx), -1), coalesce(min(idx), 0) FROM draws");
     if (!count.Prepared() || count.Step() != SQLITE_ROW) return -1;
     const int rows = sqlite3_column_int(count.Get(), 0);
-    if (sqlite3_column_int(count.Get(), 1) != rows - 1) return -1;
+    if (sqlite3_column_int(count.Get(), 1) != rows - 1 || sqlite3_column_int(count.Get(), 2) != 0) {
+        return -1;
+    }
     return rows;
+}
+
+// Inside a write transaction: the stored numbers of draw `index`, empty when it is missing.
+std::optional<DrawRecord> StoredDraw(sqlite3* db, DrawIndex index) {
+    Statement select(db, "SELECT n1, n2, n3, n4, n5 FROM draws WHERE idx = ?");
+    if (!select.Prepared()) return std::nullopt;
+    sqlite3_bind_int(select.Get(), 1, index);
+    if (select.Step() != SQLITE_ROW) return std::nullopt;
+    DrawRecord record;
+    for (int i = 0; i < kNumbersPerDraw; ++i) {
+        const int n = sqlite3_column_int(select.Get(), i);
+        if (n < 0 || n > 255) return std::nullopt;
+        record.numbers[i] = static_cast<std::uint8_t>(n);
+    }
+    return record;
+}
+
+std::string NumbersText(const DrawRecord& record) {
+    std::string text;
+    for (int n : record.numbers) text += (text.empty() ? "" : " ") + std::to_string(n);
+    return text;
+}
+
+std::optional<FileIdentity> IdentityOf(const fs::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                        static_cast<std::uint64_t>(status.st_ino)};
+}
+
+// The file a name leads to through any symbolic links, even when that file does not exist
+// yet, so that a history named by a dangling link is made where the link points.
+fs::path LinkTarget(fs::path file) {
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(file, error))) return file;
+        const fs::path target = fs::read_symlink(file, error);
+        if (error) return file;
+        file = target.is_absolute() ? target : sqlite::FolderOf(file) / target;
+    }
+    return file;
+}
+
+// What a new file's mode would be under this process's umask, as open(2) would give it.
+mode_t CreationMode() {
+    mode_t mask = 022;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Umask:", 0) == 0) {
+            mask = static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+            break;
+        }
+    }
+    return 0666 & ~mask;
+}
+
+// A temporary file beside `file`, made with an unpredictable name ("NAME.new-XXXXXX") and held
+// locked (flock) while in use, so that a stale one left by a killed run can be told from one
+// in use and removed at the next change.
+class TemporaryFile {
+  public:
+    TemporaryFile(const fs::path& file, const char* kind) {
+        for (int attempt = 0; attempt < 10 && m_fd < 0; ++attempt) {
+            std::string pattern = sqlite::Beside(file, kind).string() + "XXXXXX";
+            const int fd = ::mkstemp(pattern.data());
+            if (fd < 0) {
+                m_error = errno;
+                return;
+            }
+            // A cleaner that took the name before the lock removed it: take another.
+            const auto held = [&] {
+                struct stat open {
+                }, named{};
+                return ::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &open) == 0 &&
+                       ::stat(pattern.c_str(), &named) == 0 && open.st_ino == named.st_ino &&
+                       open.st_dev == named.st_dev;
+            };
+            if (!held()) {
+                ::close(fd);
+                continue;
+            }
+            ::fchmod(fd, CreationMode());
+            m_fd = fd;
+            m_path = pattern;
+        }
+    }
+    ~TemporaryFile() {
+        if (m_fd < 0) return;
+        if (!m_kept) ::unlink(m_path.c_str());
+        ::close(m_fd);
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    bool Made() const { return m_fd >= 0; }
+    std::string Error() const { return std::strerror(m_error); }
+    const fs::path& Path() const { return m_path; }
+    // The file was renamed into place: it is not removed with the object.
+    void Keep() { m_kept = true; }
+
+  private:
+    int m_fd = -1;
+    int m_error = 0;
+    bool m_kept = false;
+    fs::path m_path;
+};
+
+constexpr const char* kBuildingSuffix = ".new-";
+constexpr const char* kCopyingSuffix = ".bak.tmp-";
+
+// Removes the temporary files of this history that a killed run left behind: those that no
+// running program holds locked. Names of an earlier release (".new-PID", ".bak.tmp" and their
+// journals) go the same way.
+void RemoveStaleTemporaries(const fs::path& file) {
+    const std::string base = file.filename().string();
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(sqlite::FolderOf(file), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(base, 0) != 0) continue;
+        const std::string rest = name.substr(base.size());
+        if (rest.rfind(kBuildingSuffix, 0) != 0 && rest.rfind(".bak.tmp", 0) != 0) continue;
+        std::error_code typeError;
+        if (!entry.is_regular_file(typeError)) continue;
+        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(entry.path().c_str());
+        ::close(fd);
+    }
+}
+
+// Why SQLite called the history read-only, in the words of its real cause: the folder, the
+// file, or a shared-memory file of another user's.
+std::string ReadOnlyCause(const fs::path& file) {
+    const fs::path folder = sqlite::FolderOf(file);
+    const fs::path shm = sqlite::Beside(file, "-shm");
+    struct stat status {};
+    if (::stat(shm.c_str(), &status) == 0 && status.st_uid != ::geteuid() &&
+        ::access(shm.c_str(), W_OK) != 0) {
+        return shm.string() + " belongs to another user (uid " + std::to_string(status.st_uid) +
+               ") and may not be written; that user's program must end, or the file be removed";
+    }
+    if (::access(file.c_str(), W_OK) != 0) return "the file may not be written (its permissions)";
+    if (::access(folder.c_str(), W_OK) != 0) {
+        return "the folder " + folder.string() +
+               " may not be written, and a change needs to make its -wal and -shm files there";
+    }
+    if (::access(shm.c_str(), F_OK) == 0 && ::access(shm.c_str(), W_OK) != 0) {
+        return shm.string() + " may not be written (its permissions)";
+    }
+    return {};
 }
 
 }  // namespace
@@ -173,9 +387,7 @@ SqliteDrawStore::~SqliteDrawStore() {
 }
 
 fs::path SqliteDrawStore::BackupFile() const {
-    fs::path backup = m_file;
-    backup += ".bak";
-    return backup;
+    return sqlite::Beside(m_file, ".bak");
 }
 
 void SqliteDrawStore::CloseWriter() {
@@ -185,6 +397,7 @@ void SqliteDrawStore::CloseWriter() {
 
 HistoryLoad SqliteDrawStore::Load() {
     HistoryLoad load;
+    m_identity.reset();
     auto damaged = [&](const std::string& what) {
         m_state = State::Damaged;
         m_damage = m_file.string() + ": " + what;
@@ -223,20 +436,40 @@ HistoryLoad SqliteDrawStore::Load() {
         default:
             return unavailable("is not a regular file, so not a history");
     }
+    const std::optional<FileIdentity> identity = IdentityOf(m_file);
 
     std::vector<DrawRecord> archive;
     std::string passing;
-    std::string problem =
-        ReadDatabase(LiteralName(m_file), SQLITE_OPEN_READONLY, archive, &passing);
-    // A WAL database in a folder this program may not write to cannot get its shared-memory
-    // file. With no write-ahead log present the file alone is the whole history, so it is
-    // read as unchanging.
-    if (!problem.empty() && problem.find("readonly") != std::string::npos &&
-        !HasWriteAheadLog(m_file)) {
-        archive.clear();
-        passing.clear();
+    std::string problem;
+    const bool writable = ::access(m_file.c_str(), W_OK) == 0;
+    const bool pendingRollback =
+        fs::file_size(sqlite::Beside(m_file, "-journal"), error) > 0 && !error;
+    if (pendingRollback) {
+        // A change of a rollback-journal file was cut off: SQLite undoes it on a connection
+        // that may write, before anything is judged.
+        if (!writable) {
+            return unavailable("a change that was cut off waits to be undone (" +
+                               sqlite::Beside(m_file, "-journal").string() +
+                               "), which needs permission to write the file");
+        }
+        problem = ReadDatabase(LiteralName(m_file), SQLITE_OPEN_READWRITE, archive, &passing);
+    } else if (!writable && !HasWriteAheadLog(m_file)) {
+        // A file this program may not write is read as unchanging, so that no -wal or -shm
+        // file it could not remove is left to block a later writer.
         problem = ReadDatabase(FileUri(m_file) + "?immutable=1",
                                SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, archive, &passing);
+    } else {
+        problem = ReadDatabase(LiteralName(m_file), SQLITE_OPEN_READONLY, archive, &passing);
+        // A WAL database in a folder this program may not write to cannot get its
+        // shared-memory file. With no write-ahead log present the file alone is the whole
+        // history, so it is read as unchanging.
+        if (!problem.empty() && problem.find("readonly") != std::string::npos &&
+            !HasWriteAheadLog(m_file)) {
+            archive.clear();
+            passing.clear();
+            problem = ReadDatabase(FileUri(m_file) + "?immutable=1",
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, archive, &passing);
+        }
     }
     if (!problem.empty() && !passing.empty()) {
         return unavailable(problem + "; " + passing + ", the file itself was not found damaged");
@@ -244,6 +477,7 @@ HistoryLoad SqliteDrawStore::Load() {
     if (!problem.empty()) return damaged(problem);
 
     m_state = State::Loaded;
+    m_identity = identity;
     load.history = DrawHistory::FromArchive(std::move(archive));
     load.origin = HistoryOrigin::Stored;
     return load;
@@ -269,7 +503,18 @@ StoreOutcome SqliteDrawStore::Fail(const std::string& what) {
     outcome.status = StoreStatus::Failed;
     outcome.reason = m_file.string() + ": " + what;
     if (m_writer != nullptr) {
-        outcome.reason += std::string(": ") + sqlite3_errmsg(m_writer) + SystemError(m_writer);
+        const int code = sqlite3_extended_errcode(m_writer);
+        // Only the writer's own failure is its message: after a failure elsewhere it would
+        // say "not an error".
+        if ((code & 0xff) != SQLITE_OK && (code & 0xff) != SQLITE_ROW &&
+            (code & 0xff) != SQLITE_DONE) {
+            outcome.reason += std::string(": ") + sqlite3_errmsg(m_writer) + SystemError(m_writer);
+            if ((code & 0xff) == SQLITE_READONLY) {
+                if (const std::string cause = ReadOnlyCause(m_file); !cause.empty()) {
+                    outcome.reason += "; " + cause;
+                }
+            }
+        }
         if (sqlite3_get_autocommit(m_writer) == 0) Exec(m_writer, "ROLLBACK");
     }
     // After a failure the next change starts on a fresh connection.
@@ -279,74 +524,88 @@ StoreOutcome SqliteDrawStore::Fail(const std::string& what) {
 
 StoreOutcome SqliteDrawStore::CreateSeeded(std::span<const DrawRecord> seed, bool& created) {
     created = false;
-    const fs::path folder = FolderOf(m_file);
+    const fs::path target = LinkTarget(m_file);
+    const fs::path folder = FolderOf(target);
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) return Fail("cannot create the folder " + folder.string() + ": " + error.message());
 
+    // Files left beside the name by a history that is gone would be applied to the new one.
+    std::string leftovers;
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const fs::path left = sqlite::Beside(target, suffix);
+        if (fs::exists(fs::symlink_status(left, error))) {
+            leftovers += (leftovers.empty() ? "" : " and ") + left.string();
+        }
+    }
+    if (!leftovers.empty()) {
+        return Fail(leftovers + " are left from an earlier history of this name and could " +
+                    "hold its last changes; they would be applied to a new history, so none " +
+                    "was created: move them away (or delete them) and try again");
+    }
+    RemoveStaleTemporaries(target);
+
     // Built under a name of its own and linked into place whole, so that the history file is
-    // either absent or complete, even when this process dies while making it.
-    fs::path building = m_file;
-    building += ".new-" + std::to_string(::getpid());
-    fs::path buildingJournal = building;
-    buildingJournal += "-journal";
-    fs::remove(building, error);
-    fs::remove(buildingJournal, error);
+    // either absent or complete, even when this process dies while making it. No journal: an
+    // unfinished file is never linked, so nothing needs undoing.
+    TemporaryFile building(target, kBuildingSuffix);
+    if (!building.Made()) return Fail("cannot create the history beside it: " + building.Error());
 
     sqlite3* db = nullptr;
-    const int openRc =
-        sqlite3_open_v2(LiteralName(building).c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int openRc = sqlite3_open_v2(LiteralName(building.Path()).c_str(), &db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     std::string what;
     if (openRc != SQLITE_OK) {
         what = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
-    } else if (!Exec(db, "PRAGMA synchronous=FULL") ||
+    } else if (!Exec(db, "PRAGMA journal_mode=OFF") || !Exec(db, "PRAGMA synchronous=FULL") ||
                !Exec(db, "PRAGMA user_version=1") ||  // kStoreSchemaVersion
                !Exec(db, "BEGIN") ||
                !Exec(db,
                      "CREATE TABLE draws(idx INTEGER PRIMARY KEY, n1 INTEGER NOT NULL, "
                      "n2 INTEGER NOT NULL, n3 INTEGER NOT NULL, n4 INTEGER NOT NULL, "
                      "n5 INTEGER NOT NULL)") ||
-               !InsertDraws(db, seed) || !Exec(db, "COMMIT") ||
-               !Exec(db, "PRAGMA journal_mode=WAL")) {
+               !InsertDraws(db, seed) || !Exec(db, "COMMIT")) {
         what = sqlite3_errmsg(db);
     }
     static_assert(kStoreSchemaVersion == 1, "the schema statement above writes version 1");
     sqlite3_close_v2(db);
-    if (what.empty() && !SyncPath(building, O_RDONLY)) what = std::strerror(errno);
-    if (!what.empty()) {
-        fs::remove(building, error);
-        fs::remove(buildingJournal, error);
-        return Fail("cannot create the history: " + what);
-    }
+    if (what.empty() && !SyncPath(building.Path(), O_RDONLY)) what = std::strerror(errno);
+    if (!what.empty()) return Fail("cannot create the history: " + what);
 
-    if (::link(building.c_str(), m_file.c_str()) == 0) {
+    if (::link(building.Path().c_str(), target.c_str()) == 0) {
         created = true;
     } else if (errno != EEXIST) {
         // A file system without hard links: a rename, as long as nothing is there yet.
-        if (!fs::exists(m_file, error)) {
-            fs::rename(building, m_file, error);
+        if (!fs::exists(target, error)) {
+            fs::rename(building.Path(), target, error);
             created = !error;
+            if (created) building.Keep();
         }
         if (!created) {
-            const std::string reason = error ? error.message() : std::strerror(errno);
-            fs::remove(building, error);
-            return Fail("cannot create the history: " + reason);
+            return Fail("cannot create the history: " +
+                        (error ? error.message() : std::string(std::strerror(errno))));
         }
     }
-    fs::remove(building, error);
     SyncPath(folder, O_RDONLY | O_DIRECTORY);
     return {StoreStatus::Stored, {}};
 }
 
 StoreOutcome SqliteDrawStore::OpenForWriting(std::span<const DrawRecord> seed, bool& created) {
     created = false;
-    if (m_writer != nullptr) return {StoreStatus::Stored, {}};
+    CloseWriter();
     std::error_code error;
-    if (!fs::exists(m_file, error)) {
+    if (m_state == State::NoFile && !fs::exists(m_file, error)) {
         StoreOutcome made = CreateSeeded(seed, created);
         if (!made.Ok()) return made;
+    } else if (m_identity && IdentityOf(m_file) != m_identity) {
+        // Another file took the name (a copy put back, another history moved there): the
+        // change would go into a file that is no longer the history.
+        m_state = State::NotLoaded;
+        return {StoreStatus::Changed, m_file.string() +
+                                          ": is no longer the file that was read (another file "
+                                          "took its name meanwhile); nothing was written"};
     }
+    RemoveStaleTemporaries(LinkTarget(m_file));
     if (sqlite3_open_v2(LiteralName(m_file).c_str(), &m_writer,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         return Fail("cannot be opened for writing");
@@ -358,10 +617,46 @@ StoreOutcome SqliteDrawStore::OpenForWriting(std::span<const DrawRecord> seed, b
     return {StoreStatus::Stored, {}};
 }
 
-StoreOutcome SqliteDrawStore::StoreDraw(DrawIndex index, const DrawRecord& record, int drawCount) {
+StoreOutcome SqliteDrawStore::BeginChange(const char* what) {
+    if (!Exec(m_writer, "BEGIN IMMEDIATE")) return Fail(std::string("cannot start ") + what);
+    // Checked again under the write lock: the name may have moved on while it was opened.
+    const std::optional<FileIdentity> now = IdentityOf(m_file);
+    if (m_identity && now != m_identity) {
+        Exec(m_writer, "ROLLBACK");
+        CloseWriter();
+        m_state = State::NotLoaded;
+        return {StoreStatus::Changed, m_file.string() +
+                                          ": is no longer the file that was read (another file "
+                                          "took its name meanwhile); nothing was written"};
+    }
+    m_identity = now;
+    if (const std::string problem = SchemaProblem(m_writer); !problem.empty()) {
+        return Fail("is not a history this program may write into: " + problem);
+    }
+    return {StoreStatus::Stored, {}};
+}
+
+StoreOutcome SqliteDrawStore::EndChange(const std::string& what) {
+    if (!Exec(m_writer, "COMMIT")) return Fail(what);
+    CloseWriter();
+    // The change went into the file this connection had open: it must still be the history.
+    if (IdentityOf(m_file) != m_identity) {
+        m_state = State::NotLoaded;
+        return {StoreStatus::Failed,
+                m_file.string() +
+                    ": another file took its name while the change was written; the change "
+                    "went into the file that was replaced, not into the history of this name"};
+    }
+    m_state = State::Loaded;
+    return {StoreStatus::Stored, {}};
+}
+
+StoreOutcome SqliteDrawStore::StoreDraw(const DrawChange& change) {
     if (StoreOutcome allowed = MayWrite(); !allowed.Ok()) return allowed;
-    const bool append = index == drawCount;
-    if (!IsValidDraw(record)) return Fail("not five distinct numbers from 1 to 35");
+    const DrawIndex index = change.index;
+    const int drawCount = change.drawCount;
+    const bool append = change.Appends();
+    if (!IsValidDraw(change.record)) return Fail("not five distinct numbers from 1 to 35");
     if (append && drawCount >= DrawHistory::kMaxDraws) {
         return Fail("the history holds " + std::to_string(drawCount) +
                     " draws, the most the calendar supports");
@@ -375,48 +670,63 @@ StoreOutcome SqliteDrawStore::StoreDraw(DrawIndex index, const DrawRecord& recor
     if (StoreOutcome opened = OpenForWriting(builtIn.DrawArchive(), created); !opened.Ok()) {
         return opened;
     }
-    if (!Exec(m_writer, "BEGIN IMMEDIATE")) return Fail("cannot start a change");
+    if (StoreOutcome begun = BeginChange("a change"); !begun.Ok()) return begun;
     const int stored = StoredDrawCount(m_writer);
     if (stored < 0) return Fail("no longer holds a history this program can write");
-    if (stored != drawCount) {
+    const auto changed = [&](const std::string& what) {
         Exec(m_writer, "ROLLBACK");
-        return {StoreStatus::Changed,
-                m_file.string() + ": another program changed the history meanwhile (it holds " +
-                    std::to_string(stored) + " draws, not " + std::to_string(drawCount) +
-                    "); nothing was written"};
+        CloseWriter();
+        return StoreOutcome{StoreStatus::Changed,
+                            m_file.string() + ": another program changed the history meanwhile (" +
+                                what + "); nothing was written"};
+    };
+    if (stored != drawCount) {
+        return changed("it holds " + std::to_string(stored) + " draws, not " +
+                       std::to_string(drawCount));
     }
-    Statement change(m_writer, append ? "INSERT INTO draws(n1, n2, n3, n4, n5, idx) "
-                                        "VALUES (?, ?, ?, ?, ?, ?)"
-                                      : "UPDATE draws SET n1 = ?, n2 = ?, n3 = ?, n4 = ?, "
-                                        "n5 = ? WHERE idx = ?");
-    if (!change.Prepared()) return Fail("cannot store draw " + std::to_string(index));
+    if (!append) {
+        const std::optional<DrawRecord> now = StoredDraw(m_writer, index);
+        if (!now) return Fail("cannot read draw " + std::to_string(index));
+        if (*now != change.held) {
+            return changed("draw " + std::to_string(index) + " is now " + NumbersText(*now) +
+                           ", not " + NumbersText(change.held));
+        }
+    }
+    Statement write(m_writer, append ? "INSERT INTO draws(n1, n2, n3, n4, n5, idx) "
+                                       "VALUES (?, ?, ?, ?, ?, ?)"
+                                     : "UPDATE draws SET n1 = ?, n2 = ?, n3 = ?, n4 = ?, "
+                                       "n5 = ? WHERE idx = ?");
+    if (!write.Prepared()) return Fail("cannot store draw " + std::to_string(index));
     for (int i = 0; i < kNumbersPerDraw; ++i) {
-        sqlite3_bind_int(change.Get(), i + 1, record.numbers[i]);
+        sqlite3_bind_int(write.Get(), i + 1, change.record.numbers[i]);
     }
-    sqlite3_bind_int(change.Get(), kNumbersPerDraw + 1, index);
-    if (change.Step() != SQLITE_DONE || sqlite3_changes(m_writer) != 1) {
+    sqlite3_bind_int(write.Get(), kNumbersPerDraw + 1, index);
+    if (write.Step() != SQLITE_DONE || sqlite3_changes(m_writer) != 1) {
         return Fail("cannot store draw " + std::to_string(index));
     }
-    if (!Exec(m_writer, "COMMIT")) return Fail("cannot store draw " + std::to_string(index));
-    m_state = State::Loaded;
-    return {StoreStatus::Stored, {}};
+    return EndChange("cannot store draw " + std::to_string(index));
 }
 
 StoreOutcome SqliteDrawStore::Backup() {
-    const fs::path copying = sqlite::Beside(BackupFile(), ".tmp");
-    std::error_code error;
-    fs::remove(copying, error);
     // The writer holds the write lock but has written nothing yet, so a reader of its own
     // sees exactly the committed history that the import replaces.
+    TemporaryFile copying(BackupFile(), ".tmp-");
+    if (!copying.Made()) {
+        return Fail("cannot copy the history to " + BackupFile().string() + " (" + copying.Error() +
+                    ")");
+    }
     sqlite3* source = nullptr;
     sqlite3* target = nullptr;
     std::string what;
     if (sqlite3_open_v2(LiteralName(m_file).c_str(), &source, SQLITE_OPEN_READONLY, nullptr) !=
         SQLITE_OK) {
         what = source != nullptr ? sqlite3_errmsg(source) : "out of memory";
-    } else if (sqlite3_open_v2(LiteralName(copying).c_str(), &target,
-                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    } else if (sqlite3_open_v2(LiteralName(copying.Path()).c_str(), &target, SQLITE_OPEN_READWRITE,
+                               nullptr) != SQLITE_OK) {
         what = target != nullptr ? sqlite3_errmsg(target) : "out of memory";
+    } else if (!Exec(target, "PRAGMA journal_mode=OFF")) {
+        // An unfinished copy is never renamed into place, so it needs no journal.
+        what = sqlite3_errmsg(target);
     } else if (sqlite3_backup* copy = sqlite3_backup_init(target, "main", source, "main");
                copy == nullptr) {
         what = sqlite3_errmsg(target);
@@ -427,13 +737,17 @@ StoreOutcome SqliteDrawStore::Backup() {
     }
     sqlite3_close_v2(target);
     sqlite3_close_v2(source);
-    if (what.empty() && !SyncPath(copying, O_RDONLY)) what = std::strerror(errno);
+    if (what.empty() && !SyncPath(copying.Path(), O_RDONLY)) what = std::strerror(errno);
+    std::error_code error;
     if (what.empty()) {
-        fs::rename(copying, BackupFile(), error);
-        if (error) what = error.message();
+        fs::rename(copying.Path(), BackupFile(), error);
+        if (error) {
+            what = error.message();
+        } else {
+            copying.Keep();
+        }
     }
     if (!what.empty()) {
-        fs::remove(copying, error);
         return Fail("cannot copy the history to " + BackupFile().string() + " (" + what + ")");
     }
     SyncPath(FolderOf(m_file), O_RDONLY | O_DIRECTORY);
@@ -449,22 +763,22 @@ StoreOutcome SqliteDrawStore::ReplaceHistory(std::span<const DrawRecord> archive
     bool created = false;
     if (StoreOutcome opened = OpenForWriting(archive, created); !opened.Ok()) return opened;
     if (created) {
+        CloseWriter();
         m_state = State::Loaded;
+        m_identity = IdentityOf(m_file);
         return {StoreStatus::Stored, {}};
     }
-    if (!Exec(m_writer, "BEGIN IMMEDIATE")) return Fail("cannot start the import");
+    if (StoreOutcome begun = BeginChange("the import"); !begun.Ok()) return begun;
     if (StoredDrawCount(m_writer) < 0) {
         return Fail("no longer holds a history this program can write");
     }
     // The copy is taken under the same write lock, so it is exactly what the import replaces.
     if (StoreOutcome copied = Backup(); !copied.Ok()) return copied;
     if (backup != nullptr) *backup = BackupKind::Copied;
-    if (!Exec(m_writer, "DELETE FROM draws") || !InsertDraws(m_writer, archive) ||
-        !Exec(m_writer, "COMMIT")) {
+    if (!Exec(m_writer, "DELETE FROM draws") || !InsertDraws(m_writer, archive)) {
         return Fail("cannot import the history");
     }
-    m_state = State::Loaded;
-    return {StoreStatus::Stored, {}};
+    return EndChange("cannot import the history");
 }
 
 }  // namespace kelvara

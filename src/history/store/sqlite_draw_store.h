@@ -3,6 +3,7 @@
 // line or the window; SQLite stays behind this header.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -35,6 +36,14 @@ enum class BackupKind {
     Copied,  // the previous database is at BackupFile()
 };
 
+// Which file a name led to when it was read: another file that takes the name (a copy put
+// back, another history moved there) is not the history that was read.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 class SqliteDrawStore final : public DrawStore {
   public:
     explicit SqliteDrawStore(std::filesystem::path file);
@@ -55,9 +64,10 @@ class SqliteDrawStore final : public DrawStore {
     // Load, for the window that holds the history: the file's checks apply as at start.
     std::optional<DrawHistory> Reload(std::string& error) override;
 
-    // One transaction that first checks that the database still holds `drawCount` draws.
-    // Loads first when Load has not run.
-    StoreOutcome StoreDraw(DrawIndex index, const DrawRecord& record, int drawCount) override;
+    // One transaction that first checks that the file is still the one that was read, that
+    // its schema is the one this program writes, and that it still holds what the caller holds
+    // (the draw count, and a corrected draw's numbers). Loads first when Load has not run.
+    StoreOutcome StoreDraw(const DrawChange& change) override;
 
     // Replaces the whole stored history in one transaction, after copying the database as it
     // was to BackupFile(). `archive` holds 200 to DrawHistory::kMaxDraws valid draws.
@@ -73,14 +83,21 @@ class SqliteDrawStore final : public DrawStore {
     StoreOutcome MayWrite();
     StoreOutcome OpenForWriting(std::span<const DrawRecord> seed, bool& created);
     StoreOutcome CreateSeeded(std::span<const DrawRecord> seed, bool& created);
+    // Starts the write transaction on the file that was read, with its schema checked.
+    StoreOutcome BeginChange(const char* what);
+    // Commits, and makes sure the file committed to is still the one under the name.
+    StoreOutcome EndChange(const std::string& what);
     StoreOutcome Fail(const std::string& what);
     StoreOutcome Backup();
     void CloseWriter();
 
     std::filesystem::path m_file;
     State m_state = State::NotLoaded;
-    std::string m_damage;         // the load error, repeated when storing is refused
-    sqlite3* m_writer = nullptr;  // opened at the first change and kept
+    std::string m_damage;                    // the load error, repeated when storing is refused
+    std::optional<FileIdentity> m_identity;  // the file read; empty before a file exists
+    // Open only during a change: a connection kept open would keep the -wal file of a
+    // history that another file replaces under its name.
+    sqlite3* m_writer = nullptr;
 };
 
 }  // namespace kelvara

@@ -146,7 +146,7 @@ TEST_P(DamagedFile, IsRefusedWithItsReasonAndLeftUnchanged) {
     EXPECT_EQ(load.error.rfind(file.string() + ": ", 0), 0u) << load.error;
     EXPECT_NE(load.error.find(GetParam().what), std::string::npos) << load.error;
 
-    const StoreOutcome stored = store.StoreDraw(436, SeededDraw(1), 436);
+    const StoreOutcome stored = store.StoreDraw({436, SeededDraw(1), 436});
     EXPECT_EQ(stored.status, StoreStatus::Refused);
     EXPECT_NE(stored.reason.find(GetParam().what), std::string::npos) << stored.reason;
     EXPECT_EQ(store.ReplaceHistory(Draws(300)).status, StoreStatus::Refused);

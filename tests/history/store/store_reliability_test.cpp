@@ -190,9 +190,8 @@ TEST(StoreFailure, FullDiskReportsAndKeepsTheHistory) {
         if (!CommitDraw(store, history, 437, SeededDraw(2)).Ok()) return 10;
         // From here on no file may grow past its present size: the disk is full.
         signal(SIGXFSZ, SIG_IGN);
-        std::filesystem::path wal = file;
-        wal += "-wal";
-        const auto limit = static_cast<rlim_t>(std::filesystem::file_size(wal) + 512);
+        // One page: the write-ahead log of the next change cannot hold its first frame.
+        const auto limit = static_cast<rlim_t>(4096);
         const rlimit fileSize{limit, limit};
         if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0) return 11;
 
@@ -207,9 +206,13 @@ TEST(StoreFailure, FullDiskReportsAndKeepsTheHistory) {
         return history == was ? 0 : 13;
     });
     EXPECT_EQ(result.exitCode, 0) << result.text;
-    // SQLite calls a refused write "disk I/O error" or "database or disk is full".
-    EXPECT_NE(result.text.find(file.string() + ": cannot store draw 438: d"), std::string::npos)
-        << result.text;
+    // Both reasons name the file and the refused write: SQLite calls it "disk I/O error" or
+    // "database or disk is full", the system "File too large".
+    const std::string appendedReason = result.text.substr(0, result.text.find('\n'));
+    EXPECT_EQ(appendedReason.rfind(file.string() + ": ", 0), 0u) << result.text;
+    EXPECT_NE(appendedReason.find("(File too large)"), std::string::npos) << result.text;
+    // The reason is the failure's own, never SQLite's word for a call that succeeded.
+    EXPECT_EQ(result.text.find("not an error"), std::string::npos) << result.text;
 
     DrawHistory expected = BuiltInHistory();
     expected.AppendDraw(SeededDraw(1));
