@@ -333,6 +333,24 @@ TEST_F(DrawEntrySaveTest, ADrawAddedByAnotherProgramIsReadBackAndNothingIsOverwr
     EXPECT_EQ(State().calendarCursor, 437);
 }
 
+TEST_F(DrawEntrySaveTest, ACorrectionByAnotherProgramIsReadBackAndNotOverwritten) {
+    AnalyzerWindow& entry = OpenEntry(200);
+    Pick(entry, {17, 12});
+    // Another program corrects the same draw meanwhile.
+    const DrawRecord theirs{{10, 11, 12, 13, 14}};
+    SqliteDrawStore other(m_file);
+    DrawHistory otherHistory = *other.Load().history;
+    ASSERT_TRUE(CommitDraw(other, otherHistory, 435, theirs, ChangeSource::CommandLine).Ok());
+
+    Click(entry, kSaveNewDataButton);
+    ASSERT_TRUE(EntryOpen());
+    ASSERT_EQ(m_reports.size(), 1u);
+    EXPECT_NE(m_reports[0].find("read again"), std::string::npos) << m_reports[0];
+    EXPECT_EQ(OnDisk().Draw(435), theirs);
+    EXPECT_EQ(State().history.Draw(435), theirs);
+    EXPECT_EQ(OnDisk(), State().history);
+}
+
 TEST_F(DrawEntryViewTest, WithoutAStoreNothingIsSavedAndTheUserIsTold) {
     AnalyzerWindow& entry = OpenEntry(200);
     Pick(entry, {17, 12});

@@ -224,5 +224,175 @@ TEST(StoreFailure, FullDiskReportsAndKeepsTheHistory) {
     EXPECT_FALSE(std::filesystem::exists(check.BackupFile()));
 }
 
+constexpr uid_t kNobody = 65534;
+
+// Root ignores permission bits: a child that checks them gives up root first.
+bool BecomeNobody() {
+    return geteuid() != 0 || (setgid(kNobody) == 0 && setuid(kNobody) == 0);
+}
+
+void GiveToNobody(const std::filesystem::path& path) {
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0) << path;
+    }
+}
+
+TEST(StoreFailure, ReadingAReadOnlyFileLeavesNothingThatBlocksALaterWriter) {
+    TempFolder folder;
+    const auto file = folder / "history.sqlite3";
+    const DrawHistory stored = MakeStored(file);
+    ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+    GiveToNobody(folder.Path());
+    GiveToNobody(file);
+
+    const ChildResult result = RunInChild([&](int fd) {
+        if (!BecomeNobody()) return 10;
+        if (chmod(file.c_str(), 0444) != 0) return 11;
+        {
+            SqliteDrawStore reader(file);
+            HistoryLoad load = reader.Load();
+            if (!load.Ok()) {
+                Report(fd, load.error);
+                return 12;
+            }
+        }
+        if (chmod(file.c_str(), 0644) != 0) return 13;
+        SqliteDrawStore writer(file);
+        DrawHistory history = *writer.Load().history;
+        const StoreOutcome outcome = CommitDraw(writer, history, 437, SeededDraw(2));
+        Report(fd, outcome.reason);
+        return outcome.Ok() ? 0 : 14;
+    });
+    EXPECT_EQ(result.exitCode, 0) << result.text;
+    DrawHistory expected = stored;
+    expected.AppendDraw(SeededDraw(2));
+    SqliteDrawStore check(file);
+    EXPECT_EQ(*check.Load().history, expected);
+}
+
+struct ReadOnlyCase {
+    const char* name;
+    mode_t folderMode;
+    bool foreignIndex;  // a -shm file of another user's beside the history
+    const char* cause;  // what the reason must say
+};
+
+class ReadOnlyCauseTest : public testing::TestWithParam<ReadOnlyCase> {};
+
+TEST_P(ReadOnlyCauseTest, TheReasonNamesTheRealCause) {
+    if (GetParam().foreignIndex && geteuid() != 0) GTEST_SKIP() << "needs a second user";
+    TempFolder folder;
+    const auto file = folder / "history.sqlite3";
+    MakeStored(file);
+    GiveToNobody(folder.Path());
+    GiveToNobody(file);
+    if (GetParam().foreignIndex) {
+        // Another user's program has the history open: its index file is that user's.
+        std::filesystem::path shm = file;
+        shm += "-shm";
+        test_support::WriteBytes(shm, std::string(32768, '\0'));
+        ASSERT_EQ(chmod(shm.c_str(), 0644), 0);
+    }
+    ASSERT_EQ(chmod(folder.Path().c_str(), GetParam().folderMode), 0);
+    const std::string before = ReadBytes(file);
+
+    const ChildResult result = RunInChild([&](int fd) {
+        if (!BecomeNobody()) return 10;
+        SqliteDrawStore store(file);
+        HistoryLoad load = store.Load();
+        if (!load.Ok()) {
+            Report(fd, load.error);
+            return 11;
+        }
+        const StoreOutcome outcome = CommitDraw(store, *load.history, 437, SeededDraw(2));
+        Report(fd, outcome.reason);
+        return outcome.status == StoreStatus::Failed ? 0 : 12;
+    });
+    chmod(folder.Path().c_str(), 0755);
+    EXPECT_EQ(result.exitCode, 0) << result.text;
+    EXPECT_EQ(result.text.rfind(file.string() + ": ", 0), 0u) << result.text;
+    const std::string cause = std::string(GetParam().cause) == "folder"
+                                  ? "the folder " + folder.Path().string() + " may not be written"
+                                  : std::string(GetParam().cause);
+    EXPECT_NE(result.text.find(cause), std::string::npos) << result.text;
+    EXPECT_EQ(ReadBytes(file), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, ReadOnlyCauseTest,
+    testing::Values(ReadOnlyCase{"read_only_folder", 0555, false, "folder"},
+                    ReadOnlyCase{"another_users_index", 0755, true, "belongs to another user"}),
+    [](const testing::TestParamInfo<ReadOnlyCase>& info) { return info.param.name; });
+
+// Names of files beside the history that only a run in progress may have.
+std::vector<std::string> Litter(const std::filesystem::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".new-") != std::string::npos || name.find(".bak.tmp") != std::string::npos) {
+            found.push_back(name);
+        }
+    }
+    return found;
+}
+
+TEST(StoreCrashSafety, KillsDuringCreationAndBackupLeaveNoLitterAfterTheNextChange) {
+    TempFolder folder;
+    std::mt19937 random(20261223);
+    std::vector<DrawRecord> imported;
+    for (unsigned d = 0; d < 3000; ++d) imported.push_back(SeededDraw(d + 77));
+    constexpr int kKills = 40;
+    for (int run = 0; run < kKills; ++run) {
+        // Odd runs create a history from nothing; even runs import, copying the old one first.
+        const auto file = folder / ("history" + std::to_string(run % 2) + ".sqlite3");
+        if (run % 2 == 1) {
+            std::filesystem::remove(file);
+            std::filesystem::path wal = file;
+            std::filesystem::remove(wal += "-wal");
+        }
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            const char ready = 'r';
+            if (write(fds[1], &ready, 1) != 1) _exit(5);
+            for (;;) {
+                SqliteDrawStore store(file);
+                if (!store.Load().Ok()) _exit(3);
+                if (!store.ReplaceHistory(imported).Ok()) _exit(4);
+                std::filesystem::remove(file);
+            }
+        }
+        close(fds[1]);
+        char ready = 0;
+        const bool started = read(fds[0], &ready, 1) == 1;
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(fds[0]);
+        ASSERT_TRUE(started);
+        ASSERT_TRUE(WIFSIGNALED(status))
+            << "run " << run << ": ended by itself with " << WEXITSTATUS(status);
+
+        // A removal between runs can leave a -wal or -shm of the removed file; a new history
+        // refuses to meet them, so they go with it.
+        if (!std::filesystem::exists(file)) {
+            for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+                std::filesystem::path left = file;
+                std::filesystem::remove(left += suffix);
+            }
+        }
+        SqliteDrawStore next(file);
+        HistoryLoad load = next.Load();
+        ASSERT_TRUE(load.Ok()) << "run " << run << ": " << load.error;
+        const StoreOutcome outcome =
+            CommitDraw(next, *load.history, load.history->DrawCount(), SeededDraw(run));
+        ASSERT_TRUE(outcome.Ok()) << "run " << run << ": " << outcome.reason;
+        EXPECT_EQ(Litter(folder.Path()), std::vector<std::string>()) << "run " << run;
+    }
+}
+
 }  // namespace
 }  // namespace kelvara
