@@ -154,8 +154,8 @@ int ReportTrend(CliContext& context, int number, int start) {
     const DrawHistory history = LoadCommandHistory(context);
     CheckRange("--start", start, 0, history.DrawCount() - 1);
     const TrendSeriesResult trend = TrendSeries(history.DrawArchive(), start, number);
-    const std::string startText = DrawDateText(DrawCalendar(start));
-    const std::string endText = TrendEndDateText(trend.end);
+    const std::string startText = DrawDateText(history.DateOf(start));
+    const std::string endText = TrendEndDateText(history.DateOf(trend.end));
 
     Report report;
     report.json["number"] = number;
@@ -184,7 +184,7 @@ int ReportChart(CliContext& context, int to) {
     if (to < 0) to = last;
     CheckRange("--to", to, 0, last);
     const FrequencyChartCounts chart = ComputeFrequencyChart(history.DrawArchive(), to);
-    const std::string spanText = DrawSpanText(to);
+    const std::string spanText = DrawSpanText(to, history.DateOf(to));
 
     Report report;
     report.json["to"] = to;

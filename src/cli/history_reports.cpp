@@ -40,7 +40,7 @@ int ReportDraws(CliContext& context, IndexRange range) {
     Json draws = Json::array();
     report.table.header = {"index", "date", "date_text", "n1", "n2", "n3", "n4", "n5"};
     for (DrawIndex d = range.from; d <= range.to; ++d) {
-        const DrawDate date = DrawCalendar(d);
+        const DrawDate date = history.DateOf(d);
         const DrawRecord& record = history.Draw(d);
         draws.push_back({{"index", d},
                          {"date", DrawIsoDate(date)},

@@ -74,8 +74,7 @@ CsvReadResult ReadCsvFile(const fs::path& file) {
     return reader.Finish();
 }
 
-Report DrawReport(DrawIndex index, const DrawRecord& record) {
-    const DrawDate date = DrawCalendar(index);
+Report DrawReport(DrawIndex index, const DrawRecord& record, const DrawDate& date) {
     Report report;
     report.json["index"] = index;
     report.json["date"] = DrawIsoDate(date);
@@ -98,7 +97,7 @@ int StoreCommandDraw(CliContext& context, const DrawRecord& record, ChooseIndex 
         const DrawIndex index = chooseIndex(history);
         const StoreOutcome outcome = CommitDraw(store, history, index, record);
         if (outcome.Ok()) {
-            WriteReport(context, DrawReport(index, history.Draw(index)));
+            WriteReport(context, DrawReport(index, history.Draw(index), history.DateOf(index)));
             return kExitDone;
         }
         if (outcome.status != StoreStatus::Changed || attempt + 1 == kStoreAttempts) {
@@ -146,7 +145,7 @@ int Check(CliContext& context, const std::vector<int>& numbers) {
     Json draws = Json::array();
     report.table.header = {"index", "date_text", "numbers", "matched"};
     for (const TicketMatch& match : check.draws) {
-        const std::string dateText = DrawDateText(DrawCalendar(match.index));
+        const std::string dateText = DrawDateText(history.DateOf(match.index));
         const DrawRecord& record = history.Draw(match.index);
         draws.push_back({{"index", match.index},
                          {"date_text", dateText},
@@ -226,7 +225,7 @@ int Import(CliContext& context, const fs::path& file, ImportMode mode) {
 
 int Export(CliContext& context, const std::string& file) {
     const DrawHistory history = LoadCommandHistory(context);
-    const std::string text = WriteHistoryCsv(history.DrawArchive());
+    const std::string text = WriteHistoryCsv(history.DrawArchive(), history.DrawDates());
     if (file.empty() || file == "-") {
         context.out << text;
         return kExitDone;

@@ -1,5 +1,6 @@
 #include "history/csv_history.h"
 
+#include <cassert>
 #include <charconv>
 
 #include "history/draw_history.h"
@@ -328,13 +329,23 @@ void AppendNumber(std::string& text, unsigned value) {
 }  // namespace
 
 std::string WriteHistoryCsv(std::span<const DrawRecord> archive) {
+    std::vector<DrawDate> dates;
+    dates.reserve(archive.size());
+    for (std::size_t d = 0; d < archive.size(); ++d) {
+        dates.push_back(DrawCalendar(static_cast<DrawIndex>(d)));
+    }
+    return WriteHistoryCsv(archive, dates);
+}
+
+std::string WriteHistoryCsv(std::span<const DrawRecord> archive, std::span<const DrawDate> dates) {
+    assert(dates.size() == archive.size());
     std::string text(kHistoryCsvHeader);
     text += '\n';
     text.reserve(text.size() + archive.size() * 32);
     for (std::size_t d = 0; d < archive.size(); ++d) {
         AppendNumber(text, static_cast<unsigned>(d));
         text += ',';
-        text += DrawIsoDate(DrawCalendar(static_cast<DrawIndex>(d)));
+        text += DrawIsoDate(dates[d]);
         for (auto n : archive[d].numbers) {
             text += ',';
             AppendNumber(text, n);

@@ -20,6 +20,8 @@ inline constexpr std::string_view kHistoryCsvHeader = "index,date,n1,n2,n3,n4,n5
 // The header line, then one line a draw: index, ISO date, numbers in stored order. "\n" ends
 // every line.
 std::string WriteHistoryCsv(std::span<const DrawRecord> archive);
+// The same with each draw's own date (one per draw).
+std::string WriteHistoryCsv(std::span<const DrawRecord> archive, std::span<const DrawDate> dates);
 
 struct CsvProblem {
     int line = 0;  // 1-based; 0 when the problem is the file as a whole

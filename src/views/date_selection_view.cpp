@@ -118,7 +118,7 @@ void DrawSelection(ViewContext& context, platform::DeviceContext& dc) {
     const AnalyzerState& state = context.state;
     const ViewState kind = context.window.View();
     dc.SetBackgroundColor(palette::kLightGrey);
-    const DrawDate date = DrawCalendar(state.calendarCursor);
+    const DrawDate date = state.history.DateOf(state.calendarCursor);
 
     dc.SetTextColor(palette::kYellow);
     dc.TextOut(320, 96, Centred(DrawDateText(date), 50));

@@ -125,7 +125,7 @@ void Paint(ViewContext& context, DeviceContext& dc) {
     dc.TextOut(41, 7, "Enter New Data for:");
 
     dc.SetTextColor(palette::kYellow);
-    dc.TextOut(80, 33, DrawDateText(DrawCalendar(context.state.calendarCursor)));
+    dc.TextOut(80, 33, DrawDateText(context.state.history.DateOf(context.state.calendarCursor)));
 
     for (int j = 1; j <= kNumbersPerDraw; ++j) {
         FillBox(dc, 52 * j, 67, 52 * j + 38, 103, 3, palette::kRed);
@@ -193,7 +193,7 @@ std::string ReloadAfterChange(ViewContext& context, DrawStore& store) {
     }
     return "The history was read again and now holds " + std::to_string(count) +
            " draws. Your numbers are still selected, now for " +
-           DrawDateText(DrawCalendar(state.calendarCursor)) + "; save again to keep them.";
+           DrawDateText(state.history.DateOf(state.calendarCursor)) + "; save again to keep them.";
 }
 
 // "Save New Data and Exit": stores a valid selection and closes the view as "Exit without

@@ -52,8 +52,8 @@ void Paint(ViewContext& context, platform::DeviceContext& dc) {
 
     dc.SetTextColor(palette::kPurple);
     dc.TextOut(10, 5, SpanText(series.span));
-    dc.TextOut(140, 5, DrawDateText(DrawCalendar(start)));
-    dc.TextOut(140, 20, TrendEndDateText(series.end));
+    dc.TextOut(140, 5, DrawDateText(state.history.DateOf(start)));
+    dc.TextOut(140, 20, TrendEndDateText(state.history.DateOf(series.end)));
 
     dc.SetTextColor(palette::kBlue);
     char number[16];
