@@ -3,9 +3,11 @@
 // Knows nothing of the storage behind it (the SQLite store implements it).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "history/draw_calendar.h"
 #include "history/draw_history.h"
 #include "history/draw_record.h"
 
@@ -36,6 +38,8 @@ struct DrawChange {
     int drawCount = 0;    // how many draws the caller's history holds
     DrawRecord held{};    // the caller's numbers of draw `index`, for a correction
     ChangeSource source = ChangeSource::Window;
+    DrawDate date{};          // the date of an appended draw
+    std::int64_t undoes = 0;  // for an undo: the journal entry it takes back
 
     bool Appends() const { return index == drawCount; }
 };
@@ -61,19 +65,32 @@ class DrawStore {
 // Stores draw `index` of `history` (one of the last 200, or the next one) and changes the
 // history in memory only once the store has kept it. A full history takes no next draw: that
 // is refused without asking the store.
+// An appended draw falls on `date` when given (after the newest draw's date), else on the
+// date expected after the newest draw.
 inline StoreOutcome CommitDraw(DrawStore& store, DrawHistory& history, DrawIndex index,
-                               const DrawRecord& record,
-                               ChangeSource source = ChangeSource::Window) {
+                               const DrawRecord& record, ChangeSource source = ChangeSource::Window,
+                               std::optional<DrawDate> date = std::nullopt,
+                               std::int64_t undoes = 0) {
     if (index == history.DrawCount() && history.DrawCount() >= DrawHistory::kMaxDraws) {
         return {StoreStatus::Refused, "the history holds " + std::to_string(history.DrawCount()) +
                                           " draws, the most the calendar supports"};
     }
-    DrawChange change{index, record, history.DrawCount(), {}, source};
-    if (!change.Appends()) change.held = history.Draw(index);
+    DrawChange change{index, record, history.DrawCount(), {}, source, {}, undoes};
+    if (change.Appends()) {
+        change.date = date.value_or(history.DateOf(index));
+        const DrawDate newest = history.DateOf(index - 1);
+        if (!IsBefore(newest, change.date)) {
+            return {StoreStatus::Refused, "the date " + DrawIsoDate(change.date) +
+                                              " is not after the newest draw's date " +
+                                              DrawIsoDate(newest) + "; dates strictly increase"};
+        }
+    } else {
+        change.held = history.Draw(index);
+    }
     StoreOutcome outcome = store.StoreDraw(change);
     if (!outcome.Ok()) return outcome;
     if (change.Appends()) {
-        history.AppendDraw(record);
+        history.AppendDraw(record, change.date);
     } else {
         history.ReplaceDraw(index, record);
     }

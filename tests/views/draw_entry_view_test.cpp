@@ -312,7 +312,8 @@ TEST_F(DrawEntrySaveTest, ADrawAddedByAnotherProgramIsReadBackAndNothingIsOverwr
     // Another program adds draw 436 to the same file meanwhile.
     const DrawRecord theirs{{1, 2, 3, 4, 5}};
     SqliteDrawStore other(m_file);
-    ASSERT_TRUE(other.StoreDraw({436, theirs, 436}).Ok());
+    DrawHistory otherHistory = *other.Load().history;
+    ASSERT_TRUE(CommitDraw(other, otherHistory, 436, theirs).Ok());
 
     Click(entry, kSaveNewDataButton);
     ASSERT_TRUE(EntryOpen());

@@ -11,6 +11,7 @@
 #include <cassert>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <system_error>
 
@@ -32,13 +33,44 @@ using sqlite::Statement;
 using sqlite::SyncPath;
 using sqlite::SystemError;
 
-bool InsertDraws(sqlite3* db, std::span<const DrawRecord> archive) {
-    Statement insert(db, "INSERT INTO draws(idx, n1, n2, n3, n4, n5) VALUES (?, ?, ?, ?, ?, ?)");
+// The version 2 schema. The CHECK constraints keep every row a draw; that the indices run
+// from 0 without a gap is checked on loading and before every change.
+constexpr const char* kCreateSchema =
+    "CREATE TABLE draws(idx INTEGER PRIMARY KEY CHECK (idx >= 0), "
+    "day TEXT NOT NULL CHECK (day GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]'), "
+    "n1 INTEGER NOT NULL CHECK (n1 BETWEEN 1 AND 35), "
+    "n2 INTEGER NOT NULL CHECK (n2 BETWEEN 1 AND 35), "
+    "n3 INTEGER NOT NULL CHECK (n3 BETWEEN 1 AND 35), "
+    "n4 INTEGER NOT NULL CHECK (n4 BETWEEN 1 AND 35), "
+    "n5 INTEGER NOT NULL CHECK (n5 BETWEEN 1 AND 35), "
+    "CHECK (n1 NOT IN (n2, n3, n4, n5) AND n2 NOT IN (n3, n4, n5) AND n3 NOT IN (n4, n5) "
+    "AND n4 <> n5));"
+    "CREATE TABLE corrections(id INTEGER PRIMARY KEY, idx INTEGER NOT NULL CHECK (idx >= 0), "
+    "old1 INTEGER NOT NULL, old2 INTEGER NOT NULL, old3 INTEGER NOT NULL, "
+    "old4 INTEGER NOT NULL, old5 INTEGER NOT NULL, "
+    "new1 INTEGER NOT NULL, new2 INTEGER NOT NULL, new3 INTEGER NOT NULL, "
+    "new4 INTEGER NOT NULL, new5 INTEGER NOT NULL, at TEXT NOT NULL, "
+    "source TEXT NOT NULL CHECK (source IN ('command line', 'window', 'undo')), "
+    "undoes INTEGER);"
+    "CREATE TABLE imports(id INTEGER PRIMARY KEY, file TEXT NOT NULL, sha256 TEXT NOT NULL, "
+    "at TEXT NOT NULL, lines INTEGER NOT NULL, draws INTEGER NOT NULL, "
+    "off_schedule INTEGER NOT NULL);"
+    "PRAGMA application_id=1263294017;"  // kStoreApplicationId
+    "PRAGMA user_version=2;";            // kStoreSchemaVersion
+static_assert(kStoreApplicationId == 1263294017 && kStoreSchemaVersion == 2,
+              "the schema statements above write this version and id");
+
+bool InsertDraws(sqlite3* db, const DrawHistory& history) {
+    Statement insert(
+        db, "INSERT INTO draws(idx, day, n1, n2, n3, n4, n5) VALUES (?, ?, ?, ?, ?, ?, ?)");
     if (!insert.Prepared()) return false;
+    const auto& archive = history.DrawArchive();
     for (std::size_t d = 0; d < archive.size(); ++d) {
         sqlite3_bind_int(insert.Get(), 1, static_cast<int>(d));
+        const std::string day = DrawIsoDate(history.DateOf(static_cast<DrawIndex>(d)));
+        sqlite3_bind_text(insert.Get(), 2, day.c_str(), -1, SQLITE_TRANSIENT);
         for (int i = 0; i < kNumbersPerDraw; ++i) {
-            sqlite3_bind_int(insert.Get(), i + 2, archive[d].numbers[i]);
+            sqlite3_bind_int(insert.Get(), i + 3, archive[d].numbers[i]);
         }
         if (insert.Step() != SQLITE_DONE) return false;
         sqlite3_reset(insert.Get());
@@ -46,9 +78,30 @@ bool InsertDraws(sqlite3* db, std::span<const DrawRecord> archive) {
     return true;
 }
 
+// "YYYY-MM-DD" as a real day; empty otherwise.
+std::optional<DrawDate> ParseIsoDay(const unsigned char* text, int length) {
+    if (text == nullptr || length != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    int parts[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8};
+    const int lengths[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p) {
+        for (int i = starts[p]; i < starts[p] + lengths[p]; ++i) {
+            if (text[i] < '0' || text[i] > '9') return std::nullopt;
+            parts[p] = parts[p] * 10 + (text[i] - '0');
+        }
+    }
+    return MakeDrawDate(parts[0], parts[1], parts[2]);
+}
+
+struct StoredRows {
+    int version = 0;
+    std::vector<DrawRecord> archive;
+    std::vector<DrawDate> dates;  // empty for version 1: the schedule's dates
+};
+
 // The checks every row of a stored history must pass. Returns the problem, empty when the
 // rows make a history.
-std::string ReadRows(sqlite3* db, std::vector<DrawRecord>& archive) {
+std::string ReadRows(sqlite3* db, StoredRows& rowsRead) {
     Statement version(db, "PRAGMA user_version");
     if (!version.Prepared() || version.Step() != SQLITE_ROW) {
         return std::string("cannot be read: ") + sqlite3_errmsg(db);
@@ -62,15 +115,52 @@ std::string ReadRows(sqlite3* db, std::vector<DrawRecord>& archive) {
         }
         return "is not a Kelvara history (it has no schema version)";
     }
-    if (schema != kStoreSchemaVersion) {
-        return "schema version " + std::to_string(schema) +
-               " is not known; this program reads version " + std::to_string(kStoreSchemaVersion);
+    if (schema > kStoreSchemaVersion) {
+        return "has schema version " + std::to_string(schema) +
+               ", newer than this program, which reads versions " +
+               std::to_string(kOldestReadVersion) + " to " + std::to_string(kStoreSchemaVersion) +
+               "; it is left as it is";
     }
-    Statement rows(db, "SELECT idx, n1, n2, n3, n4, n5 FROM draws ORDER BY idx");
+    if (schema < kOldestReadVersion) {
+        return "schema version " + std::to_string(schema) + " is not known";
+    }
+    if (schema >= 2) {
+        Statement id(db, "PRAGMA application_id");
+        if (!id.Prepared() || id.Step() != SQLITE_ROW ||
+            sqlite3_column_int(id.Get(), 0) != kStoreApplicationId) {
+            return "is not a Kelvara history (its application id is not this program's)";
+        }
+    }
+    rowsRead.version = schema;
+    const bool dated = schema >= 2;
+    // The count and the index range first, in SQL: a history too long or with a gap is told
+    // before its rows are read.
+    {
+        Statement range(
+            db, "SELECT count(*), coalesce(min(idx), 0), coalesce(max(idx), -1) FROM draws");
+        if (!range.Prepared()) return std::string("has no draw table: ") + sqlite3_errmsg(db);
+        if (range.Step() != SQLITE_ROW) return std::string("cannot be read: ") + sqlite3_errmsg(db);
+        const sqlite3_int64 count = sqlite3_column_int64(range.Get(), 0);
+        if (count > DrawHistory::kMaxDraws) {
+            Statement past(db, "SELECT idx FROM draws ORDER BY idx LIMIT 1 OFFSET ?");
+            sqlite3_bind_int(past.Get(), 1, DrawHistory::kMaxDraws);
+            const bool found = past.Prepared() && past.Step() == SQLITE_ROW;
+            return "row " + std::to_string(DrawHistory::kMaxDraws + 1) + " (index " +
+                   (found ? std::to_string(sqlite3_column_int64(past.Get(), 0)) : "?") +
+                   "): more than " + std::to_string(DrawHistory::kMaxDraws) +
+                   " draws, the most the calendar supports";
+        }
+    }
+    Statement rows(db, dated ? "SELECT idx, n1, n2, n3, n4, n5, day FROM draws ORDER BY idx"
+                             : "SELECT idx, n1, n2, n3, n4, n5 FROM draws ORDER BY idx");
     if (!rows.Prepared()) return std::string("has no draw table: ") + sqlite3_errmsg(db);
 
+    auto& archive = rowsRead.archive;
+    archive.reserve(DrawHistory::kMaxDraws);
+    if (dated) rowsRead.dates.reserve(DrawHistory::kMaxDraws);
     int row = 0;
     int rc = SQLITE_ROW;
+    int previousDay = 0;
     while ((rc = rows.Step()) == SQLITE_ROW) {
         ++row;
         const DrawIndex expected = row - 1;
@@ -110,6 +200,21 @@ std::string ReadRows(sqlite3* db, std::vector<DrawRecord>& archive) {
             }
             record.numbers[i] = static_cast<std::uint8_t>(n);
         }
+        if (dated) {
+            sqlite3_value* dayValue = sqlite3_column_value(rows.Get(), kNumbersPerDraw + 1);
+            const std::optional<DrawDate> date =
+                sqlite3_value_type(dayValue) == SQLITE_TEXT
+                    ? ParseIsoDay(sqlite3_value_text(dayValue), sqlite3_value_bytes(dayValue))
+                    : std::nullopt;
+            if (!date) return where() + "day is not a date written YYYY-MM-DD";
+            const int day = DayNumber(*date);
+            if (row > 1 && day <= previousDay) {
+                return where() + "date " + DrawIsoDate(*date) +
+                       " is not after the date of the draw before it";
+            }
+            previousDay = day;
+            rowsRead.dates.push_back(*date);
+        }
         archive.push_back(record);
     }
     if (rc != SQLITE_DONE) return std::string("cannot be read: ") + sqlite3_errmsg(db);
@@ -122,7 +227,7 @@ std::string ReadRows(sqlite3* db, std::vector<DrawRecord>& archive) {
 
 // `passing` is set when the problem lies with the disk, the file system or the permissions
 // rather than with the file's contents, so that a sound file is not called damaged.
-std::string ReadDatabase(const std::string& name, int flags, std::vector<DrawRecord>& archive,
+std::string ReadDatabase(const std::string& name, int flags, StoredRows& archive,
                          std::string* passing = nullptr) {
     sqlite3* db = nullptr;
     // One thread per connection: no locking of SQLite's own on every column read.
@@ -136,7 +241,6 @@ std::string ReadDatabase(const std::string& name, int flags, std::vector<DrawRec
         return "cannot be opened: " + what + system;
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    archive.reserve(DrawHistory::kMaxDraws);
     // One read transaction, so that every row comes from the same committed state.
     Exec(db, "BEGIN");
     std::string problem = ReadRows(db, archive);
@@ -160,24 +264,44 @@ struct TableShape {
     std::vector<std::string> columns;
 };
 
-const std::vector<TableShape>& WrittenTables() {
-    static const std::vector<TableShape> kTables{{"draws", {"idx", "n1", "n2", "n3", "n4", "n5"}}};
-    return kTables;
+// The tables of each version this program writes into (version 1 only to upgrade it).
+const std::vector<TableShape>& WrittenTables(int version) {
+    static const std::vector<TableShape> kVersion1{
+        {"draws", {"idx", "n1", "n2", "n3", "n4", "n5"}}};
+    static const std::vector<TableShape> kVersion2{
+        {"draws", {"idx", "day", "n1", "n2", "n3", "n4", "n5"}},
+        {"corrections",
+         {"id", "idx", "old1", "old2", "old3", "old4", "old5", "new1", "new2", "new3", "new4",
+          "new5", "at", "source", "undoes"}},
+        {"imports", {"id", "file", "sha256", "at", "lines", "draws", "off_schedule"}}};
+    return version == 1 ? kVersion1 : kVersion2;
+}
+
+int UserVersion(sqlite3* db) {
+    Statement version(db, "PRAGMA user_version");
+    if (!version.Prepared() || version.Step() != SQLITE_ROW) return -1;
+    return sqlite3_column_int(version.Get(), 0);
 }
 
 // Inside a transaction: what keeps this database from being one this program writes into,
-// empty when nothing does.
+// empty when nothing does. A version 1 file passes when it is wholly what this program made.
 std::string SchemaProblem(sqlite3* db) {
-    Statement version(db, "PRAGMA user_version");
-    if (!version.Prepared() || version.Step() != SQLITE_ROW) return "its schema cannot be read";
-    const int schema = sqlite3_column_int(version.Get(), 0);
-    if (schema != kStoreSchemaVersion) {
+    const int schema = UserVersion(db);
+    if (schema < 0) return "its schema cannot be read";
+    if (schema != kStoreSchemaVersion && schema != 1) {
         return "it has schema version " + std::to_string(schema) + ", not " +
                std::to_string(kStoreSchemaVersion);
     }
+    if (schema == kStoreSchemaVersion) {
+        Statement id(db, "PRAGMA application_id");
+        if (!id.Prepared() || id.Step() != SQLITE_ROW ||
+            sqlite3_column_int(id.Get(), 0) != kStoreApplicationId) {
+            return "its application id is not this program's";
+        }
+    }
     Statement objects(db, "SELECT type, name, tbl_name FROM sqlite_master ORDER BY name");
     if (!objects.Prepared()) return "its schema cannot be read";
-    const auto& tables = WrittenTables();
+    const auto& tables = WrittenTables(schema);
     const auto known = [&](const std::string& name) {
         return std::any_of(tables.begin(), tables.end(),
                            [&](const TableShape& table) { return name == table.name; });
@@ -241,6 +365,58 @@ std::optional<DrawRecord> StoredDraw(sqlite3* db, DrawIndex index) {
         record.numbers[i] = static_cast<std::uint8_t>(n);
     }
     return record;
+}
+
+// Now in UTC, as the journal writes it: "2026-12-23T19:00:00Z".
+std::string UtcNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
+
+bool Journal(sqlite3* db, DrawIndex index, const DrawRecord& old, const DrawRecord& replacement,
+             ChangeSource source, std::int64_t undoes) {
+    Statement insert(db,
+                     "INSERT INTO corrections(idx, old1, old2, old3, old4, old5, new1, new2, "
+                     "new3, new4, new5, at, source, undoes) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    if (!insert.Prepared()) return false;
+    sqlite3_bind_int(insert.Get(), 1, index);
+    for (int i = 0; i < kNumbersPerDraw; ++i) {
+        sqlite3_bind_int(insert.Get(), 2 + i, old.numbers[i]);
+        sqlite3_bind_int(insert.Get(), 7 + i, replacement.numbers[i]);
+    }
+    const std::string at = UtcNow();
+    sqlite3_bind_text(insert.Get(), 12, at.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert.Get(), 13, SourceName(source), -1, SQLITE_STATIC);
+    if (undoes != 0) {
+        sqlite3_bind_int64(insert.Get(), 14, undoes);
+    } else {
+        sqlite3_bind_null(insert.Get(), 14);
+    }
+    return insert.Step() == SQLITE_DONE;
+}
+
+bool RecordImport(sqlite3* db, const ImportSummary& summary, const DrawHistory& history) {
+    int offSchedule = 0;
+    for (DrawIndex d = 0; d < history.DrawCount(); ++d) {
+        if (!(history.DateOf(d) == DrawCalendar(d))) ++offSchedule;
+    }
+    Statement insert(db,
+                     "INSERT INTO imports(file, sha256, at, lines, draws, off_schedule) "
+                     "VALUES (?, ?, ?, ?, ?, ?)");
+    if (!insert.Prepared()) return false;
+    const std::string at = UtcNow();
+    sqlite3_bind_text(insert.Get(), 1, summary.file.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert.Get(), 2, summary.sha256.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert.Get(), 3, at.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(insert.Get(), 4, summary.lines);
+    sqlite3_bind_int(insert.Get(), 5, history.DrawCount());
+    sqlite3_bind_int(insert.Get(), 6, offSchedule);
+    return insert.Step() == SQLITE_DONE;
 }
 
 std::string NumbersText(const DrawRecord& record) {
@@ -380,6 +556,18 @@ std::string ReadOnlyCause(const fs::path& file) {
 
 }  // namespace
 
+const char* SourceName(ChangeSource source) {
+    switch (source) {
+        case ChangeSource::CommandLine:
+            return "command line";
+        case ChangeSource::Undo:
+            return "undo";
+        case ChangeSource::Window:
+            break;
+    }
+    return "window";
+}
+
 SqliteDrawStore::SqliteDrawStore(fs::path file) : m_file(std::move(file)) {}
 
 SqliteDrawStore::~SqliteDrawStore() {
@@ -388,6 +576,10 @@ SqliteDrawStore::~SqliteDrawStore() {
 
 fs::path SqliteDrawStore::BackupFile() const {
     return sqlite::Beside(m_file, ".bak");
+}
+
+fs::path SqliteDrawStore::UpgradeBackupFile() const {
+    return sqlite::Beside(m_file, ".v1.bak");
 }
 
 void SqliteDrawStore::CloseWriter() {
@@ -438,7 +630,7 @@ HistoryLoad SqliteDrawStore::Load() {
     }
     const std::optional<FileIdentity> identity = IdentityOf(m_file);
 
-    std::vector<DrawRecord> archive;
+    StoredRows archive;
     std::string passing;
     std::string problem;
     const bool writable = ::access(m_file.c_str(), W_OK) == 0;
@@ -465,7 +657,7 @@ HistoryLoad SqliteDrawStore::Load() {
         // history, so it is read as unchanging.
         if (!problem.empty() && problem.find("readonly") != std::string::npos &&
             !HasWriteAheadLog(m_file)) {
-            archive.clear();
+            archive = StoredRows{};
             passing.clear();
             problem = ReadDatabase(FileUri(m_file) + "?immutable=1",
                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, archive, &passing);
@@ -478,7 +670,10 @@ HistoryLoad SqliteDrawStore::Load() {
 
     m_state = State::Loaded;
     m_identity = identity;
-    load.history = DrawHistory::FromArchive(std::move(archive));
+    m_version = archive.version;
+    load.history = archive.dates.empty() ? DrawHistory::FromArchive(std::move(archive.archive))
+                                         : DrawHistory::FromArchive(std::move(archive.archive),
+                                                                    std::move(archive.dates));
     load.origin = HistoryOrigin::Stored;
     return load;
 }
@@ -522,7 +717,7 @@ StoreOutcome SqliteDrawStore::Fail(const std::string& what) {
     return outcome;
 }
 
-StoreOutcome SqliteDrawStore::CreateSeeded(std::span<const DrawRecord> seed, bool& created) {
+StoreOutcome SqliteDrawStore::CreateSeeded(const DrawHistory& seed, bool& created) {
     created = false;
     const fs::path target = LinkTarget(m_file);
     const fs::path folder = FolderOf(target);
@@ -558,16 +753,10 @@ StoreOutcome SqliteDrawStore::CreateSeeded(std::span<const DrawRecord> seed, boo
     if (openRc != SQLITE_OK) {
         what = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
     } else if (!Exec(db, "PRAGMA journal_mode=OFF") || !Exec(db, "PRAGMA synchronous=FULL") ||
-               !Exec(db, "PRAGMA user_version=1") ||  // kStoreSchemaVersion
-               !Exec(db, "BEGIN") ||
-               !Exec(db,
-                     "CREATE TABLE draws(idx INTEGER PRIMARY KEY, n1 INTEGER NOT NULL, "
-                     "n2 INTEGER NOT NULL, n3 INTEGER NOT NULL, n4 INTEGER NOT NULL, "
-                     "n5 INTEGER NOT NULL)") ||
-               !InsertDraws(db, seed) || !Exec(db, "COMMIT")) {
+               !Exec(db, "BEGIN") || !Exec(db, kCreateSchema) || !InsertDraws(db, seed) ||
+               !Exec(db, "COMMIT")) {
         what = sqlite3_errmsg(db);
     }
-    static_assert(kStoreSchemaVersion == 1, "the schema statement above writes version 1");
     sqlite3_close_v2(db);
     if (what.empty() && !SyncPath(building.Path(), O_RDONLY)) what = std::strerror(errno);
     if (!what.empty()) return Fail("cannot create the history: " + what);
@@ -590,13 +779,14 @@ StoreOutcome SqliteDrawStore::CreateSeeded(std::span<const DrawRecord> seed, boo
     return {StoreStatus::Stored, {}};
 }
 
-StoreOutcome SqliteDrawStore::OpenForWriting(std::span<const DrawRecord> seed, bool& created) {
+StoreOutcome SqliteDrawStore::OpenForWriting(const DrawHistory& seed, bool& created) {
     created = false;
     CloseWriter();
     std::error_code error;
     if (m_state == State::NoFile && !fs::exists(m_file, error)) {
         StoreOutcome made = CreateSeeded(seed, created);
         if (!made.Ok()) return made;
+        m_identity = IdentityOf(m_file);
     } else if (m_identity && IdentityOf(m_file) != m_identity) {
         // Another file took the name (a copy put back, another history moved there): the
         // change would go into a file that is no longer the history.
@@ -633,6 +823,40 @@ StoreOutcome SqliteDrawStore::BeginChange(const char* what) {
     if (const std::string problem = SchemaProblem(m_writer); !problem.empty()) {
         return Fail("is not a history this program may write into: " + problem);
     }
+    return UpgradeIfOld();
+}
+
+StoreOutcome SqliteDrawStore::UpgradeIfOld() {
+    if (UserVersion(m_writer) != 1) return {StoreStatus::Stored, {}};
+    // The copy first, under the write lock: exactly the version 1 file that is upgraded.
+    if (StoreOutcome copied = Backup(UpgradeBackupFile()); !copied.Ok()) return copied;
+    if (!Exec(m_writer, "ALTER TABLE draws RENAME TO draws_v1") || !Exec(m_writer, kCreateSchema)) {
+        return Fail("cannot upgrade the history to version 2");
+    }
+    // A version 1 file has every draw on the schedule's date.
+    Statement old(m_writer, "SELECT idx, n1, n2, n3, n4, n5 FROM draws_v1 ORDER BY idx");
+    Statement insert(
+        m_writer, "INSERT INTO draws(idx, day, n1, n2, n3, n4, n5) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    if (!old.Prepared() || !insert.Prepared())
+        return Fail("cannot upgrade the history to version 2");
+    int rc = SQLITE_ROW;
+    while ((rc = old.Step()) == SQLITE_ROW) {
+        const int index = sqlite3_column_int(old.Get(), 0);
+        if (index < 0 || index >= DrawHistory::kMaxDraws) {
+            return Fail("cannot upgrade the history to version 2: index " + std::to_string(index));
+        }
+        const std::string day = DrawIsoDate(DrawCalendar(index));
+        sqlite3_bind_int(insert.Get(), 1, index);
+        sqlite3_bind_text(insert.Get(), 2, day.c_str(), -1, SQLITE_TRANSIENT);
+        for (int i = 0; i < kNumbersPerDraw; ++i) {
+            sqlite3_bind_int(insert.Get(), i + 3, sqlite3_column_int(old.Get(), i + 1));
+        }
+        if (insert.Step() != SQLITE_DONE) return Fail("cannot upgrade the history to version 2");
+        sqlite3_reset(insert.Get());
+    }
+    if (rc != SQLITE_DONE || !Exec(m_writer, "DROP TABLE draws_v1")) {
+        return Fail("cannot upgrade the history to version 2");
+    }
     return {StoreStatus::Stored, {}};
 }
 
@@ -667,7 +891,7 @@ StoreOutcome SqliteDrawStore::StoreDraw(const DrawChange& change) {
 
     const DrawHistory builtIn = BuiltInHistory();
     bool created = false;
-    if (StoreOutcome opened = OpenForWriting(builtIn.DrawArchive(), created); !opened.Ok()) {
+    if (StoreOutcome opened = OpenForWriting(builtIn, created); !opened.Ok()) {
         return opened;
     }
     if (StoreOutcome begun = BeginChange("a change"); !begun.Ok()) return begun;
@@ -692,8 +916,26 @@ StoreOutcome SqliteDrawStore::StoreDraw(const DrawChange& change) {
                            ", not " + NumbersText(change.held));
         }
     }
-    Statement write(m_writer, append ? "INSERT INTO draws(n1, n2, n3, n4, n5, idx) "
-                                       "VALUES (?, ?, ?, ?, ?, ?)"
+    if (append) {
+        Statement newest(m_writer, "SELECT day FROM draws WHERE idx = ?");
+        if (!newest.Prepared()) return Fail("cannot store draw " + std::to_string(index));
+        sqlite3_bind_int(newest.Get(), 1, index - 1);
+        const std::string day = DrawIsoDate(change.date);
+        if (newest.Step() == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(newest.Get(), 0);
+            // ISO dates compare as text.
+            if (text != nullptr && std::string(reinterpret_cast<const char*>(text)) >= day) {
+                const std::string newestDay = reinterpret_cast<const char*>(text);
+                Exec(m_writer, "ROLLBACK");
+                CloseWriter();
+                return {StoreStatus::Refused, m_file.string() + ": the date " + day +
+                                                  " is not after the newest draw's date " +
+                                                  newestDay + "; nothing was written"};
+            }
+        }
+    }
+    Statement write(m_writer, append ? "INSERT INTO draws(n1, n2, n3, n4, n5, idx, day) "
+                                       "VALUES (?, ?, ?, ?, ?, ?, ?)"
                                      : "UPDATE draws SET n1 = ?, n2 = ?, n3 = ?, n4 = ?, "
                                        "n5 = ? WHERE idx = ?");
     if (!write.Prepared()) return Fail("cannot store draw " + std::to_string(index));
@@ -701,19 +943,25 @@ StoreOutcome SqliteDrawStore::StoreDraw(const DrawChange& change) {
         sqlite3_bind_int(write.Get(), i + 1, change.record.numbers[i]);
     }
     sqlite3_bind_int(write.Get(), kNumbersPerDraw + 1, index);
+    const std::string day = DrawIsoDate(change.date);
+    if (append) sqlite3_bind_text(write.Get(), kNumbersPerDraw + 2, day.c_str(), -1, SQLITE_STATIC);
     if (write.Step() != SQLITE_DONE || sqlite3_changes(m_writer) != 1) {
         return Fail("cannot store draw " + std::to_string(index));
+    }
+    // The overwritten numbers go into the journal in the same transaction.
+    if (!append &&
+        !Journal(m_writer, index, change.held, change.record, change.source, change.undoes)) {
+        return Fail("cannot journal the correction of draw " + std::to_string(index));
     }
     return EndChange("cannot store draw " + std::to_string(index));
 }
 
-StoreOutcome SqliteDrawStore::Backup() {
+StoreOutcome SqliteDrawStore::Backup(const fs::path& to) {
     // The writer holds the write lock but has written nothing yet, so a reader of its own
     // sees exactly the committed history that the import replaces.
-    TemporaryFile copying(BackupFile(), ".tmp-");
+    TemporaryFile copying(to, ".tmp-");
     if (!copying.Made()) {
-        return Fail("cannot copy the history to " + BackupFile().string() + " (" + copying.Error() +
-                    ")");
+        return Fail("cannot copy the history to " + to.string() + " (" + copying.Error() + ")");
     }
     sqlite3* source = nullptr;
     sqlite3* target = nullptr;
@@ -740,7 +988,7 @@ StoreOutcome SqliteDrawStore::Backup() {
     if (what.empty() && !SyncPath(copying.Path(), O_RDONLY)) what = std::strerror(errno);
     std::error_code error;
     if (what.empty()) {
-        fs::rename(copying.Path(), BackupFile(), error);
+        fs::rename(copying.Path(), to, error);
         if (error) {
             what = error.message();
         } else {
@@ -748,7 +996,7 @@ StoreOutcome SqliteDrawStore::Backup() {
         }
     }
     if (!what.empty()) {
-        return Fail("cannot copy the history to " + BackupFile().string() + " (" + what + ")");
+        return Fail("cannot copy the history to " + to.string() + " (" + what + ")");
     }
     SyncPath(FolderOf(m_file), O_RDONLY | O_DIRECTORY);
     return {StoreStatus::Stored, {}};
@@ -756,29 +1004,150 @@ StoreOutcome SqliteDrawStore::Backup() {
 
 StoreOutcome SqliteDrawStore::ReplaceHistory(std::span<const DrawRecord> archive,
                                              BackupKind* backup) {
+    return ReplaceHistory(DrawHistory::FromArchive({archive.begin(), archive.end()}), std::nullopt,
+                          backup);
+}
+
+StoreOutcome SqliteDrawStore::ReplaceHistory(const DrawHistory& history,
+                                             const std::optional<ImportSummary>& summary,
+                                             BackupKind* backup) {
     if (backup != nullptr) *backup = BackupKind::None;
     if (StoreOutcome allowed = MayWrite(); !allowed.Ok()) return allowed;
-    assert(archive.size() >= DrawHistory::kRingSlots && archive.size() <= DrawHistory::kMaxDraws);
 
     bool created = false;
-    if (StoreOutcome opened = OpenForWriting(archive, created); !opened.Ok()) return opened;
-    if (created) {
-        CloseWriter();
-        m_state = State::Loaded;
-        m_identity = IdentityOf(m_file);
-        return {StoreStatus::Stored, {}};
+    if (StoreOutcome opened = OpenForWriting(history, created); !opened.Ok()) return opened;
+    if (!created) {
+        if (StoreOutcome begun = BeginChange("the import"); !begun.Ok()) return begun;
+        if (StoredDrawCount(m_writer) < 0) {
+            return Fail("no longer holds a history this program can write");
+        }
+        // The copy is taken under the same write lock, so it is exactly what the import
+        // replaces.
+        if (StoreOutcome copied = Backup(BackupFile()); !copied.Ok()) return copied;
+        if (backup != nullptr) *backup = BackupKind::Copied;
+        if (!Exec(m_writer, "DELETE FROM draws") || !InsertDraws(m_writer, history)) {
+            return Fail("cannot import the history");
+        }
+    } else if (!Exec(m_writer, "BEGIN IMMEDIATE")) {
+        return Fail("cannot record the import");
     }
-    if (StoreOutcome begun = BeginChange("the import"); !begun.Ok()) return begun;
-    if (StoredDrawCount(m_writer) < 0) {
-        return Fail("no longer holds a history this program can write");
-    }
-    // The copy is taken under the same write lock, so it is exactly what the import replaces.
-    if (StoreOutcome copied = Backup(); !copied.Ok()) return copied;
-    if (backup != nullptr) *backup = BackupKind::Copied;
-    if (!Exec(m_writer, "DELETE FROM draws") || !InsertDraws(m_writer, archive)) {
-        return Fail("cannot import the history");
+    if (summary && !RecordImport(m_writer, *summary, history)) {
+        return Fail("cannot record the import");
     }
     return EndChange("cannot import the history");
+}
+
+std::string SqliteDrawStore::OpenReader(sqlite3*& db) const {
+    db = nullptr;
+    const bool immutable = ::access(m_file.c_str(), W_OK) != 0 && !HasWriteAheadLog(m_file);
+    const std::string name = immutable ? FileUri(m_file) + "?immutable=1" : LiteralName(m_file);
+    const int flags =
+        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (immutable ? SQLITE_OPEN_URI : 0);
+    if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        const std::string what = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close_v2(db);
+        db = nullptr;
+        return m_file.string() + ": cannot be opened: " + what;
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    return {};
+}
+
+std::optional<std::vector<CorrectionEntry>> SqliteDrawStore::Corrections(std::string& error) {
+    std::vector<CorrectionEntry> entries;
+    std::error_code missing;
+    if (!fs::exists(m_file, missing)) return entries;
+    sqlite3* db = nullptr;
+    if (error = OpenReader(db); !error.empty()) return std::nullopt;
+    if (UserVersion(db) < 2) {
+        sqlite3_close_v2(db);
+        return entries;
+    }
+    std::optional<std::vector<CorrectionEntry>> result;
+    {
+        Statement rows(db,
+                       "SELECT id, idx, old1, old2, old3, old4, old5, new1, new2, new3, new4, "
+                       "new5, at, source, coalesce(undoes, 0) FROM corrections ORDER BY id");
+        int rc = rows.Prepared() ? SQLITE_ROW : SQLITE_ERROR;
+        while (rc == SQLITE_ROW && (rc = rows.Step()) == SQLITE_ROW) {
+            CorrectionEntry entry;
+            entry.id = sqlite3_column_int64(rows.Get(), 0);
+            entry.index = sqlite3_column_int(rows.Get(), 1);
+            for (int i = 0; i < kNumbersPerDraw; ++i) {
+                entry.old.numbers[i] =
+                    static_cast<std::uint8_t>(sqlite3_column_int(rows.Get(), 2 + i));
+                entry.replacement.numbers[i] =
+                    static_cast<std::uint8_t>(sqlite3_column_int(rows.Get(), 7 + i));
+            }
+            const unsigned char* at = sqlite3_column_text(rows.Get(), 12);
+            entry.at = at == nullptr ? "" : reinterpret_cast<const char*>(at);
+            const unsigned char* source = sqlite3_column_text(rows.Get(), 13);
+            const std::string name = source == nullptr ? "" : reinterpret_cast<const char*>(source);
+            entry.source = name == "command line" ? ChangeSource::CommandLine
+                           : name == "undo"       ? ChangeSource::Undo
+                                                  : ChangeSource::Window;
+            entry.undoes = sqlite3_column_int64(rows.Get(), 14);
+            entries.push_back(entry);
+        }
+        if (rc == SQLITE_DONE) {
+            result = std::move(entries);
+        } else {
+            error = m_file.string() + ": the corrections cannot be read: " + sqlite3_errmsg(db);
+        }
+    }
+    sqlite3_close_v2(db);
+    return result;
+}
+
+std::optional<CorrectionEntry> SqliteDrawStore::NewestUndoable(std::string& error) {
+    error.clear();
+    const auto entries = Corrections(error);
+    if (!entries) return std::nullopt;
+    for (auto entry = entries->rbegin(); entry != entries->rend(); ++entry) {
+        if (entry->source == ChangeSource::Undo) continue;
+        const bool undone =
+            std::any_of(entries->begin(), entries->end(), [&](const CorrectionEntry& e) {
+                return e.source == ChangeSource::Undo && e.undoes == entry->id;
+            });
+        if (!undone) return *entry;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<ImportEntry>> SqliteDrawStore::Imports(std::string& error) {
+    std::vector<ImportEntry> entries;
+    std::error_code missing;
+    if (!fs::exists(m_file, missing)) return entries;
+    sqlite3* db = nullptr;
+    if (error = OpenReader(db); !error.empty()) return std::nullopt;
+    if (UserVersion(db) < 2) {
+        sqlite3_close_v2(db);
+        return entries;
+    }
+    std::optional<std::vector<ImportEntry>> result;
+    {
+        Statement rows(db,
+                       "SELECT file, sha256, at, lines, draws, off_schedule FROM imports "
+                       "ORDER BY id");
+        const auto text = [&](int column) {
+            const unsigned char* value = sqlite3_column_text(rows.Get(), column);
+            return value == nullptr ? std::string()
+                                    : std::string(reinterpret_cast<const char*>(value));
+        };
+        int rc = rows.Prepared() ? SQLITE_ROW : SQLITE_ERROR;
+        while (rc == SQLITE_ROW && (rc = rows.Step()) == SQLITE_ROW) {
+            entries.push_back({text(0), text(1), text(2), sqlite3_column_int(rows.Get(), 3),
+                               sqlite3_column_int(rows.Get(), 4),
+                               sqlite3_column_int(rows.Get(), 5)});
+        }
+        if (rc == SQLITE_DONE) {
+            result = std::move(entries);
+        } else {
+            error = m_file.string() + ": the imports cannot be read: " + sqlite3_errmsg(db);
+        }
+    }
+    sqlite3_close_v2(db);
+    return result;
 }
 
 }  // namespace kelvara

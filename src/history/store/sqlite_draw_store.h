@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "history/draw_history.h"
 #include "history/draw_store.h"
@@ -16,7 +17,13 @@ struct sqlite3;
 
 namespace kelvara {
 
-inline constexpr int kStoreSchemaVersion = 1;
+// Version 2 keeps each draw's date, the corrections journal and the imports record; a
+// version 1 file (draws only, dates by the schedule) is read as it is and upgraded on its
+// first change.
+inline constexpr int kStoreSchemaVersion = 2;
+inline constexpr int kOldestReadVersion = 1;
+// "KLVA": tells `file` and other tools what the database is.
+inline constexpr int kStoreApplicationId = 0x4B4C5641;
 
 enum class HistoryOrigin {
     BuiltIn,  // no database yet; the first change creates it, seeded with this history
@@ -44,6 +51,37 @@ struct FileIdentity {
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+// One entry of the corrections journal: a draw's numbers before and after a change.
+struct CorrectionEntry {
+    std::int64_t id = 0;
+    DrawIndex index = 0;
+    DrawRecord old;
+    DrawRecord replacement;
+    std::string at;  // UTC, "2026-12-23T19:00:00Z"
+    ChangeSource source = ChangeSource::Window;
+    std::int64_t undoes = 0;  // an undo's entry names the entry it took back
+};
+
+// What an import tells the imports record about its file; the store adds when, the draw count
+// and how many draws are off the schedule.
+struct ImportSummary {
+    std::string file;
+    std::string sha256;
+    int lines = 0;
+};
+
+struct ImportEntry {
+    std::string file;
+    std::string sha256;
+    std::string at;
+    int lines = 0;
+    int draws = 0;
+    int offSchedule = 0;
+};
+
+// The journal's word for where a correction came from: "command line", "window", "undo".
+const char* SourceName(ChangeSource source);
+
 class SqliteDrawStore final : public DrawStore {
   public:
     explicit SqliteDrawStore(std::filesystem::path file);
@@ -54,6 +92,8 @@ class SqliteDrawStore final : public DrawStore {
     const std::filesystem::path& File() const { return m_file; }
     // Where an import leaves the database it replaced: the file's name with ".bak" added.
     std::filesystem::path BackupFile() const;
+    // Where the upgrade from version 1 leaves the file as it was: ".v1.bak" added.
+    std::filesystem::path UpgradeBackupFile() const;
 
     // Reads and checks the stored history; without a database, the built-in history. The file
     // is opened read-only. A file that fails its checks turns storing off (Refused), so that
@@ -71,7 +111,19 @@ class SqliteDrawStore final : public DrawStore {
 
     // Replaces the whole stored history in one transaction, after copying the database as it
     // was to BackupFile(). `archive` holds 200 to DrawHistory::kMaxDraws valid draws.
+    // With `summary`, the import is recorded.
+    StoreOutcome ReplaceHistory(const DrawHistory& history,
+                                const std::optional<ImportSummary>& summary,
+                                BackupKind* backup = nullptr);
+    // The same for draws on the schedule's dates, not recorded as an import.
     StoreOutcome ReplaceHistory(std::span<const DrawRecord> archive, BackupKind* backup = nullptr);
+
+    // The corrections journal and the imports record, oldest first; empty for a file of
+    // version 1 or no file. Empty with `error` set when they cannot be read.
+    std::optional<std::vector<CorrectionEntry>> Corrections(std::string& error);
+    std::optional<std::vector<ImportEntry>> Imports(std::string& error);
+    // The newest correction that is no undo and was not taken back yet; none when there is none.
+    std::optional<CorrectionEntry> NewestUndoable(std::string& error);
 
   private:
     // Unavailable: the file could not be read now (not a regular file, disk full, no
@@ -81,19 +133,25 @@ class SqliteDrawStore final : public DrawStore {
     // Whether a change may be written at all: the file loaded and found sound (loading it again
     // when it could not be read before). Stored when it may.
     StoreOutcome MayWrite();
-    StoreOutcome OpenForWriting(std::span<const DrawRecord> seed, bool& created);
-    StoreOutcome CreateSeeded(std::span<const DrawRecord> seed, bool& created);
+    StoreOutcome OpenForWriting(const DrawHistory& seed, bool& created);
+    StoreOutcome CreateSeeded(const DrawHistory& seed, bool& created);
+    // Inside the change's transaction: a version 1 file is copied to UpgradeBackupFile() and
+    // becomes version 2.
+    StoreOutcome UpgradeIfOld();
     // Starts the write transaction on the file that was read, with its schema checked.
     StoreOutcome BeginChange(const char* what);
     // Commits, and makes sure the file committed to is still the one under the name.
     StoreOutcome EndChange(const std::string& what);
     StoreOutcome Fail(const std::string& what);
-    StoreOutcome Backup();
+    StoreOutcome Backup(const std::filesystem::path& to);
+    // A connection that only reads, as Load reads (unchanging for a file it may not write).
+    std::string OpenReader(sqlite3*& db) const;
     void CloseWriter();
 
     std::filesystem::path m_file;
     State m_state = State::NotLoaded;
     std::string m_damage;                    // the load error, repeated when storing is refused
+    int m_version = 0;                       // the schema version read
     std::optional<FileIdentity> m_identity;  // the file read; empty before a file exists
     // Open only during a change: a connection kept open would keep the -wal file of a
     // history that another file replaces under its name.

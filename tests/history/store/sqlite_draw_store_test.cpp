@@ -213,9 +213,15 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"UnknownSchemaVersion",
                     [](const std::filesystem::path& file) {
                         MakeDatabase(file, Draws(436));
+                        RunSql(file, "PRAGMA user_version = 3");
+                    },
+                    "has schema version 3, newer than this program, which reads versions 1 to 2"},
+        DamagedCase{"VersionTwoOfAnotherProgram",
+                    [](const std::filesystem::path& file) {
+                        MakeDatabase(file, Draws(436));
                         RunSql(file, "PRAGMA user_version = 2");
                     },
-                    "schema version 2 is not known; this program reads version 1"},
+                    "its application id is not this program's"},
         DamagedCase{"NoDrawTable",
                     [](const std::filesystem::path& file) {
                         RunSql(file, "PRAGMA user_version = 1; CREATE TABLE other(x);");
