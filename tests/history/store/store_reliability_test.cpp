@@ -1,6 +1,7 @@
 // The store under crashes, read-only files and full disks, each in a child process.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -392,6 +393,128 @@ TEST(StoreCrashSafety, KillsDuringCreationAndBackupLeaveNoLitterAfterTheNextChan
         ASSERT_TRUE(outcome.Ok()) << "run " << run << ": " << outcome.reason;
         EXPECT_EQ(Litter(folder.Path()), std::vector<std::string>()) << "run " << run;
     }
+}
+
+int UserVersionOf(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    int version = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW) {
+            version = sqlite3_column_int(statement, 0);
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return version;
+}
+
+TEST(StoreCrashSafety, AnUpgradeKilledAtAnyPointLeavesVersion1OrEveryDrawUpgraded) {
+    TempFolder folder;
+    const auto file = folder / "history.sqlite3";
+    std::vector<DrawRecord> archive;
+    for (unsigned d = 0; d < 3000; ++d) archive.push_back(SeededDraw(d + 5));
+    const DrawHistory original = DrawHistory::FromArchive(archive);
+    const DrawRecord appended = SeededDraw(99);
+    std::mt19937 random(20261224);
+    constexpr int kKills = 30;
+    int upgradedByTheChild = 0;
+    // The kills spread over the time a whole upgrade takes on this machine, measured by the
+    // first run, which is not killed.
+    std::chrono::microseconds upgradeTime{0};
+    for (int run = 0; run <= kKills; ++run) {
+        for (const char* suffix : {"", "-wal", "-shm", ".v1.bak"}) {
+            std::filesystem::path old = file;
+            std::filesystem::remove(old += suffix);
+        }
+        test_support::MakeDatabase(file, archive);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            SqliteDrawStore store(file);
+            HistoryLoad load = store.Load();
+            if (!load.Ok()) _exit(3);
+            const char ready = 'r';
+            if (write(fds[1], &ready, 1) != 1) _exit(5);
+            if (!CommitDraw(store, *load.history, 3000, appended).Ok()) _exit(4);
+            _exit(0);
+        }
+        close(fds[1]);
+        char ready = 0;
+        const bool started = read(fds[0], &ready, 1) == 1;
+        const auto start = std::chrono::steady_clock::now();
+        if (run > 0) {
+            const auto span = std::max<long>(1, upgradeTime.count() * 3 / 2);
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % span));
+            kill(child, SIGKILL);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (run == 0) {
+            upgradeTime = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::chrono::steady_clock::now() - start);
+        }
+        close(fds[0]);
+        ASSERT_TRUE(started) << "run " << run;
+        ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) != 0)
+            << "run " << run << ": the change failed with " << WEXITSTATUS(status);
+
+        SqliteDrawStore check(file);
+        HistoryLoad load = check.Load();
+        ASSERT_TRUE(load.Ok()) << "run " << run << ": " << load.error;
+        const int version = UserVersionOf(file);
+        if (version == 1) {
+            EXPECT_EQ(*load.history, original) << "run " << run;
+        } else {
+            ASSERT_EQ(version, 2) << "run " << run;
+            if (run > 0) ++upgradedByTheChild;
+            DrawHistory expected = original;
+            expected.AppendDraw(appended);
+            EXPECT_EQ(*load.history, expected) << "run " << run << ": a mix";
+        }
+        // The next change completes what was cut off.
+        DrawHistory history = std::move(*load.history);
+        const StoreOutcome next =
+            CommitDraw(check, history, history.DrawCount(), SeededDraw(run + 200));
+        ASSERT_TRUE(next.Ok()) << "run " << run << ": " << next.reason;
+        EXPECT_EQ(UserVersionOf(file), 2) << "run " << run;
+        SqliteDrawStore after(file);
+        EXPECT_EQ(*after.Load().history, history) << "run " << run;
+    }
+    RecordProperty("upgraded_by_the_child", upgradedByTheChild);
+}
+
+TEST(StoreFailure, AnUpgradeOnAFullDiskLeavesTheVersion1FileAsItWas) {
+    TempFolder folder;
+    const auto file = folder / "history.sqlite3";
+    std::vector<DrawRecord> archive;
+    for (unsigned d = 0; d < 5000; ++d) archive.push_back(SeededDraw(d + 5));
+    test_support::MakeDatabase(file, archive);
+    const std::string before = ReadBytes(file);
+
+    const ChildResult result = RunInChild([&](int fd) {
+        SqliteDrawStore store(file);
+        HistoryLoad load = store.Load();
+        if (!load.Ok()) return 10;
+        signal(SIGXFSZ, SIG_IGN);
+        // Room for the copy beside it, none for the upgraded draws in the write-ahead log.
+        const auto limit = static_cast<rlim_t>(before.size() + 4096);
+        const rlimit fileSize{limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0) return 11;
+        const StoreOutcome outcome = CommitDraw(store, *load.history, 5000, SeededDraw(1));
+        Report(fd, outcome.reason);
+        return outcome.status == StoreStatus::Failed ? 0 : 12;
+    });
+    EXPECT_EQ(result.exitCode, 0) << result.text;
+    EXPECT_EQ(result.text.rfind(file.string() + ": ", 0), 0u) << result.text;
+    EXPECT_EQ(UserVersionOf(file), 1);
+    SqliteDrawStore check(file);
+    const HistoryLoad load = check.Load();
+    ASSERT_TRUE(load.Ok()) << load.error;
+    EXPECT_EQ(load.history->DrawArchive(), archive);
 }
 
 }  // namespace
