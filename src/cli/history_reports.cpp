@@ -80,8 +80,7 @@ int ReportCalendar(CliContext& context, const IndexRange& range) {
 }
 
 int ReportFrequency(CliContext& context, int spanLength) {
-    const DrawHistory history = LoadCommandHistory(context);
-    const RecentDraws recent = BuildRecentDraws(history);
+    const RecentDraws recent = LoadCommandRecentDraws(context);
     const int span = SpanOfLength(spanLength);
     const NumberCounts counts = CountNumbers(recent, SpanFirstSlot[span], RecentDraws::kNewestSlot);
     const CountRangeResult range = CountRange(counts, 0);

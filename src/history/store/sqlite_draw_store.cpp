@@ -93,15 +93,21 @@ std::optional<DrawDate> ParseIsoDay(const unsigned char* text, int length) {
     return MakeDrawDate(parts[0], parts[1], parts[2]);
 }
 
+}  // namespace
+
+// What a read of the file gives, before it becomes a history.
 struct StoredRows {
     int version = 0;
+    int drawCount = 0;  // every row of the file, also when only the newest were read
     std::vector<DrawRecord> archive;
     std::vector<DrawDate> dates;  // empty for version 1: the schedule's dates
 };
 
+namespace {
+
 // The checks every row of a stored history must pass. Returns the problem, empty when the
 // rows make a history.
-std::string ReadRows(sqlite3* db, StoredRows& rowsRead) {
+std::string ReadRows(sqlite3* db, StoredRows& rowsRead, int lastRows) {
     Statement version(db, "PRAGMA user_version");
     if (!version.Prepared() || version.Step() != SQLITE_ROW) {
         return std::string("cannot be read: ") + sqlite3_errmsg(db);
@@ -136,11 +142,21 @@ std::string ReadRows(sqlite3* db, StoredRows& rowsRead) {
     // The count and the index range first, in SQL: a history too long or with a gap is told
     // before its rows are read.
     {
-        Statement range(
-            db, "SELECT count(*), coalesce(min(idx), 0), coalesce(max(idx), -1) FROM draws");
-        if (!range.Prepared()) return std::string("has no draw table: ") + sqlite3_errmsg(db);
-        if (range.Step() != SQLITE_ROW) return std::string("cannot be read: ") + sqlite3_errmsg(db);
-        const sqlite3_int64 count = sqlite3_column_int64(range.Get(), 0);
+        // Three statements, each of which SQLite answers without visiting every row: the
+        // count from the table's pages, the least and greatest index from the ends of its key.
+        Statement counted(db, "SELECT count(*) FROM draws");
+        Statement least(db, "SELECT coalesce(min(idx), 0) FROM draws");
+        Statement greatest(db, "SELECT coalesce(max(idx), -1) FROM draws");
+        if (!counted.Prepared() || !least.Prepared() || !greatest.Prepared()) {
+            return std::string("has no draw table: ") + sqlite3_errmsg(db);
+        }
+        if (counted.Step() != SQLITE_ROW || least.Step() != SQLITE_ROW ||
+            greatest.Step() != SQLITE_ROW) {
+            return std::string("cannot be read: ") + sqlite3_errmsg(db);
+        }
+        const sqlite3_int64 count = sqlite3_column_int64(counted.Get(), 0);
+        const sqlite3_int64 lowest = sqlite3_column_int64(least.Get(), 0);
+        const sqlite3_int64 highest = sqlite3_column_int64(greatest.Get(), 0);
         if (count > DrawHistory::kMaxDraws) {
             Statement past(db, "SELECT idx FROM draws ORDER BY idx LIMIT 1 OFFSET ?");
             sqlite3_bind_int(past.Get(), 1, DrawHistory::kMaxDraws);
@@ -150,15 +166,30 @@ std::string ReadRows(sqlite3* db, StoredRows& rowsRead) {
                    "): more than " + std::to_string(DrawHistory::kMaxDraws) +
                    " draws, the most the calendar supports";
         }
+        rowsRead.drawCount = static_cast<int>(count);
+        if (lastRows > 0 && count >= DrawHistory::kRingSlots &&
+            (lowest != 0 || highest != count - 1)) {
+            // Told in SQL when only the newest rows are read; the whole read finds the row.
+            return "the indices do not run from 0 to " + std::to_string(count - 1) +
+                   " without a gap (they run from " + std::to_string(lowest) + " to " +
+                   std::to_string(highest) + ")";
+        }
+        if (lastRows <= 0 || count < DrawHistory::kRingSlots) lastRows = 0;
     }
-    Statement rows(db, dated ? "SELECT idx, n1, n2, n3, n4, n5, day FROM draws ORDER BY idx"
-                             : "SELECT idx, n1, n2, n3, n4, n5 FROM draws ORDER BY idx");
+    const int firstRow = lastRows > 0 ? rowsRead.drawCount - lastRows : 0;
+    Statement rows(db, dated ? "SELECT idx, n1, n2, n3, n4, n5, day FROM draws WHERE idx >= ? "
+                               "ORDER BY idx"
+                             : "SELECT idx, n1, n2, n3, n4, n5 FROM draws WHERE idx >= ? "
+                               "ORDER BY idx");
     if (!rows.Prepared()) return std::string("has no draw table: ") + sqlite3_errmsg(db);
+    sqlite3_bind_int(rows.Get(), 1, firstRow);
 
     auto& archive = rowsRead.archive;
-    archive.reserve(DrawHistory::kMaxDraws);
-    if (dated) rowsRead.dates.reserve(DrawHistory::kMaxDraws);
-    int row = 0;
+    const auto expectedRows =
+        static_cast<std::size_t>(lastRows > 0 ? lastRows : DrawHistory::kMaxDraws);
+    archive.reserve(expectedRows);
+    if (dated) rowsRead.dates.reserve(expectedRows);
+    int row = firstRow;
     int rc = SQLITE_ROW;
     int previousDay = 0;
     while ((rc = rows.Step()) == SQLITE_ROW) {
@@ -208,7 +239,7 @@ std::string ReadRows(sqlite3* db, StoredRows& rowsRead) {
                     : std::nullopt;
             if (!date) return where() + "day is not a date written YYYY-MM-DD";
             const int day = DayNumber(*date);
-            if (row > 1 && day <= previousDay) {
+            if (row > firstRow + 1 && day <= previousDay) {
                 return where() + "date " + DrawIsoDate(*date) +
                        " is not after the date of the draw before it";
             }
@@ -228,7 +259,7 @@ std::string ReadRows(sqlite3* db, StoredRows& rowsRead) {
 // `passing` is set when the problem lies with the disk, the file system or the permissions
 // rather than with the file's contents, so that a sound file is not called damaged.
 std::string ReadDatabase(const std::string& name, int flags, StoredRows& archive,
-                         std::string* passing = nullptr) {
+                         std::string* passing = nullptr, int lastRows = 0) {
     sqlite3* db = nullptr;
     // One thread per connection: no locking of SQLite's own on every column read.
     if (sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
@@ -241,9 +272,11 @@ std::string ReadDatabase(const std::string& name, int flags, StoredRows& archive
         return "cannot be opened: " + what + system;
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // The file read through a memory map: no copy of each page by a read call.
+    Exec(db, "PRAGMA mmap_size=67108864");
     // One read transaction, so that every row comes from the same committed state.
     Exec(db, "BEGIN");
-    std::string problem = ReadRows(db, archive);
+    std::string problem = ReadRows(db, archive, lastRows);
     if (!problem.empty()) {
         const int code = sqlite3_extended_errcode(db);
         const std::string cause = PassingCause(code, sqlite3_system_errno(db));
@@ -588,6 +621,30 @@ void SqliteDrawStore::CloseWriter() {
 }
 
 HistoryLoad SqliteDrawStore::Load() {
+    return LoadRows(0, nullptr);
+}
+
+RecentLoad SqliteDrawStore::LoadRecent() {
+    RecentLoad recent;
+    StoredRows tail;
+    HistoryLoad load = LoadRows(DrawHistory::kRingSlots, &tail);
+    recent.error = load.error;
+    if (!load.error.empty()) return recent;
+    if (load.history) {
+        recent.drawCount = load.history->DrawCount();
+        recent.draws = BuildRecentDraws(*load.history);
+        return recent;
+    }
+    RecentDraws draws;
+    for (int slot = 1; slot <= RecentDraws::kNewestSlot; ++slot) {
+        draws[slot] = tail.archive[static_cast<std::size_t>(slot - 1)];
+    }
+    recent.drawCount = tail.drawCount;
+    recent.draws = draws;
+    return recent;
+}
+
+HistoryLoad SqliteDrawStore::LoadRows(int lastRows, StoredRows* tail) {
     HistoryLoad load;
     m_identity.reset();
     auto damaged = [&](const std::string& what) {
@@ -644,14 +701,16 @@ HistoryLoad SqliteDrawStore::Load() {
                                sqlite::Beside(m_file, "-journal").string() +
                                "), which needs permission to write the file");
         }
-        problem = ReadDatabase(LiteralName(m_file), SQLITE_OPEN_READWRITE, archive, &passing);
+        problem =
+            ReadDatabase(LiteralName(m_file), SQLITE_OPEN_READWRITE, archive, &passing, lastRows);
     } else if (!writable && !HasWriteAheadLog(m_file)) {
         // A file this program may not write is read as unchanging, so that no -wal or -shm
         // file it could not remove is left to block a later writer.
         problem = ReadDatabase(FileUri(m_file) + "?immutable=1",
-                               SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, archive, &passing);
+                               SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, archive, &passing, lastRows);
     } else {
-        problem = ReadDatabase(LiteralName(m_file), SQLITE_OPEN_READONLY, archive, &passing);
+        problem =
+            ReadDatabase(LiteralName(m_file), SQLITE_OPEN_READONLY, archive, &passing, lastRows);
         // A WAL database in a folder this program may not write to cannot get its
         // shared-memory file. With no write-ahead log present the file alone is the whole
         // history, so it is read as unchanging.
@@ -659,8 +718,9 @@ HistoryLoad SqliteDrawStore::Load() {
             !HasWriteAheadLog(m_file)) {
             archive = StoredRows{};
             passing.clear();
-            problem = ReadDatabase(FileUri(m_file) + "?immutable=1",
-                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, archive, &passing);
+            problem =
+                ReadDatabase(FileUri(m_file) + "?immutable=1",
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, archive, &passing, lastRows);
         }
     }
     if (!problem.empty() && !passing.empty()) {
@@ -668,6 +728,12 @@ HistoryLoad SqliteDrawStore::Load() {
     }
     if (!problem.empty()) return damaged(problem);
 
+    if (tail != nullptr) {
+        // Only the newest rows were read: a change reads and checks the whole file first.
+        m_state = State::NotLoaded;
+        *tail = std::move(archive);
+        return load;
+    }
     m_state = State::Loaded;
     m_identity = identity;
     m_version = archive.version;

@@ -17,6 +17,8 @@ struct sqlite3;
 
 namespace kelvara {
 
+struct StoredRows;
+
 // Version 2 keeps each draw's date, the corrections journal and the imports record; a
 // version 1 file (draws only, dates by the schedule) is read as it is and upgraded on its
 // first change.
@@ -36,6 +38,15 @@ struct HistoryLoad {
     std::string error;  // "FILE: row R (index I): what is wrong"
 
     bool Ok() const { return history.has_value(); }
+};
+
+// The newest 200 draws alone, for a command that uses nothing else.
+struct RecentLoad {
+    std::optional<RecentDraws> draws;  // empty when the file failed its checks
+    int drawCount = 0;                 // of the whole history
+    std::string error;
+
+    bool Ok() const { return draws.has_value(); }
 };
 
 enum class BackupKind {
@@ -101,6 +112,9 @@ class SqliteDrawStore final : public DrawStore {
     // folder, a full disk, no permission) is reported with its cause, and a change fails
     // (Failed) without calling the file damaged. Paths are always file names, never URIs.
     HistoryLoad Load();
+    // Reads only the newest 200 rows, each checked, with the count and the index range of the
+    // whole file checked in SQL. Storing still reads and checks the whole file first.
+    RecentLoad LoadRecent();
     // Load, for the window that holds the history: the file's checks apply as at start.
     std::optional<DrawHistory> Reload(std::string& error) override;
 
@@ -130,6 +144,9 @@ class SqliteDrawStore final : public DrawStore {
     // permission) though nothing says it is damaged; every change loads it again first.
     enum class State { NotLoaded, NoFile, Loaded, Damaged, Unavailable };
 
+    // Reads the file; with `tail`, only its newest `lastRows` rows, into `tail` (the load then
+    // holds a history only when it is the built-in one).
+    HistoryLoad LoadRows(int lastRows, StoredRows* tail);
     // Whether a change may be written at all: the file loaded and found sound (loading it again
     // when it could not be read before). Stored when it may.
     StoreOutcome MayWrite();

@@ -207,5 +207,52 @@ TEST(StoreUpgrade, AVersion1FileIsReadAsItIsAndUpgradedByItsFirstChange) {
     EXPECT_EQ(LoadOk(store.UpgradeBackupFile()), builtIn);
 }
 
+struct RecentCase {
+    const char* name;
+    const char* sql;      // what is done to a stored history of 500 draws; empty: nothing
+    const char* refusal;  // empty when the newest 200 draws are read as the whole load gives them
+};
+
+class RecentLoadTest : public testing::TestWithParam<RecentCase> {};
+
+TEST_P(RecentLoadTest, ReadsTheNewestDrawsAloneAndChecksTheWholeFilesRange) {
+    TempFolder folder;
+    const auto file = folder / "history.sqlite3";
+    std::vector<DrawRecord> archive;
+    for (unsigned d = 0; d < 500; ++d) archive.push_back(SeededDraw(d));
+    SqliteDrawStore store(file);
+    ASSERT_TRUE(store.ReplaceHistory(archive).Ok());
+    if (*GetParam().sql != '\0') {
+        ASSERT_EQ(Try(file, GetParam().sql), SQLITE_OK);
+    }
+
+    SqliteDrawStore reader(file);
+    const RecentLoad recent = reader.LoadRecent();
+    if (*GetParam().refusal == '\0') {
+        ASSERT_TRUE(recent.Ok()) << recent.error;
+        EXPECT_EQ(recent.drawCount, 500);
+        EXPECT_EQ(*recent.draws, BuildRecentDraws(LoadOk(file)));
+    } else {
+        EXPECT_FALSE(recent.Ok());
+        EXPECT_NE(recent.error.find(GetParam().refusal), std::string::npos) << recent.error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RecentLoadTest,
+    testing::Values(
+        RecentCase{"sound", "", ""},
+        RecentCase{"gap_among_the_old_draws", "DELETE FROM draws WHERE idx = 10",
+                   "the indices do not run from 0 to 498 without a gap"},
+        RecentCase{"gap_at_the_start", "DELETE FROM draws WHERE idx = 0",
+                   "(they run from 1 to 499)"},
+        RecentCase{"bad_number_among_the_newest",
+                   "PRAGMA ignore_check_constraints=1; UPDATE draws SET n5 = 36 WHERE idx = 400",
+                   "row 401 (index 400): number 36 is outside 1 to 35"},
+        RecentCase{"date_out_of_order_among_the_newest",
+                   "UPDATE draws SET day = '1990-01-01' WHERE idx = 450",
+                   "row 451 (index 450): date 1990-01-01 is not after"}),
+    [](const testing::TestParamInfo<RecentCase>& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace kelvara
