@@ -351,6 +351,8 @@ std::string SchemaProblem(sqlite3* db) {
         // SQLite's own index of a table's key is part of the table.
         if (type == "index" && name.rfind("sqlite_autoindex_", 0) == 0 && known(text(2))) continue;
         if (type == "table" && known(name)) continue;
+        // SQLite's own tables (the statistics of ANALYZE) say nothing about the history.
+        if (type == "table" && name.rfind("sqlite_", 0) == 0) continue;
         return "it has a " + type + " '" + name + "' that this program does not make";
     }
     if (rc != SQLITE_DONE) return "its schema cannot be read";
@@ -555,7 +557,10 @@ void RemoveStaleTemporaries(const fs::path& file) {
         const std::string name = entry.path().filename().string();
         if (name.rfind(base, 0) != 0) continue;
         const std::string rest = name.substr(base.size());
-        if (rest.rfind(kBuildingSuffix, 0) != 0 && rest.rfind(".bak.tmp", 0) != 0) continue;
+        if (rest.rfind(kBuildingSuffix, 0) != 0 && rest.rfind(".bak.tmp", 0) != 0 &&
+            rest.rfind(".v1.bak.tmp", 0) != 0) {
+            continue;
+        }
         std::error_code typeError;
         if (!entry.is_regular_file(typeError)) continue;
         const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);

@@ -243,8 +243,22 @@ INSTANTIATE_TEST_SUITE_P(
         SchemaCase{"another_table", "CREATE TABLE notes(x);", "table 'notes'"},
         SchemaCase{"another_column", "ALTER TABLE draws ADD COLUMN bonus INTEGER;",
                    "other columns"},
-        SchemaCase{"an_index", "CREATE INDEX byFirst ON draws(n1);", "index 'byFirst'"}),
+        SchemaCase{"an_index", "CREATE INDEX byFirst ON draws(n1);", "index 'byFirst'"},
+        SchemaCase{"another_table_beside_statistics", "ANALYZE; CREATE TABLE extra(x);",
+                   "table 'extra'"}),
     [](const testing::TestParamInfo<SchemaCase>& info) { return info.param.name; });
+
+TEST(ForeignSchema, SQLitesOwnStatisticsDoNotBlockAChange) {
+    TempFolder folder;
+    const auto file = folder / "history.sqlite3";
+    MakeStored(file, 1);
+    RunSql(file, "ANALYZE");
+    SqliteDrawStore store(file);
+    DrawHistory history = *store.Load().history;
+    const StoreOutcome outcome = CommitDraw(store, history, 437, SeededDraw(4));
+    EXPECT_TRUE(outcome.Ok()) << outcome.reason;
+    EXPECT_EQ(LoadOk(file), history);
+}
 
 TEST(StoreRollback, APendingRollbackIsUndoneNotCalledDamage) {
     TempFolder folder;
@@ -280,9 +294,10 @@ TEST(StoreTemporaries, StaleOnesAreRemovedAtTheNextChangeAndOnesInUseKept) {
     const auto file = folder / "history.sqlite3";
     MakeStored(file, 1);
     const std::vector<std::string> stale{
-        "history.sqlite3.new-4242",        "history.sqlite3.new-4242-journal",
-        "history.sqlite3.bak.tmp-journal", "history.sqlite3.bak.tmp",
-        "history.sqlite3.new-Ab3dEf",      "history.sqlite3.bak.tmp-Qx81zz"};
+        "history.sqlite3.new-4242",         "history.sqlite3.new-4242-journal",
+        "history.sqlite3.bak.tmp-journal",  "history.sqlite3.bak.tmp",
+        "history.sqlite3.new-Ab3dEf",       "history.sqlite3.bak.tmp-Qx81zz",
+        "history.sqlite3.v1.bak.tmp-Zz09aB"};
     for (const std::string& name : stale) WriteBytes(folder / name, "left by a killed run");
     // One that a running program holds: it stays.
     const auto inUse = folder / "history.sqlite3.new-InUse1";
