@@ -39,8 +39,7 @@ std::vector<int> PerNumber(const NumberCounts& counts) {
 }
 
 int ReportRegression(CliContext& context, int number) {
-    const DrawHistory history = LoadCommandHistory(context);
-    const HitSeries hits = BuildHitSeries(BuildRecentDraws(history), number);
+    const HitSeries hits = BuildHitSeries(LoadCommandRecentDraws(context), number);
 
     Report report;
     report.json["number"] = number;
@@ -77,9 +76,8 @@ int ReportRegression(CliContext& context, int number) {
 
 int ReportConjunction(CliContext& context, int number, int spanLength) {
     const int span = SpanNumber(spanLength);
-    const DrawHistory history = LoadCommandHistory(context);
     const ConjunctionResult result =
-        CountCompanions(BuildRecentDraws(history), number, SpanFirstSlot[span]);
+        CountCompanions(LoadCommandRecentDraws(context), number, SpanFirstSlot[span]);
     const CountRangeResult range = CountRange(result.companions, number);
 
     Report report;
@@ -102,8 +100,7 @@ int ReportConjunction(CliContext& context, int number, int spanLength) {
 }
 
 int ReportOverdue(CliContext& context) {
-    const DrawHistory history = LoadCommandHistory(context);
-    const OverdueResult result = ComputeOverdueScores(BuildRecentDraws(history));
+    const OverdueResult result = ComputeOverdueScores(LoadCommandRecentDraws(context));
 
     Report report;
     report.json["scores"] = std::vector<double>(result.overdueScores.begin() + kLowestNumber,
