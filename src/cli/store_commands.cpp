@@ -222,8 +222,9 @@ int HistoryUndo(CliContext& context) {
         const std::optional<CorrectionEntry> entry = store.NewestUndoable(error);
         if (!error.empty()) throw CommandFailure(error + "; nothing was changed");
         if (!entry) {
-            throw CommandFailure(file + ": the journal holds no correction to undo; nothing was "
-                                        "changed");
+            throw CommandFailure(file +
+                                 ": the journal holds no correction to undo; nothing was "
+                                 "changed");
         }
         const DrawIndex index = entry->index;
         if (index >= history.DrawCount() || !(history.Draw(index) == entry->replacement)) {
@@ -241,8 +242,8 @@ int HistoryUndo(CliContext& context) {
                                  " is no longer one of the last 200 draws, which alone can be "
                                  "changed; nothing was changed");
         }
-        const StoreOutcome outcome =
-            CommitDraw(store, history, index, entry->old, ChangeSource::Undo, std::nullopt, entry->id);
+        const StoreOutcome outcome = CommitDraw(store, history, index, entry->old,
+                                                ChangeSource::Undo, std::nullopt, entry->id);
         if (outcome.Ok()) {
             Report report;
             report.json["index"] = index;
