@@ -57,7 +57,7 @@ struct CsvFile {
 
 // Reads the CSV piece by piece, so that a file of any size costs one line of memory; stops
 // where the reader has seen enough.
-CsvFile ReadCsvFile(const fs::path& file) {
+CsvFile ReadCsvFile(const fs::path& file, const CsvReadOptions& options) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) throw CommandFailure(file.string() + ": cannot be read: " + std::strerror(errno));
     struct stat status {};
@@ -65,7 +65,7 @@ CsvFile ReadCsvFile(const fs::path& file) {
         ::close(fd);
         throw CommandFailure(file.string() + ": is a folder, not a CSV file; nothing was changed");
     }
-    HistoryCsvReader reader;
+    HistoryCsvReader reader(options);
     CsvFile result;
     Sha256 digest;
     bool lineOpen = false;
@@ -317,8 +317,57 @@ int Check(CliContext& context, const std::vector<int>& numbers) {
 
 enum class ImportMode { Store, DryRun };
 
-int Import(CliContext& context, const fs::path& file, ImportMode mode) {
-    const CsvFile csv = ReadCsvFile(file);
+// Puts an imported history, with its dates, in place of the stored one, and records the
+// import with the file's digest.
+StoreOutcome StoreImportedHistory(SqliteDrawStore& store, const ImportedHistory& imported,
+                                  const CsvFile& csv, BackupKind* backup) {
+    return store.ReplaceHistory(imported.history,
+                                ImportFile{imported.summary.fileName, csv.sha256, csv.lines,
+                                           imported.summary.offScheduleCount},
+                                backup);
+}
+
+// The summary's facts beyond the draw count, as JSON and as sentences.
+void DescribeImport(Report& report, const fs::path& file, const CsvReadResult& read,
+                    const ImportedHistory& imported) {
+    report.json["lines"] = imported.summary.lineCount;
+    report.json["newest_first"] = read.newestFirst;
+    report.json["ignored_columns"] = read.ignoredColumns;
+    Json offSchedule = Json::array();
+    for (const OffScheduleDraw& off : imported.offSchedule) {
+        Json entry = {{"kind", std::string(OffScheduleKindName(off.kind))},
+                      {"index", off.index},
+                      {"date", DrawIsoDate(off.date)}};
+        entry["scheduled"] =
+            off.kind == OffScheduleKind::Moved ? Json(DrawIsoDate(off.scheduled)) : Json(nullptr);
+        entry["line"] = off.line > 0 ? Json(off.line) : Json(nullptr);
+        offSchedule.push_back(std::move(entry));
+    }
+    report.json["off_schedule"] = std::move(offSchedule);
+    if (read.newestFirst) {
+        report.table.notes.push_back(file.string() +
+                                     ": the draws run newest first; read in reverse");
+    }
+    if (!read.ignoredColumns.empty()) {
+        std::string names;
+        for (const std::string& name : read.ignoredColumns) {
+            names += (names.empty() ? "" : ", ") + name;
+        }
+        report.table.notes.push_back(file.string() + ": columns ignored: " + names);
+    }
+    for (const OffScheduleDraw& off : imported.offSchedule) {
+        report.table.notes.push_back(file.string() + ": " + OffScheduleText(off));
+    }
+    if (!imported.offSchedule.empty()) {
+        report.table.notes.push_back(file.string() + ": " +
+                                     std::to_string(imported.summary.offScheduleCount) +
+                                     " off the schedule, dates as given");
+    }
+}
+
+int Import(CliContext& context, const fs::path& file, ImportMode mode,
+           const CsvReadOptions& options) {
+    const CsvFile csv = ReadCsvFile(file, options);
     const CsvReadResult& read = csv.read;
     if (!read.Ok()) {
         for (std::size_t i = 0; i < read.problems.size() && i < kShownProblems; ++i) {
@@ -335,7 +384,8 @@ int Import(CliContext& context, const fs::path& file, ImportMode mode) {
         return kExitFailed;
     }
 
-    const int count = static_cast<int>(read.draws.size());
+    const ImportedHistory imported = MakeImportedHistory(file.filename().string(), read);
+    const int count = imported.summary.drawCount;
     SqliteDrawStore store(CommandHistoryFile(context));
     Report report;
     report.json["file"] = file.string();
@@ -348,9 +398,7 @@ int Import(CliContext& context, const fs::path& file, ImportMode mode) {
                                      " draws, every line good; nothing was written (--dry-run)");
     } else {
         BackupKind backup = BackupKind::None;
-        const StoreOutcome outcome =
-            store.ReplaceHistory(DrawHistory::FromArchive(read.draws),
-                                 ImportSummary{file.string(), csv.sha256, csv.lines}, &backup);
+        const StoreOutcome outcome = StoreImportedHistory(store, imported, csv, &backup);
         if (!outcome.Ok()) throw CommandFailure(outcome.reason + "; nothing was imported");
         report.json["stored"] = true;
         std::string note = file.string() + ": " + std::to_string(count) + " draws imported into " +
@@ -363,6 +411,7 @@ int Import(CliContext& context, const fs::path& file, ImportMode mode) {
         }
         report.table.notes.push_back(note);
     }
+    DescribeImport(report, file, read, imported);
     if (context.format == OutputFormat::Csv) {
         // The text format says it in a sentence; CSV gives the same as a row.
         report.table.header = {"file", "draw_count", "history", "stored", "backup"};
@@ -393,15 +442,26 @@ void AddStoreCommands(CLI::App& app, CliContext& context, CommandRegistry& regis
     struct ImportOptions {
         std::string file;
         bool dryRun = false;
+        bool datesAsGiven = false;
+        std::string dateOrder;
     };
     auto importOptions = std::make_shared<ImportOptions>();
     CLI::App* import = app.add_subcommand(
         "import", "replace the stored history by a CSV file, after copying it to .bak");
     AddPathOption(import, "file", importOptions->file, "the CSV file to import")->required();
     import->add_flag("--dry-run", importOptions->dryRun, "check and report, write nothing");
+    import->add_flag("--dates-as-given", importOptions->datesAsGiven,
+                     "take the file's dates, and list every draw off the schedule");
+    AddChoiceOption(import, "--date-order", importOptions->dateOrder, {"dmy", "mdy"},
+                    "dmy (18/11/1994) or mdy (11/18/1994), for dates the file leaves open");
     registry.Add(import, [&context, importOptions] {
+        CsvReadOptions options;
+        options.schedule =
+            importOptions->datesAsGiven ? ScheduleCheck::DatesAsGiven : ScheduleCheck::Required;
+        if (importOptions->dateOrder == "dmy") options.dateOrder = DateOrder::DayFirst;
+        if (importOptions->dateOrder == "mdy") options.dateOrder = DateOrder::MonthFirst;
         return Import(context, importOptions->file,
-                      importOptions->dryRun ? ImportMode::DryRun : ImportMode::Store);
+                      importOptions->dryRun ? ImportMode::DryRun : ImportMode::Store, options);
     });
 
     auto exportFile = std::make_shared<std::string>();

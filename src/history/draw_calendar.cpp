@@ -121,7 +121,9 @@ std::optional<DrawDate> MakeDrawDate(int year, int month, int day) {
     const int length = month == 2 ? (leap ? 29 : 28) : MonthLengths[month];
     if (day > length) return std::nullopt;
     DrawDate date{0, day, month, year};
-    return DateOfDayNumber(DayNumber(date));
+    // 1970-01-01 was a Thursday.
+    date.weekday = ((DayNumber(date) % 7) + 7 + 4) % 7;
+    return date;
 }
 
 int MonthFirstWeekday(int year, int month) {

@@ -34,7 +34,8 @@ void Paint(ViewContext& context, DeviceContext& dc) {
     dc.TextOut(22, 415, "To:");
     dc.SetTextColor(palette::kBlue);
     dc.TextOut(51, 395, DrawDateText(state.history.DateOf(0)));
-    dc.TextOut(51, 415, DrawSpanText(state.calendarCursor, state.history.DateOf(state.calendarCursor)));
+    dc.TextOut(51, 415,
+               DrawSpanText(state.calendarCursor, state.history.DateOf(state.calendarCursor)));
 
     bar_chart::DrawVerticalAxis(dc);
     dc.SetTextColor(palette::kPurple);

@@ -136,7 +136,7 @@ TEST_F(HistoryJournal, ImportsAreRecordedWithTheFilesDigest) {
     const Json imports = RunJson({"history", "imports"});
     ASSERT_EQ(imports["imports"].size(), 1u) << imports;
     const Json& entry = imports["imports"][0];
-    EXPECT_EQ(entry["file"], csv.string());
+    EXPECT_EQ(entry["file"], "plain.csv");
     // sha256sum of 250 lines "11;12;13;14;15\n", worked out once with coreutils.
     EXPECT_EQ(entry["sha256"], "5e168aadb4456f2e812e1a67b736c16069aee85bba9b3c247cd2875150b77f98");
     EXPECT_EQ(entry["lines"], 250);
@@ -147,6 +147,33 @@ TEST_F(HistoryJournal, ImportsAreRecordedWithTheFilesDigest) {
     const Json twice = RunJson({"history", "imports"});
     ASSERT_EQ(twice["imports"].size(), 2u);
     EXPECT_EQ(twice["imports"][1]["sha256"], entry["sha256"]);
+}
+
+TEST_F(HistoryJournal, AnImportWithItsOwnDatesIsStoredOnThoseDatesAndRecorded) {
+    // The built-in history with its newest draw two days late, as a published file has it.
+    const RunResult exported = Run({"export"});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    std::string text = exported.out;
+    const std::size_t newest = text.find("\n435,1997-02-26,");
+    ASSERT_NE(newest, std::string::npos);
+    text.replace(newest, 16, "\n435,1997-02-28,");
+    const fs::path csv = m_folder / "published.csv";
+    std::ofstream(csv, std::ios::binary) << text;
+
+    const RunResult imported = Run({"import", csv.string(), "--dates-as-given"});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_EQ(Draw(435)["date"], "1997-02-28");
+    EXPECT_EQ(Draw(435)["date_text"], "Friday February 28, 1997");
+    EXPECT_EQ(Draw(434)["date"], "1997-02-25");
+    const Json imports = RunJson({"history", "imports"});
+    ASSERT_EQ(imports["imports"].size(), 1u) << imports;
+    EXPECT_EQ(imports["imports"][0]["file"], "published.csv");
+    EXPECT_EQ(imports["imports"][0]["draws"], 436);
+    EXPECT_GE(imports["imports"][0]["off_schedule"].get<int>(), 1);
+    // The next draw follows the stored one, not the schedule's.
+    const Json added = RunJson({"add", "1", "2", "3", "4", "5"});
+    EXPECT_EQ(added["index"], 436);
+    EXPECT_LT(std::string("1997-02-28"), added["date"].get<std::string>());
 }
 
 struct DateCase {

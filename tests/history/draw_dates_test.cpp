@@ -108,7 +108,7 @@ TEST(DrawDates, GivenScheduleDatesFollowTheSchedule) {
 
 TEST(DrawDates, AMovedDrawShowsItsOwnDate) {
     std::vector<DrawDate> dates = ScheduleDates(250);
-    // Draw 10 (scheduled Tuesday December 20, 1994) held a day late.
+    // Draw 10 (scheduled Friday December 23, 1994) held two days early.
     dates[10] = Day(sys_days{1994y / December / 21});
     const DrawHistory history = DrawHistory::FromArchive(Archive(250), dates);
     EXPECT_FALSE(history.FollowsSchedule());

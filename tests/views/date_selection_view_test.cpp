@@ -337,5 +337,55 @@ TEST_F(ShellTest, TheEntryKindOfAFullHistoryStopsAtTheNewestDraw) {
     ExpectNumbers(view.Window().BackingImage(), DrawRecord{{1, 2, 3, 4, 5}});
 }
 
+// A history whose draw was held on another day than the schedule's: the view shows the day
+// it was drawn on, its month and its mark. The newest built-in draw (scheduled Wednesday
+// February 26, 1997) moves to Saturday March 1, and the first (Friday November 18, 1994) to
+// Saturday November 19.
+struct MovedDrawCase {
+    const char* name;
+    ViewState kind;
+    DrawIndex moved;
+    int day, month, year;
+    std::string date;
+    std::string title;
+    Month grid;
+    DrawIndex numbersOf;  // -1: the next draw, five zeros
+    int aheadClicks;      // "one draw ahead" clicks after the view opens
+    friend void PrintTo(const MovedDrawCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class MovedDrawTest : public ShellTest, public ::testing::WithParamInterface<MovedDrawCase> {};
+
+TEST_P(MovedDrawTest, TheViewShowsTheDayItWasDrawnOn) {
+    const MovedDrawCase& c = GetParam();
+    const DrawHistory builtIn = BuiltInHistory();
+    std::vector<DrawDate> dates = builtIn.DrawDates();
+    dates[c.moved] = *MakeDrawDate(c.year, c.month, c.day);
+    Restart(DrawHistory::FromArchive(builtIn.DrawArchive(), dates));
+    AnalyzerWindow& view = OpenByButtons(c.kind);
+    Repainted(view);
+    for (int k = 0; k < c.aheadClicks; ++k) Click(view, 1022);
+    const QImage& image = view.Window().BackingImage();
+    EXPECT_TRUE(ShowsText(image, 320, 96, DateLine(c.date), palette::kYellow));
+    EXPECT_TRUE(ShowsText(image, 82, 24, TitleLine(c.title), palette::kBlack));
+    ExpectMonth(image, c.grid);
+    ExpectNumbers(image,
+                  c.numbersOf < 0 ? DrawRecord{} : State().history.DrawArchive()[c.numbersOf]);
+}
+
+// March 1997 begins on a Saturday, November 1994 on a Tuesday. One ahead of the newest, the
+// entry kind shows the next draw: in the four weeks up to March 1 every weekday had a draw,
+// so it falls on March 2.
+INSTANTIATE_TEST_SUITE_P(
+    Moves, MovedDrawTest,
+    ::testing::Values(MovedDrawCase{"ChartOpensOnTheMovedNewestDraw", kChart, 435, 1, 3, 1997,
+                                    "Saturday March  1, 1997", "March  1997", {7, 31, 1}, 435, 0},
+                      MovedDrawCase{"GraphOpensOnTheMovedFirstDraw", kTrend, 0, 19, 11, 1994,
+                                    "Saturday November 19, 1994", "November  1994", {3, 30, 19},
+                                    0, 0},
+                      MovedDrawCase{"EntryNextDrawIsTheDayAfterTheMovedNewest", kEntry, 435, 1, 3,
+                                    1997, "Sunday March  2, 1997", "March  1997", {7, 31, 2}, -1, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace kelvara::test_support

@@ -435,10 +435,13 @@ bool Journal(sqlite3* db, DrawIndex index, const DrawRecord& old, const DrawReco
     return insert.Step() == SQLITE_DONE;
 }
 
-bool RecordImport(sqlite3* db, const ImportSummary& summary, const DrawHistory& history) {
-    int offSchedule = 0;
-    for (DrawIndex d = 0; d < history.DrawCount(); ++d) {
-        if (!(history.DateOf(d) == DrawCalendar(d))) ++offSchedule;
+bool RecordImport(sqlite3* db, const ImportFile& summary, const DrawHistory& history) {
+    int offSchedule = summary.offSchedule;
+    if (offSchedule < 0) {
+        offSchedule = 0;
+        for (DrawIndex d = 0; d < history.DrawCount(); ++d) {
+            if (!(history.DateOf(d) == DrawCalendar(d))) ++offSchedule;
+        }
     }
     Statement insert(db,
                      "INSERT INTO imports(file, sha256, at, lines, draws, off_schedule) "
@@ -1080,7 +1083,7 @@ StoreOutcome SqliteDrawStore::ReplaceHistory(std::span<const DrawRecord> archive
 }
 
 StoreOutcome SqliteDrawStore::ReplaceHistory(const DrawHistory& history,
-                                             const std::optional<ImportSummary>& summary,
+                                             const std::optional<ImportFile>& summary,
                                              BackupKind* backup) {
     if (backup != nullptr) *backup = BackupKind::None;
     if (StoreOutcome allowed = MayWrite(); !allowed.Ok()) return allowed;

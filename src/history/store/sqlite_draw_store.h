@@ -75,10 +75,13 @@ struct CorrectionEntry {
 
 // What an import tells the imports record about its file; the store adds when, the draw count
 // and how many draws are off the schedule.
-struct ImportSummary {
+struct ImportFile {
     std::string file;
     std::string sha256;
     int lines = 0;
+    // Moved, extra and skipped draws as the import counted them; below 0 the store counts the
+    // draws whose date is not the schedule's.
+    int offSchedule = -1;
 };
 
 struct ImportEntry {
@@ -127,7 +130,7 @@ class SqliteDrawStore final : public DrawStore {
     // was to BackupFile(). `archive` holds 200 to DrawHistory::kMaxDraws valid draws.
     // With `summary`, the import is recorded.
     StoreOutcome ReplaceHistory(const DrawHistory& history,
-                                const std::optional<ImportSummary>& summary,
+                                const std::optional<ImportFile>& summary,
                                 BackupKind* backup = nullptr);
     // The same for draws on the schedule's dates, not recorded as an import.
     StoreOutcome ReplaceHistory(std::span<const DrawRecord> archive, BackupKind* backup = nullptr);
