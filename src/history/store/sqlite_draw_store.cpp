@@ -744,7 +744,6 @@ HistoryLoad SqliteDrawStore::LoadRows(int lastRows, StoredRows* tail) {
     }
     m_state = State::Loaded;
     m_identity = identity;
-    m_version = archive.version;
     load.history = archive.dates.empty() ? DrawHistory::FromArchive(std::move(archive.archive))
                                          : DrawHistory::FromArchive(std::move(archive.archive),
                                                                     std::move(archive.dates));

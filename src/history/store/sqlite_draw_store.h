@@ -171,7 +171,6 @@ class SqliteDrawStore final : public DrawStore {
     std::filesystem::path m_file;
     State m_state = State::NotLoaded;
     std::string m_damage;                    // the load error, repeated when storing is refused
-    int m_version = 0;                       // the schema version read
     std::optional<FileIdentity> m_identity;  // the file read; empty before a file exists
     // Open only during a change: a connection kept open would keep the -wal file of a
     // history that another file replaces under its name.
