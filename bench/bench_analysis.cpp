@@ -70,9 +70,7 @@ void BM_ChartCountsToNewest(benchmark::State& state) {
 
 class NullStore : public DrawStore {
   public:
-    StoreOutcome StoreDraw(DrawIndex, const DrawRecord&, int) override {
-        return {StoreStatus::Stored, ""};
-    }
+    StoreOutcome StoreDraw(const DrawChange&) override { return {StoreStatus::Stored, ""}; }
 };
 
 void BM_EntryToggleAndStoreNewest(benchmark::State& state) {

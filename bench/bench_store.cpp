@@ -1,5 +1,6 @@
-// The stored history at its largest (28,000 draws): loading and checking the database,
-// importing a CSV file (the export and a published layout), and the ticket check over every draw.
+// The stored history at its largest (28,000 draws): loading and checking the database (whole,
+// or its newest 200 draws), a correction with its journal entry, importing a CSV file (the
+// export and a published layout), and the ticket check over every draw.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -31,7 +32,7 @@ std::vector<DrawRecord> LargestArchive() {
 }
 
 class Folder {
-public:
+  public:
     Folder() {
         std::string pattern = (fs::temp_directory_path() / "kelvara-bench-XXXXXX").string();
         m_path = mkdtemp(pattern.data());
@@ -39,7 +40,7 @@ public:
     ~Folder() { fs::remove_all(m_path); }
     fs::path operator/(const char* name) const { return m_path / name; }
 
-private:
+  private:
     fs::path m_path;
 };
 
@@ -58,6 +59,45 @@ void BM_LoadAndCheckDatabase(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadAndCheckDatabase)->Unit(benchmark::kMillisecond);
+
+// What a report of the last 200 draws reads: the newest rows, and the file's count and
+// index range in SQL.
+void BM_LoadNewest200(benchmark::State& state) {
+    Folder folder;
+    const fs::path file = folder / "history.sqlite3";
+    {
+        SqliteDrawStore store(file);
+        if (!store.ReplaceHistory(LargestArchive()).Ok()) state.SkipWithError("cannot create");
+    }
+    for (auto _ : state) {
+        SqliteDrawStore store(file);
+        RecentLoad load = store.LoadRecent();
+        if (!load.Ok()) state.SkipWithError(load.error.c_str());
+        benchmark::DoNotOptimize(load);
+    }
+}
+BENCHMARK(BM_LoadNewest200)->Unit(benchmark::kMillisecond);
+
+// A correction of the newest draw: the whole file checked first, then the change and its
+// journal entry in one transaction, written with synchronous=FULL.
+void BM_CorrectNewestDraw(benchmark::State& state) {
+    Folder folder;
+    const fs::path file = folder / "history.sqlite3";
+    {
+        SqliteDrawStore store(file);
+        if (!store.ReplaceHistory(LargestArchive()).Ok()) state.SkipWithError("cannot create");
+    }
+    SqliteDrawStore store(file);
+    DrawHistory history = *store.Load().history;
+    const DrawRecord records[2] = {{{1, 2, 3, 4, 5}}, {{6, 7, 8, 9, 10}}};
+    int k = 0;
+    for (auto _ : state) {
+        const StoreOutcome outcome =
+            CommitDraw(store, history, history.DrawCount() - 1, records[k++ % 2]);
+        if (!outcome.Ok()) state.SkipWithError(outcome.reason.c_str());
+    }
+}
+BENCHMARK(BM_CorrectNewestDraw)->Unit(benchmark::kMillisecond);
 
 void BM_ReadCsv(benchmark::State& state) {
     const std::string text = WriteHistoryCsv(LargestArchive());

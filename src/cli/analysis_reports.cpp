@@ -41,8 +41,7 @@ std::array<double, kSpanCount> SlopeChance(const HitSeries& hits) {
 }
 
 int ReportRegression(CliContext& context, int number) {
-    const DrawHistory history = LoadCommandHistory(context);
-    const HitSeries hits = BuildHitSeries(BuildRecentDraws(history), number);
+    const HitSeries hits = BuildHitSeries(LoadCommandRecentDraws(context), number);
 
     Report report;
     report.json["number"] = number;
@@ -82,9 +81,8 @@ int ReportConjunction(CliContext& context, int number, Span span) {
     // The option takes recent spans only.
     assert(IsRecentSpan(span));
     const int spanLength = SpanDrawCount(span);
-    const DrawHistory history = LoadCommandHistory(context);
     const ConjunctionResult result =
-        CountCompanions(BuildRecentDraws(history), number, FirstSlotOf(span));
+        CountCompanions(LoadCommandRecentDraws(context), number, FirstSlotOf(span));
     const CountRangeResult range = CountRange(result.companions, number);
 
     Report report;
@@ -108,6 +106,7 @@ int ReportConjunction(CliContext& context, int number, Span span) {
 }
 
 int ReportOverdue(CliContext& context, int seed) {
+    // The rating reads the newest 200 draws; a number's current gap may reach further back.
     const DrawHistory history = LoadCommandHistory(context);
     const OverdueResult result = ComputeOverdueScores(BuildRecentDraws(history));
 

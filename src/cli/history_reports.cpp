@@ -82,8 +82,7 @@ int ReportCalendar(CliContext& context, const IndexRange& range) {
 }
 
 int ReportFrequency(CliContext& context, Span span) {
-    const DrawHistory history = LoadCommandHistory(context);
-    const RecentDraws recent = BuildRecentDraws(history);
+    const RecentDraws recent = LoadCommandRecentDraws(context);
     const int spanLength = SpanDrawCount(span);
     const NumberCounts counts = CountNumbers(recent, FirstSlotOf(span), RecentDraws::kNewestSlot);
     const CountRangeResult range = CountRange(counts, 0);

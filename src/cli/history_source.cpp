@@ -18,6 +18,13 @@ DrawHistory LoadCommandHistory(const CliContext& context) {
     return std::move(*load.history);
 }
 
+RecentDraws LoadCommandRecentDraws(const CliContext& context) {
+    SqliteDrawStore store(CommandHistoryFile(context));
+    RecentLoad load = store.LoadRecent();
+    if (!load.Ok()) throw CommandFailure(load.error);
+    return *load.draws;
+}
+
 CLI::Option* AddNumberOption(CLI::App* command, int& number) {
     return AddIntegerOption(command, "--number", number, kLowestNumber, kHighestNumber,
                             "the tested number, 1 to 35")

@@ -18,6 +18,9 @@ std::filesystem::path CommandHistoryFile(const CliContext& context);
 // Throws CommandFailure, naming the file, the row and what is wrong, when a
 // stored history cannot be read or fails its checks.
 DrawHistory LoadCommandHistory(const CliContext& context);
+// The newest 200 draws alone, for a report that uses nothing else: only those rows are read
+// (each checked), with the file's count and index range checked as a whole.
+RecentDraws LoadCommandRecentDraws(const CliContext& context);
 
 enum class SpanChoices { Counts, CountsOrAll };
 

@@ -1,4 +1,5 @@
-// The commands that change or move the stored history: import, export, add, set, check.
+// The commands that change or move the stored history: import, export, add, set, check, and
+// the history's journal and imports record: history log, undo and imports.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "cli/report_output.h"
 #include "history/csv_history.h"
 #include "history/draw_calendar.h"
+#include "history/store/file_digest.h"
 #include "history/store/sqlite_draw_store.h"
 
 namespace kelvara::cli {
@@ -50,9 +52,15 @@ void AddNumbersOption(CLI::App* command, std::vector<int>& numbers) {
     AddNumbersArgument(command, numbers);
 }
 
+struct CsvFile {
+    CsvReadResult read;
+    std::string sha256;  // of every byte read
+    int lines = 0;
+};
+
 // Reads the CSV piece by piece, so that a file of any size costs one line of memory; stops
 // where the reader has seen enough.
-CsvReadResult ReadCsvFile(const fs::path& file, const CsvReadOptions& options) {
+CsvFile ReadCsvFile(const fs::path& file, const CsvReadOptions& options) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) throw CommandFailure(file.string() + ": cannot be read: " + std::strerror(errno));
     struct stat status {};
@@ -61,6 +69,9 @@ CsvReadResult ReadCsvFile(const fs::path& file, const CsvReadOptions& options) {
         throw CommandFailure(file.string() + ": is a folder, not a CSV file; nothing was changed");
     }
     HistoryCsvReader reader(options);
+    CsvFile result;
+    Sha256 digest;
+    bool lineOpen = false;
     std::vector<char> buffer(64 * 1024);
     for (;;) {
         const ssize_t n = ::read(fd, buffer.data(), buffer.size());
@@ -71,10 +82,19 @@ CsvReadResult ReadCsvFile(const fs::path& file, const CsvReadOptions& options) {
             throw CommandFailure(file.string() + ": cannot be read: " + std::strerror(error) +
                                  "; nothing was changed");
         }
-        if (n == 0 || !reader.Feed({buffer.data(), static_cast<std::size_t>(n)})) break;
+        const std::string_view bytes(buffer.data(), static_cast<std::size_t>(n));
+        digest.Feed(bytes);
+        for (char c : bytes) {
+            if (c == '\n') ++result.lines;
+        }
+        if (n > 0) lineOpen = bytes.back() != '\n';
+        if (n == 0 || !reader.Feed(bytes)) break;
     }
     ::close(fd);
-    return reader.Finish();
+    if (lineOpen) ++result.lines;
+    result.sha256 = digest.HexDigest();
+    result.read = reader.Finish();
+    return result;
 }
 
 Report DrawReport(DrawIndex index, const DrawRecord& record, const DrawDate& date) {
@@ -91,14 +111,16 @@ Report DrawReport(DrawIndex index, const DrawRecord& record, const DrawDate& dat
 
 // Loads, chooses the draw, stores it; another program's change in between starts again.
 template <typename ChooseIndex>
-int StoreCommandDraw(CliContext& context, const DrawRecord& record, ChooseIndex chooseIndex) {
+int StoreCommandDraw(CliContext& context, const DrawRecord& record, ChooseIndex chooseIndex,
+                     std::optional<DrawDate> date = std::nullopt) {
     SqliteDrawStore store(CommandHistoryFile(context));
     for (int attempt = 0;; ++attempt) {
         HistoryLoad load = store.Load();
         if (!load.Ok()) throw CommandFailure(load.error + "; nothing was stored");
         DrawHistory& history = *load.history;
         const DrawIndex index = chooseIndex(history);
-        const StoreOutcome outcome = CommitDraw(store, history, index, record);
+        const StoreOutcome outcome =
+            CommitDraw(store, history, index, record, ChangeSource::CommandLine, date);
         if (outcome.Ok()) {
             WriteReport(context, DrawReport(index, history.Draw(index), history.DateOf(index)));
             return kExitDone;
@@ -109,10 +131,137 @@ int StoreCommandDraw(CliContext& context, const DrawRecord& record, ChooseIndex 
     }
 }
 
-int Add(CliContext& context, const std::vector<int>& numbers) {
+// "YYYY-MM-DD", a real day.
+DrawDate DateOption(const std::string& text) {
+    const auto digits = [&](std::size_t from, std::size_t count) -> std::optional<int> {
+        int value = 0;
+        for (std::size_t i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9') return std::nullopt;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    if (text.size() == 10 && text[4] == '-' && text[7] == '-') {
+        const auto year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+        if (year && month && day) {
+            if (const auto date = MakeDrawDate(*year, *month, *day)) return *date;
+        }
+    }
+    std::string shown;
+    for (unsigned char c : text.substr(0, 40)) shown += (c < 0x20 || c == 0x7f) ? '?' : char(c);
+    throw UsageError("--date: '" + shown + "' is not a day written YYYY-MM-DD");
+}
+
+int Add(CliContext& context, const std::vector<int>& numbers, const std::string& dateText) {
     const DrawRecord record = EntryRecord(numbers);
-    return StoreCommandDraw(context, record,
-                            [](const DrawHistory& history) { return history.DrawCount(); });
+    std::optional<DrawDate> date;
+    if (!dateText.empty()) date = DateOption(dateText);
+    return StoreCommandDraw(
+        context, record, [](const DrawHistory& history) { return history.DrawCount(); }, date);
+}
+
+Json NumbersJson(const DrawRecord& record) {
+    return NumbersOf(record);
+}
+
+int HistoryLog(CliContext& context) {
+    SqliteDrawStore store(CommandHistoryFile(context));
+    std::string error;
+    const auto entries = store.Corrections(error);
+    if (!entries) throw CommandFailure(error);
+    Report report;
+    Json list = Json::array();
+    report.table.header = {"index", "old", "new", "at", "source"};
+    for (const CorrectionEntry& entry : *entries) {
+        list.push_back({{"index", entry.index},
+                        {"old", NumbersJson(entry.old)},
+                        {"new", NumbersJson(entry.replacement)},
+                        {"at", entry.at},
+                        {"source", SourceName(entry.source)}});
+        report.table.rows.push_back({std::to_string(entry.index), JoinNumbers(NumbersOf(entry.old)),
+                                     JoinNumbers(NumbersOf(entry.replacement)), entry.at,
+                                     SourceName(entry.source)});
+    }
+    report.json["corrections"] = std::move(list);
+    if (entries->empty()) report.table.notes.push_back("no draw has been corrected");
+    WriteReport(context, report);
+    return kExitDone;
+}
+
+int HistoryImports(CliContext& context) {
+    SqliteDrawStore store(CommandHistoryFile(context));
+    std::string error;
+    const auto entries = store.Imports(error);
+    if (!entries) throw CommandFailure(error);
+    Report report;
+    Json list = Json::array();
+    report.table.header = {"file", "sha256", "at", "lines", "draws", "off_schedule"};
+    for (const ImportEntry& entry : *entries) {
+        list.push_back({{"file", entry.file},
+                        {"sha256", entry.sha256},
+                        {"at", entry.at},
+                        {"lines", entry.lines},
+                        {"draws", entry.draws},
+                        {"off_schedule", entry.offSchedule}});
+        report.table.rows.push_back({entry.file, entry.sha256, entry.at,
+                                     std::to_string(entry.lines), std::to_string(entry.draws),
+                                     std::to_string(entry.offSchedule)});
+    }
+    report.json["imports"] = std::move(list);
+    if (entries->empty()) report.table.notes.push_back("no history has been imported");
+    WriteReport(context, report);
+    return kExitDone;
+}
+
+// Takes back the newest correction not taken back yet, through the same commit step as set.
+int HistoryUndo(CliContext& context) {
+    SqliteDrawStore store(CommandHistoryFile(context));
+    const std::string file = store.File().string();
+    for (int attempt = 0;; ++attempt) {
+        HistoryLoad load = store.Load();
+        if (!load.Ok()) throw CommandFailure(load.error + "; nothing was changed");
+        DrawHistory& history = *load.history;
+        std::string error;
+        const std::optional<CorrectionEntry> entry = store.NewestUndoable(error);
+        if (!error.empty()) throw CommandFailure(error + "; nothing was changed");
+        if (!entry) {
+            throw CommandFailure(file +
+                                 ": the journal holds no correction to undo; nothing was "
+                                 "changed");
+        }
+        const DrawIndex index = entry->index;
+        if (index >= history.DrawCount() || !(history.Draw(index) == entry->replacement)) {
+            throw CommandFailure(
+                file + ": draw " + std::to_string(index) + " has changed since it was corrected" +
+                (index < history.DrawCount()
+                     ? " (it holds " + JoinNumbers(NumbersOf(history.Draw(index))) +
+                           ", the correction stored " + JoinNumbers(NumbersOf(entry->replacement)) +
+                           ")"
+                     : std::string()) +
+                "; nothing was changed");
+        }
+        if (index < history.DrawCount() - DrawHistory::kRingSlots) {
+            throw CommandFailure(file + ": draw " + std::to_string(index) +
+                                 " is no longer one of the last 200 draws, which alone can be "
+                                 "changed; nothing was changed");
+        }
+        const StoreOutcome outcome = CommitDraw(store, history, index, entry->old,
+                                                ChangeSource::Undo, std::nullopt, entry->id);
+        if (outcome.Ok()) {
+            Report report;
+            report.json["index"] = index;
+            report.json["restored"] = NumbersJson(entry->old);
+            report.json["replaced"] = NumbersJson(entry->replacement);
+            report.table.header = {"index", "restored", "replaced"};
+            report.table.rows.push_back({std::to_string(index), JoinNumbers(NumbersOf(entry->old)),
+                                         JoinNumbers(NumbersOf(entry->replacement))});
+            WriteReport(context, report);
+            return kExitDone;
+        }
+        if (outcome.status != StoreStatus::Changed || attempt + 1 == kStoreAttempts) {
+            throw CommandFailure(outcome.reason);
+        }
+    }
 }
 
 int Set(CliContext& context, int index, const std::vector<int>& numbers) {
@@ -176,19 +325,14 @@ int Check(CliContext& context, const std::vector<int>& numbers) {
 
 enum class ImportMode { Store, DryRun };
 
-// Puts an imported history in place of the stored one. The stored history keeps the
-// schedule's dates only, so a history off the schedule is refused rather than stored on days
-// it was not drawn on.
+// Puts an imported history, with its dates, in place of the stored one, and records the
+// import with the file's digest.
 StoreOutcome StoreImportedHistory(SqliteDrawStore& store, const ImportedHistory& imported,
-                                  BackupKind* backup) {
-    if (!imported.history.FollowsSchedule()) {
-        return {StoreStatus::Refused,
-                imported.summary.fileName + ": " +
-                    std::to_string(imported.summary.offScheduleCount) +
-                    " draws off the schedule, and the stored history keeps the schedule's "
-                    "dates only (--dry-run shows them)"};
-    }
-    return store.ReplaceHistory(imported.history.DrawArchive(), backup);
+                                  const CsvFile& csv, BackupKind* backup) {
+    return store.ReplaceHistory(imported.history,
+                                ImportFile{imported.summary.fileName, csv.sha256, csv.lines,
+                                           imported.summary.offScheduleCount},
+                                backup);
 }
 
 // The summary's facts beyond the draw count, as JSON and as sentences.
@@ -231,7 +375,8 @@ void DescribeImport(Report& report, const fs::path& file, const CsvReadResult& r
 
 int Import(CliContext& context, const fs::path& file, ImportMode mode,
            const CsvReadOptions& options) {
-    const CsvReadResult read = ReadCsvFile(file, options);
+    const CsvFile csv = ReadCsvFile(file, options);
+    const CsvReadResult& read = csv.read;
     if (!read.Ok()) {
         for (std::size_t i = 0; i < read.problems.size() && i < kShownProblems; ++i) {
             const CsvProblem& problem = read.problems[i];
@@ -261,7 +406,7 @@ int Import(CliContext& context, const fs::path& file, ImportMode mode,
                                      " draws, every line good; nothing was written (--dry-run)");
     } else {
         BackupKind backup = BackupKind::None;
-        const StoreOutcome outcome = StoreImportedHistory(store, imported, &backup);
+        const StoreOutcome outcome = StoreImportedHistory(store, imported, csv, &backup);
         if (!outcome.Ok()) throw CommandFailure(outcome.reason + "; nothing was imported");
         report.json["stored"] = true;
         std::string note = file.string() + ": " + std::to_string(count) + " draws imported into " +
@@ -339,8 +484,8 @@ void AddStoreCommands(CLI::App& app, CliContext& context, CommandRegistry& regis
                     "dmy (18/11/1994) or mdy (11/18/1994), for dates the file leaves open");
     registry.Add(import, [&context, importOptions] {
         CsvReadOptions options;
-        options.schedule = importOptions->datesAsGiven ? ScheduleCheck::DatesAsGiven
-                                                       : ScheduleCheck::Required;
+        options.schedule =
+            importOptions->datesAsGiven ? ScheduleCheck::DatesAsGiven : ScheduleCheck::Required;
         if (importOptions->dateOrder == "dmy") options.dateOrder = DateOrder::DayFirst;
         if (importOptions->dateOrder == "mdy") options.dateOrder = DateOrder::MonthFirst;
         return Import(context, importOptions->file,
@@ -354,10 +499,29 @@ void AddStoreCommands(CLI::App& app, CliContext& context, CommandRegistry& regis
                   "the CSV file to write (- or none: standard output)");
     registry.Add(exportCommand, [&context, exportFile] { return Export(context, *exportFile); });
 
-    auto addNumbers = std::make_shared<std::vector<int>>();
+    struct AddOptions {
+        std::vector<int> numbers;
+        std::string date;
+    };
+    auto addOptions = std::make_shared<AddOptions>();
     CLI::App* add = app.add_subcommand("add", "store the next draw");
-    AddNumbersOption(add, *addNumbers);
-    registry.Add(add, [&context, addNumbers] { return Add(context, *addNumbers); });
+    AddNumbersOption(add, addOptions->numbers);
+    AddPathOption(add, "--date", addOptions->date,
+                  "the draw's day, YYYY-MM-DD, when it is not the expected one");
+    registry.Add(add, [&context, addOptions] {
+        return Add(context, addOptions->numbers, addOptions->date);
+    });
+
+    CLI::App* history =
+        app.add_subcommand("history", "the corrections journal and the imports record");
+    history->require_subcommand(1);
+    CLI::App* log = history->add_subcommand("log", "every correction, oldest first");
+    registry.Add(log, [&context] { return HistoryLog(context); });
+    CLI::App* undo =
+        history->add_subcommand("undo", "take back the newest correction not taken back yet");
+    registry.Add(undo, [&context] { return HistoryUndo(context); });
+    CLI::App* imports = history->add_subcommand("imports", "every import, oldest first");
+    registry.Add(imports, [&context] { return HistoryImports(context); });
 
     struct SetOptions {
         int index = 0;

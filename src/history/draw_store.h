@@ -3,9 +3,11 @@
 // Knows nothing of the storage behind it (the SQLite store implements it).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "history/draw_calendar.h"
 #include "history/draw_history.h"
 #include "history/draw_record.h"
 
@@ -25,15 +27,31 @@ struct StoreOutcome {
     bool Ok() const { return status == StoreStatus::Stored; }
 };
 
+// Where a correction came from, as the corrections journal names it.
+enum class ChangeSource { CommandLine, Window, Undo };
+
+// One draw to store, with what the caller holds, so that the store can tell whether another
+// program changed the history since the caller read it.
+struct DrawChange {
+    DrawIndex index = 0;  // one of the last 200 draws (a correction) or drawCount (appended)
+    DrawRecord record;    // the numbers to store
+    int drawCount = 0;    // how many draws the caller's history holds
+    DrawRecord held{};    // the caller's numbers of draw `index`, for a correction
+    ChangeSource source = ChangeSource::Window;
+    DrawDate date{};          // the date of an appended draw
+    std::int64_t undoes = 0;  // for an undo: the journal entry it takes back
+
+    bool Appends() const { return index == drawCount; }
+};
+
 class DrawStore {
   public:
     virtual ~DrawStore() = default;
 
-    // Writes the numbers of draw `index`: one of the last 200 draws (a replacement) or
-    // `drawCount` (the next draw, appended). `drawCount` is the number of draws of the history
-    // the caller holds; when the stored history no longer has that many, nothing is written
-    // and the outcome is Changed.
-    virtual StoreOutcome StoreDraw(DrawIndex index, const DrawRecord& record, int drawCount) = 0;
+    // Writes `change.record` as draw `change.index`. When the stored history no longer holds
+    // `drawCount` draws, or a corrected draw no longer holds `held`, nothing is written and
+    // the outcome is Changed.
+    virtual StoreOutcome StoreDraw(const DrawChange& change) = 0;
 
     // Reads the stored history again, as another program left it (after a Changed). Empty,
     // with the reason in `error`, when it cannot be read; a store that keeps no history of its
@@ -47,16 +65,32 @@ class DrawStore {
 // Stores draw `index` of `history` (one of the last 200, or the next one) and changes the
 // history in memory only once the store has kept it. A full history takes no next draw: that
 // is refused without asking the store.
+// An appended draw falls on `date` when given (after the newest draw's date), else on the
+// date expected after the newest draw.
 inline StoreOutcome CommitDraw(DrawStore& store, DrawHistory& history, DrawIndex index,
-                               const DrawRecord& record) {
+                               const DrawRecord& record, ChangeSource source = ChangeSource::Window,
+                               std::optional<DrawDate> date = std::nullopt,
+                               std::int64_t undoes = 0) {
     if (index == history.DrawCount() && history.DrawCount() >= DrawHistory::kMaxDraws) {
         return {StoreStatus::Refused, "the history holds " + std::to_string(history.DrawCount()) +
                                           " draws, the most the calendar supports"};
     }
-    StoreOutcome outcome = store.StoreDraw(index, record, history.DrawCount());
+    DrawChange change{index, record, history.DrawCount(), {}, source, {}, undoes};
+    if (change.Appends()) {
+        change.date = date.value_or(history.DateOf(index));
+        const DrawDate newest = history.DateOf(index - 1);
+        if (!IsBefore(newest, change.date)) {
+            return {StoreStatus::Refused, "the date " + DrawIsoDate(change.date) +
+                                              " is not after the newest draw's date " +
+                                              DrawIsoDate(newest) + "; dates strictly increase"};
+        }
+    } else {
+        change.held = history.Draw(index);
+    }
+    StoreOutcome outcome = store.StoreDraw(change);
     if (!outcome.Ok()) return outcome;
-    if (index == history.DrawCount()) {
-        history.AppendDraw(record);
+    if (change.Appends()) {
+        history.AppendDraw(record, change.date);
     } else {
         history.ReplaceDraw(index, record);
     }

@@ -80,11 +80,11 @@ class FakeStore : public DrawStore {
   public:
     explicit FakeStore(StoreStatus answer = StoreStatus::Stored) : m_answer(answer) {}
 
-    StoreOutcome StoreDraw(DrawIndex index, const DrawRecord& record, int drawCount) override {
+    StoreOutcome StoreDraw(const DrawChange& change) override {
         ++calls;
-        lastIndex = index;
-        lastRecord = record;
-        lastDrawCount = drawCount;
+        lastIndex = change.index;
+        lastRecord = change.record;
+        lastDrawCount = change.drawCount;
         if (m_answer == StoreStatus::Stored) return {StoreStatus::Stored, ""};
         return {m_answer, "the disk is full"};
     }

@@ -266,8 +266,8 @@ class FakeStore : public DrawStore {
     explicit FakeStore(StoreStatus answer, std::optional<DrawHistory> reloaded = std::nullopt)
         : m_answer(answer), m_reloaded(std::move(reloaded)) {}
 
-    StoreOutcome StoreDraw(DrawIndex index, const DrawRecord&, int drawCount) override {
-        stored.push_back({index, drawCount});
+    StoreOutcome StoreDraw(const DrawChange& change) override {
+        stored.push_back({change.index, change.drawCount});
         if (m_answer == StoreStatus::Stored) return {StoreStatus::Stored, ""};
         return {m_answer, "somebody else wrote"};
     }

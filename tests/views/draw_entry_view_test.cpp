@@ -74,7 +74,7 @@ EntrySelection Selection(std::array<std::uint8_t, 5> slots) {
 // another program left.
 class ScriptedStore final : public DrawStore {
   public:
-    StoreOutcome StoreDraw(DrawIndex, const DrawRecord&, int) override {
+    StoreOutcome StoreDraw(const DrawChange&) override {
         ++calls;
         return outcome;
     }
@@ -312,7 +312,8 @@ TEST_F(DrawEntrySaveTest, ADrawAddedByAnotherProgramIsReadBackAndNothingIsOverwr
     // Another program adds draw 436 to the same file meanwhile.
     const DrawRecord theirs{{1, 2, 3, 4, 5}};
     SqliteDrawStore other(m_file);
-    ASSERT_TRUE(other.StoreDraw(436, theirs, 436).Ok());
+    DrawHistory otherHistory = *other.Load().history;
+    ASSERT_TRUE(CommitDraw(other, otherHistory, 436, theirs).Ok());
 
     Click(entry, kSaveNewDataButton);
     ASSERT_TRUE(EntryOpen());
@@ -331,6 +332,24 @@ TEST_F(DrawEntrySaveTest, ADrawAddedByAnotherProgramIsReadBackAndNothingIsOverwr
     EXPECT_EQ(OnDisk().Draw(436), theirs);
     EXPECT_EQ(OnDisk().Draw(437), (DrawRecord{{4, 9, 17, 22, 30}}));
     EXPECT_EQ(Model().CalendarCursor(), 437);
+}
+
+TEST_F(DrawEntrySaveTest, ACorrectionByAnotherProgramIsReadBackAndNotOverwritten) {
+    AnalyzerWindow& entry = OpenEntry(200);
+    Pick(entry, {17, 12});
+    // Another program corrects the same draw meanwhile.
+    const DrawRecord theirs{{10, 11, 12, 13, 14}};
+    SqliteDrawStore other(m_file);
+    DrawHistory otherHistory = *other.Load().history;
+    ASSERT_TRUE(CommitDraw(other, otherHistory, 435, theirs, ChangeSource::CommandLine).Ok());
+
+    Click(entry, kSaveNewDataButton);
+    ASSERT_TRUE(EntryOpen());
+    ASSERT_EQ(m_reports.size(), 1u);
+    EXPECT_NE(m_reports[0].find("read again"), std::string::npos) << m_reports[0];
+    EXPECT_EQ(OnDisk().Draw(435), theirs);
+    EXPECT_EQ(Model().History().Draw(435), theirs);
+    EXPECT_EQ(OnDisk(), Model().History());
 }
 
 TEST_F(DrawEntryViewTest, WithoutAStoreNothingIsSavedAndTheUserIsTold) {

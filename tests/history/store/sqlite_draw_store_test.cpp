@@ -146,7 +146,7 @@ TEST_P(DamagedFile, IsRefusedWithItsReasonAndLeftUnchanged) {
     EXPECT_EQ(load.error.rfind(file.string() + ": ", 0), 0u) << load.error;
     EXPECT_NE(load.error.find(GetParam().what), std::string::npos) << load.error;
 
-    const StoreOutcome stored = store.StoreDraw(436, SeededDraw(1), 436);
+    const StoreOutcome stored = store.StoreDraw({436, SeededDraw(1), 436});
     EXPECT_EQ(stored.status, StoreStatus::Refused);
     EXPECT_NE(stored.reason.find(GetParam().what), std::string::npos) << stored.reason;
     EXPECT_EQ(store.ReplaceHistory(Draws(300)).status, StoreStatus::Refused);
@@ -213,9 +213,15 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"UnknownSchemaVersion",
                     [](const std::filesystem::path& file) {
                         MakeDatabase(file, Draws(436));
+                        RunSql(file, "PRAGMA user_version = 3");
+                    },
+                    "has schema version 3, newer than this program, which reads versions 1 to 2"},
+        DamagedCase{"VersionTwoOfAnotherProgram",
+                    [](const std::filesystem::path& file) {
+                        MakeDatabase(file, Draws(436));
                         RunSql(file, "PRAGMA user_version = 2");
                     },
-                    "schema version 2 is not known; this program reads version 1"},
+                    "its application id is not this program's"},
         DamagedCase{"NoDrawTable",
                     [](const std::filesystem::path& file) {
                         RunSql(file, "PRAGMA user_version = 1; CREATE TABLE other(x);");

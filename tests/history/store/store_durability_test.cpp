@@ -134,17 +134,19 @@ TEST(StoreDurability, EveryStoredChangeIsSyncedToTheLogBeforeItCounts) {
     TempFolder folder;
     const CountingFileLayer layer;
     SqliteDrawStore store(folder / "history.sqlite3");
-    ASSERT_TRUE(store.Load().Ok());
-    ASSERT_TRUE(store.StoreDraw(436, SeededDraw(1), 436).Ok());  // creates the database
+    const HistoryLoad load = store.Load();
+    ASSERT_TRUE(load.Ok());
+    DrawHistory history = *load.history;
+    ASSERT_TRUE(CommitDraw(store, history, 436, SeededDraw(1)).Ok());  // creates the database
 
     for (int count = 437; count < 440; ++count) {
         const int before = CountingFileLayer::LogSyncs();
-        const StoreOutcome stored = store.StoreDraw(count, SeededDraw(count), count);
+        const StoreOutcome stored = CommitDraw(store, history, count, SeededDraw(count));
         ASSERT_TRUE(stored.Ok()) << stored.reason;
         EXPECT_GT(CountingFileLayer::LogSyncs(), before) << "the append of draw " << count;
     }
     const int before = CountingFileLayer::LogSyncs();
-    ASSERT_TRUE(store.StoreDraw(300, SeededDraw(7), 440).Ok());
+    ASSERT_TRUE(CommitDraw(store, history, 300, SeededDraw(7)).Ok());
     EXPECT_GT(CountingFileLayer::LogSyncs(), before) << "the correction of draw 300";
 }
 

@@ -1,6 +1,7 @@
 // The store under crashes, read-only files and full disks, each in a child process.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -190,9 +191,8 @@ TEST(StoreFailure, FullDiskReportsAndKeepsTheHistory) {
         if (!CommitDraw(store, history, 437, SeededDraw(2)).Ok()) return 10;
         // From here on no file may grow past its present size: the disk is full.
         signal(SIGXFSZ, SIG_IGN);
-        std::filesystem::path wal = file;
-        wal += "-wal";
-        const auto limit = static_cast<rlim_t>(std::filesystem::file_size(wal) + 512);
+        // One page: the write-ahead log of the next change cannot hold its first frame.
+        const auto limit = static_cast<rlim_t>(4096);
         const rlimit fileSize{limit, limit};
         if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0) return 11;
 
@@ -207,9 +207,13 @@ TEST(StoreFailure, FullDiskReportsAndKeepsTheHistory) {
         return history == was ? 0 : 13;
     });
     EXPECT_EQ(result.exitCode, 0) << result.text;
-    // SQLite calls a refused write "disk I/O error" or "database or disk is full".
-    EXPECT_NE(result.text.find(file.string() + ": cannot store draw 438: d"), std::string::npos)
-        << result.text;
+    // Both reasons name the file and the refused write: SQLite calls it "disk I/O error" or
+    // "database or disk is full", the system "File too large".
+    const std::string appendedReason = result.text.substr(0, result.text.find('\n'));
+    EXPECT_EQ(appendedReason.rfind(file.string() + ": ", 0), 0u) << result.text;
+    EXPECT_NE(appendedReason.find("(File too large)"), std::string::npos) << result.text;
+    // The reason is the failure's own, never SQLite's word for a call that succeeded.
+    EXPECT_EQ(result.text.find("not an error"), std::string::npos) << result.text;
 
     DrawHistory expected = BuiltInHistory();
     expected.AppendDraw(SeededDraw(1));
@@ -219,6 +223,298 @@ TEST(StoreFailure, FullDiskReportsAndKeepsTheHistory) {
     ASSERT_TRUE(load.Ok()) << load.error;
     EXPECT_EQ(*load.history, expected);
     EXPECT_FALSE(std::filesystem::exists(check.BackupFile()));
+}
+
+constexpr uid_t kNobody = 65534;
+
+// Root ignores permission bits: a child that checks them gives up root first.
+bool BecomeNobody() {
+    return geteuid() != 0 || (setgid(kNobody) == 0 && setuid(kNobody) == 0);
+}
+
+void GiveToNobody(const std::filesystem::path& path) {
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0) << path;
+    }
+}
+
+TEST(StoreFailure, ReadingAReadOnlyFileLeavesNothingThatBlocksALaterWriter) {
+    TempFolder folder;
+    const auto file = folder / "history.sqlite3";
+    const DrawHistory stored = MakeStored(file);
+    ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+    GiveToNobody(folder.Path());
+    GiveToNobody(file);
+
+    const ChildResult result = RunInChild([&](int fd) {
+        if (!BecomeNobody()) return 10;
+        if (chmod(file.c_str(), 0444) != 0) return 11;
+        {
+            SqliteDrawStore reader(file);
+            HistoryLoad load = reader.Load();
+            if (!load.Ok()) {
+                Report(fd, load.error);
+                return 12;
+            }
+        }
+        if (chmod(file.c_str(), 0644) != 0) return 13;
+        SqliteDrawStore writer(file);
+        DrawHistory history = *writer.Load().history;
+        const StoreOutcome outcome = CommitDraw(writer, history, 437, SeededDraw(2));
+        Report(fd, outcome.reason);
+        return outcome.Ok() ? 0 : 14;
+    });
+    EXPECT_EQ(result.exitCode, 0) << result.text;
+    DrawHistory expected = stored;
+    expected.AppendDraw(SeededDraw(2));
+    SqliteDrawStore check(file);
+    EXPECT_EQ(*check.Load().history, expected);
+}
+
+struct ReadOnlyCase {
+    const char* name;
+    mode_t folderMode;
+    bool foreignIndex;  // a -shm file of another user's beside the history
+    const char* cause;  // what the reason must say
+};
+
+class ReadOnlyCauseTest : public testing::TestWithParam<ReadOnlyCase> {};
+
+TEST_P(ReadOnlyCauseTest, TheReasonNamesTheRealCause) {
+    if (GetParam().foreignIndex && geteuid() != 0) GTEST_SKIP() << "needs a second user";
+    TempFolder folder;
+    const auto file = folder / "history.sqlite3";
+    MakeStored(file);
+    GiveToNobody(folder.Path());
+    GiveToNobody(file);
+    if (GetParam().foreignIndex) {
+        // Another user's program has the history open: its index file is that user's.
+        std::filesystem::path shm = file;
+        shm += "-shm";
+        test_support::WriteBytes(shm, std::string(32768, '\0'));
+        ASSERT_EQ(chmod(shm.c_str(), 0644), 0);
+    }
+    ASSERT_EQ(chmod(folder.Path().c_str(), GetParam().folderMode), 0);
+    const std::string before = ReadBytes(file);
+
+    const ChildResult result = RunInChild([&](int fd) {
+        if (!BecomeNobody()) return 10;
+        SqliteDrawStore store(file);
+        HistoryLoad load = store.Load();
+        if (!load.Ok()) {
+            Report(fd, load.error);
+            return 11;
+        }
+        const StoreOutcome outcome = CommitDraw(store, *load.history, 437, SeededDraw(2));
+        Report(fd, outcome.reason);
+        return outcome.status == StoreStatus::Failed ? 0 : 12;
+    });
+    chmod(folder.Path().c_str(), 0755);
+    EXPECT_EQ(result.exitCode, 0) << result.text;
+    EXPECT_EQ(result.text.rfind(file.string() + ": ", 0), 0u) << result.text;
+    const std::string cause = std::string(GetParam().cause) == "folder"
+                                  ? "the folder " + folder.Path().string() + " may not be written"
+                                  : std::string(GetParam().cause);
+    EXPECT_NE(result.text.find(cause), std::string::npos) << result.text;
+    EXPECT_EQ(ReadBytes(file), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, ReadOnlyCauseTest,
+    testing::Values(ReadOnlyCase{"read_only_folder", 0555, false, "folder"},
+                    ReadOnlyCase{"another_users_index", 0755, true, "belongs to another user"}),
+    [](const testing::TestParamInfo<ReadOnlyCase>& info) { return info.param.name; });
+
+// Names of files beside the history that only a run in progress may have.
+std::vector<std::string> Litter(const std::filesystem::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".new-") != std::string::npos || name.find(".bak.tmp") != std::string::npos) {
+            found.push_back(name);
+        }
+    }
+    return found;
+}
+
+TEST(StoreCrashSafety, KillsDuringCreationAndBackupLeaveNoLitterAfterTheNextChange) {
+    TempFolder folder;
+    std::mt19937 random(20261223);
+    std::vector<DrawRecord> imported;
+    for (unsigned d = 0; d < 3000; ++d) imported.push_back(SeededDraw(d + 77));
+    constexpr int kKills = 40;
+    for (int run = 0; run < kKills; ++run) {
+        // Odd runs create a history from nothing; even runs import, copying the old one first.
+        const auto file = folder / ("history" + std::to_string(run % 2) + ".sqlite3");
+        if (run % 2 == 1) {
+            std::filesystem::remove(file);
+            std::filesystem::path wal = file;
+            std::filesystem::remove(wal += "-wal");
+        }
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            const char ready = 'r';
+            if (write(fds[1], &ready, 1) != 1) _exit(5);
+            for (;;) {
+                SqliteDrawStore store(file);
+                if (!store.Load().Ok()) _exit(3);
+                if (!store.ReplaceHistory(imported).Ok()) _exit(4);
+                std::filesystem::remove(file);
+            }
+        }
+        close(fds[1]);
+        char ready = 0;
+        const bool started = read(fds[0], &ready, 1) == 1;
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(fds[0]);
+        ASSERT_TRUE(started);
+        ASSERT_TRUE(WIFSIGNALED(status))
+            << "run " << run << ": ended by itself with " << WEXITSTATUS(status);
+
+        // A removal between runs can leave a -wal or -shm of the removed file; a new history
+        // refuses to meet them, so they go with it.
+        if (!std::filesystem::exists(file)) {
+            for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+                std::filesystem::path left = file;
+                std::filesystem::remove(left += suffix);
+            }
+        }
+        SqliteDrawStore next(file);
+        HistoryLoad load = next.Load();
+        ASSERT_TRUE(load.Ok()) << "run " << run << ": " << load.error;
+        const StoreOutcome outcome =
+            CommitDraw(next, *load.history, load.history->DrawCount(), SeededDraw(run));
+        ASSERT_TRUE(outcome.Ok()) << "run " << run << ": " << outcome.reason;
+        EXPECT_EQ(Litter(folder.Path()), std::vector<std::string>()) << "run " << run;
+    }
+}
+
+int UserVersionOf(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    int version = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW) {
+            version = sqlite3_column_int(statement, 0);
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return version;
+}
+
+TEST(StoreCrashSafety, AnUpgradeKilledAtAnyPointLeavesVersion1OrEveryDrawUpgraded) {
+    TempFolder folder;
+    const auto file = folder / "history.sqlite3";
+    std::vector<DrawRecord> archive;
+    for (unsigned d = 0; d < 3000; ++d) archive.push_back(SeededDraw(d + 5));
+    const DrawHistory original = DrawHistory::FromArchive(archive);
+    const DrawRecord appended = SeededDraw(99);
+    std::mt19937 random(20261224);
+    constexpr int kKills = 30;
+    int upgradedByTheChild = 0;
+    // The kills spread over the time a whole upgrade takes on this machine, measured by the
+    // first run, which is not killed.
+    std::chrono::microseconds upgradeTime{0};
+    for (int run = 0; run <= kKills; ++run) {
+        for (const char* suffix : {"", "-wal", "-shm", ".v1.bak"}) {
+            std::filesystem::path old = file;
+            std::filesystem::remove(old += suffix);
+        }
+        test_support::MakeDatabase(file, archive);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            SqliteDrawStore store(file);
+            HistoryLoad load = store.Load();
+            if (!load.Ok()) _exit(3);
+            const char ready = 'r';
+            if (write(fds[1], &ready, 1) != 1) _exit(5);
+            if (!CommitDraw(store, *load.history, 3000, appended).Ok()) _exit(4);
+            _exit(0);
+        }
+        close(fds[1]);
+        char ready = 0;
+        const bool started = read(fds[0], &ready, 1) == 1;
+        const auto start = std::chrono::steady_clock::now();
+        if (run > 0) {
+            const auto span = std::max<long>(1, upgradeTime.count() * 3 / 2);
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % span));
+            kill(child, SIGKILL);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (run == 0) {
+            upgradeTime = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::chrono::steady_clock::now() - start);
+        }
+        close(fds[0]);
+        ASSERT_TRUE(started) << "run " << run;
+        ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) != 0)
+            << "run " << run << ": the change failed with " << WEXITSTATUS(status);
+
+        SqliteDrawStore check(file);
+        HistoryLoad load = check.Load();
+        ASSERT_TRUE(load.Ok()) << "run " << run << ": " << load.error;
+        const int version = UserVersionOf(file);
+        if (version == 1) {
+            EXPECT_EQ(*load.history, original) << "run " << run;
+        } else {
+            ASSERT_EQ(version, 2) << "run " << run;
+            if (run > 0) ++upgradedByTheChild;
+            DrawHistory expected = original;
+            expected.AppendDraw(appended);
+            EXPECT_EQ(*load.history, expected) << "run " << run << ": a mix";
+        }
+        // The next change completes what was cut off.
+        DrawHistory history = std::move(*load.history);
+        const StoreOutcome next =
+            CommitDraw(check, history, history.DrawCount(), SeededDraw(run + 200));
+        ASSERT_TRUE(next.Ok()) << "run " << run << ": " << next.reason;
+        EXPECT_EQ(UserVersionOf(file), 2) << "run " << run;
+        SqliteDrawStore after(file);
+        EXPECT_EQ(*after.Load().history, history) << "run " << run;
+    }
+    RecordProperty("upgraded_by_the_child", upgradedByTheChild);
+}
+
+TEST(StoreFailure, AnUpgradeOnAFullDiskLeavesTheVersion1FileAsItWas) {
+    TempFolder folder;
+    const auto file = folder / "history.sqlite3";
+    std::vector<DrawRecord> archive;
+    for (unsigned d = 0; d < 5000; ++d) archive.push_back(SeededDraw(d + 5));
+    test_support::MakeDatabase(file, archive);
+    const std::string before = ReadBytes(file);
+
+    const ChildResult result = RunInChild([&](int fd) {
+        SqliteDrawStore store(file);
+        HistoryLoad load = store.Load();
+        if (!load.Ok()) return 10;
+        signal(SIGXFSZ, SIG_IGN);
+        // Room for the copy beside it, none for the upgraded draws in the write-ahead log.
+        const auto limit = static_cast<rlim_t>(before.size() + 4096);
+        const rlimit fileSize{limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0) return 11;
+        const StoreOutcome outcome = CommitDraw(store, *load.history, 5000, SeededDraw(1));
+        Report(fd, outcome.reason);
+        return outcome.status == StoreStatus::Failed ? 0 : 12;
+    });
+    EXPECT_EQ(result.exitCode, 0) << result.text;
+    EXPECT_EQ(result.text.rfind(file.string() + ": ", 0), 0u) << result.text;
+    EXPECT_EQ(UserVersionOf(file), 1);
+    SqliteDrawStore check(file);
+    const HistoryLoad load = check.Load();
+    ASSERT_TRUE(load.Ok()) << load.error;
+    EXPECT_EQ(load.history->DrawArchive(), archive);
 }
 
 }  // namespace
