@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cassert>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/application.h"
@@ -72,12 +74,58 @@ struct Window::Impl {
           handler(windowHandler) {}
 };
 
+namespace {
+
+std::optional<KeyPress> KeyOf(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers =
+        event.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (modifiers != Qt::NoModifier) return std::nullopt;
+    const int key = event.key();
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return KeyPress{Key::Digit, key - Qt::Key_0};
+    switch (key) {
+        case Qt::Key_Escape:
+            return KeyPress{Key::Escape};
+        case Qt::Key_F1:
+            return KeyPress{Key::Help};
+        case Qt::Key_Backspace:
+            return KeyPress{Key::Backspace};
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return KeyPress{Key::Enter};
+        case Qt::Key_Space:
+            return KeyPress{Key::Space};
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
 // The top-level widget: a close request from the window manager goes to the handler,
 // which decides.
 class TopLevelWidget final : public QWidget {
   public:
-    TopLevelWidget(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
+    TopLevelWidget(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
+        installEventFilter(this);
+    }
     Window::Impl* impl = nullptr;
+
+    // Sees every key typed in the window and its buttons before they do: a button would take
+    // Space for itself, and ignores Enter as a button that is never the default does.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || impl == nullptr) return false;
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const std::optional<KeyPress> key = KeyOf(*keyEvent);
+        if (!key) return false;
+        auto* button = qobject_cast<QPushButton*>(watched);
+        // The handler may destroy the window: nothing of it is touched afterwards.
+        if (impl->handler.KeyPressed(*key)) return true;
+        if (key->key == Key::Enter && button != nullptr) {
+            button->click();
+            return true;
+        }
+        return false;
+    }
 
   protected:
     void closeEvent(QCloseEvent* event) override {
@@ -181,6 +229,7 @@ void Window::AddButton(int id, const std::string& caption, int x, int y, int wid
     button->setGeometry(x, y, width, height);
     button->setAutoDefault(false);
     button->setDefault(false);
+    button->installEventFilter(m_impl->top);
     QObject::connect(button, &QPushButton::clicked, m_impl->receiver.get(),
                      [this, id] { DeliverCommand(id); });
     m_impl->buttons[id] = button;
@@ -242,6 +291,17 @@ MenuItemState Window::GetMenuItemState(int commandId) const {
     const QAction* action = MenuAction(commandId);
     return action != nullptr && !action->isEnabled() ? MenuItemState::Grayed
                                                      : MenuItemState::Enabled;
+}
+
+void Window::OpenHelpMenu() {
+    if (!m_impl->menuBar) return;
+    // The "Help" popup stands in the corner bar, else it is the bar's last popup.
+    auto* corner = qobject_cast<QMenuBar*>(m_impl->menuBar->cornerWidget(Qt::TopRightCorner));
+    QMenuBar* bar = corner != nullptr ? corner : m_impl->menuBar.data();
+    const QList<QAction*> popups = bar->actions();
+    if (popups.isEmpty()) return;
+    bar->setFocus(Qt::ShortcutFocusReason);
+    bar->setActiveAction(popups.last());
 }
 
 bool Window::Show() {

@@ -69,6 +69,44 @@ void AnalyzerWindow::LeftButtonDown(int x, int y) {
     }
 }
 
+namespace {
+
+// The command of a window's only Help item; 0 when its Help popup offers a choice.
+int OnlyHelpItem(const platform::MenuTemplate& menu) {
+    for (const platform::MenuPopup& popup : menu.popups) {
+        if (popup.title == "Help" && popup.items.size() == 1) return popup.items[0].commandId;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool AnalyzerWindow::KeyPressed(const platform::KeyPress& key) {
+    switch (key.key) {
+        case platform::Key::Escape:
+            if (m_view == ViewState::MainOnly) return false;
+            Command(IsFollowUpView(m_view) ? kExitSubViewButton : kExitViewButton);
+            return true;
+        case platform::Key::Help: {
+            const int item = OnlyHelpItem(*resources::FindMenu(ViewLayoutOf(m_view).menu));
+            if (item == 0) {
+                m_window.OpenHelpMenu();
+            } else if (m_window.GetMenuItemState(item) == platform::MenuItemState::Enabled) {
+                // A grayed item cannot be chosen, nor by its key.
+                Command(item);
+            }
+            return true;
+        }
+        default:
+            break;
+    }
+    if (const auto keyPressed = RoutinesOf(m_view).keyPressed) {
+        ViewContext context = Context();
+        return keyPressed(context, key);
+    }
+    return false;
+}
+
 void AnalyzerWindow::CloseRequested() {
     if (m_view == ViewState::MainOnly) {
         m_kv.EndProgram();

@@ -33,6 +33,9 @@ class AnalyzerWindow final : public platform::WindowHandler, public ViewHost {
     // May close this window: nothing of it is touched after the command is handled.
     void Command(int id) override;
     void LeftButtonDown(int x, int y) override;
+    // Escape does what the view's exit button does, F1 what its Help item does; the rest
+    // goes to the view.
+    bool KeyPressed(const platform::KeyPress& key) override;
     // A view does what its exit button does; the main window ends the program.
     void CloseRequested() override;
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "analysis/draw_entry.h"
 #include "analysis/random_set.h"
@@ -73,6 +74,11 @@ struct AnalyzerState {
     EntrySelection entrySelection{};
     int entryClickX = 0;
     int entryClickY = 0;
+    // The number being typed in the draw entry view (its digits so far, 0 when none), and the
+    // numbers picked in the order they were picked, so that Backspace takes out the last.
+    int entryTypedNumber = 0;
+    int entryTypedDigits = 0;
+    std::vector<int> entryPickOrder;
     // Tells the user why a change was not kept, or that the history was read again. Null: a
     // message box over the view. Tests put a recorder here.
     std::function<void(const std::string& message)> reportStoreProblem;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -208,6 +209,49 @@ void Paint(ViewContext& context, platform::DeviceContext& dc) {
     DrawSelection(context, dc);
 }
 
+// The draw a click on the calendar selects: the day under the point, when that cell holds a
+// day of the shown month on which a draw of the kind's range falls. The grid's weeks lie
+// between the lines at y = 86 and 302, its columns between x = 20 and 300, 40 by 36 each.
+std::optional<DrawIndex> DrawOnDayAt(const AnalyzerState& state, ViewState kind, int x, int y) {
+    if (x <= 20 || x >= 300 || y <= 86 || y >= 302) return std::nullopt;
+    const int c = (x - 20) / 40 + 1;
+    const int r = (y - 86) / 36 + 1;
+    const DrawDate shown = DrawCalendar(state.calendarCursor);
+    const int day = kWeekColumns * (r - 1) + c - MonthFirstWeekday(shown.year, shown.month) + 1;
+    if (day < 1 || day > MonthLength(shown.year, shown.month)) return std::nullopt;
+
+    int first = 0;
+    int last = state.history.DrawCount() - 1;
+    if (kind == ViewState::EntryDateSelection) {
+        first = state.entryBaseCount - RecentDraws::kNextSlot + 1;
+        last = state.entryBaseCount - RecentDraws::kNextSlot + HighestEntrySlot(state);
+    }
+    // Draws come several a week: every draw of the shown month lies within 31 of the cursor.
+    constexpr int kMonthReach = 31;
+    const int from = std::max(first, state.calendarCursor - kMonthReach);
+    const int to = std::min(last, state.calendarCursor + kMonthReach);
+    for (int index = from; index <= to; ++index) {
+        const DrawDate date = DrawCalendar(index);
+        if (date.year == shown.year && date.month == shown.month && date.day == day) return index;
+    }
+    return std::nullopt;
+}
+
+// A click on a day with a draw selects it, as the buttons move the selection; anything else,
+// or a click while the view opened from here is in front, does nothing.
+void LeftButtonDown(ViewContext& context, int x, int y) {
+    AnalyzerState& state = context.state;
+    const ViewState kind = context.window.View();
+    if (state.viewState != kind) return;
+    const std::optional<DrawIndex> index = DrawOnDayAt(state, kind, x, y);
+    if (!index) return;
+    state.calendarCursor = *index;
+    if (kind == ViewState::EntryDateSelection) {
+        state.entrySlot = *index - state.entryBaseCount + RecentDraws::kNextSlot;
+    }
+    context.window.SendCommand(CmCalendarRedraw);
+}
+
 }  // namespace
 
 void OpenSelection(AnalyzerState& state, ViewState kind) {
@@ -243,6 +287,7 @@ ViewRoutines DateSelectionRoutines() {
     routines.paint = Paint;
     routines.redrawCommand = CmCalendarRedraw;
     routines.redraw = Redraw;
+    routines.leftButtonDown = LeftButtonDown;
     return routines;
 }
 

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "analysis/draw_entry.h"
 #include "history/draw_calendar.h"
@@ -58,6 +59,15 @@ std::string BoxText(int number) {
     return text;
 }
 
+// The date of the draw with blanks after it, so that a shorter date drawn after a reload covers
+// a longer earlier one ("Wednesday September 30, 1997" is the longest, 28 characters).
+std::string DateLine(DrawIndex index) {
+    constexpr std::size_t kDateLineLength = 30;
+    std::string text = DrawDateText(DrawCalendar(index));
+    if (text.size() < kDateLineLength) text.append(kDateLineLength - text.size(), ' ');
+    return text;
+}
+
 std::string GridText(int number) {
     char text[4];
     std::snprintf(text, sizeof text, "%2d", number);
@@ -79,6 +89,8 @@ void ApplyLastClick(AnalyzerState& state, DeviceContext& dc) {
     const int number = NumberAt(column, row);
     if (Holds(state.entrySelection, number)) MarkNumber(dc, number, palette::kLightGrey);
     ToggleEntryNumber(state.entrySelection, number);
+    std::erase(state.entryPickOrder, number);
+    if (Holds(state.entrySelection, number)) state.entryPickOrder.push_back(number);
 }
 
 // Applies the last click and redraws the entry boxes, the red marks and the validity message.
@@ -110,6 +122,9 @@ void Create(ViewContext& context) {
     state.entryClickX = 0;
     state.entryClickY = 0;
     state.entrySelection = LoadEntrySelection(state.recentDraws, state.entrySlot);
+    state.entryTypedNumber = 0;
+    state.entryTypedDigits = 0;
+    state.entryPickOrder.clear();
 }
 
 void Paint(ViewContext& context, DeviceContext& dc) {
@@ -125,7 +140,7 @@ void Paint(ViewContext& context, DeviceContext& dc) {
     dc.TextOut(41, 7, "Enter New Data for:");
 
     dc.SetTextColor(palette::kYellow);
-    dc.TextOut(80, 33, DrawDateText(DrawCalendar(context.state.calendarCursor)));
+    dc.TextOut(80, 33, DateLine(context.state.calendarCursor));
 
     for (int j = 1; j <= kNumbersPerDraw; ++j) {
         FillBox(dc, 52 * j, 67, 52 * j + 38, 103, 3, palette::kRed);
@@ -148,6 +163,54 @@ void LeftButtonDown(ViewContext& context, int x, int y) {
     context.state.entryClickY = y;
     if (x > kClickLeft && x < kClickRight && y > kClickTop && y < kClickBottom) {
         context.window.SendCommand(CmEntryRedraw);
+    }
+}
+
+// Picks or takes out a number as a click on its cell does.
+void ClickNumber(ViewContext& context, int number) {
+    const int column = (number - 1) / kGridRows;
+    const int row = (number - 1) % kGridRows;
+    LeftButtonDown(context, kGridLeft + kColumnPitch * column + kColumnPitch / 2,
+                   kGridTop + kRowPitch * row + kRowPitch / 2);
+}
+
+// The number that Backspace takes out: the last one picked that is still in, else the last
+// of those the view opened with.
+int LastPicked(const AnalyzerState& state) {
+    for (auto it = state.entryPickOrder.rbegin(); it != state.entryPickOrder.rend(); ++it) {
+        if (Holds(state.entrySelection, *it)) return *it;
+    }
+    const auto& slots = state.entrySelection.slots;
+    const auto last = std::find_if(slots.rbegin(), slots.rend(), [](int n) { return n != 0; });
+    return last != slots.rend() ? *last : 0;
+}
+
+// One or two digits, then Space or Enter, pick or take out that number; Backspace takes out
+// the last picked one. Space and Enter with no digits typed press the focused button.
+bool KeyPressed(ViewContext& context, const platform::KeyPress& key) {
+    AnalyzerState& state = context.state;
+    switch (key.key) {
+        case platform::Key::Digit:
+            // A third digit starts the next number.
+            if (state.entryTypedDigits == 2) state.entryTypedNumber = state.entryTypedDigits = 0;
+            state.entryTypedNumber = 10 * state.entryTypedNumber + key.digit;
+            ++state.entryTypedDigits;
+            return true;
+        case platform::Key::Space:
+        case platform::Key::Enter: {
+            if (state.entryTypedDigits == 0) return false;
+            const int number = std::exchange(state.entryTypedNumber, 0);
+            state.entryTypedDigits = 0;
+            if (number >= kLowestNumber && number <= kHighestNumber) ClickNumber(context, number);
+            return true;
+        }
+        case platform::Key::Backspace: {
+            state.entryTypedNumber = state.entryTypedDigits = 0;
+            if (const int number = LastPicked(state); number != 0) ClickNumber(context, number);
+            return true;
+        }
+        default:
+            return false;
     }
 }
 
@@ -247,6 +310,7 @@ ViewRoutines DrawEntryRoutines() {
     routines.redraw = Redraw;
     routines.leftButtonDown = LeftButtonDown;
     routines.ownCommand = OwnCommand;
+    routines.keyPressed = KeyPressed;
     return routines;
 }
 

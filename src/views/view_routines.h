@@ -50,6 +50,8 @@ struct ViewRoutines {
     void (*leftButtonDown)(ViewContext&, int x, int y) = nullptr;
     // A command the view handles itself, before the shared table; true when it did.
     bool (*ownCommand)(ViewContext&, int id) = nullptr;
+    // A key typed in the view that the window does not answer for every view; true when used.
+    bool (*keyPressed)(ViewContext&, const platform::KeyPress& key) = nullptr;
 };
 
 ViewRoutines MainWindowRoutines();

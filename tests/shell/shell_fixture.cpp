@@ -1,7 +1,9 @@
 #include "shell_fixture.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
 
 #include "shell/shared_command_table.h"
@@ -62,6 +64,21 @@ void ShellTest::LeftClickAt(AnalyzerWindow& window, int x, int y) {
     QMouseEvent press(QEvent::MouseButtonPress, at, client->mapToGlobal(at), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(client, &press);
+}
+
+void ShellTest::TypeKey(AnalyzerWindow& window, Qt::Key key) {
+    QWidget* top = window.Window().Widget();
+    QWidget* target = top->focusWidget() != nullptr ? top->focusWidget() : top;
+    const QString text = key == Qt::Key_Space                       ? QStringLiteral(" ")
+                         : key >= Qt::Key_0 && key <= Qt::Key_9 ? QString(QChar(key))
+                                                                    : QString();
+    // The window may go with the press: the release goes only where the widget is left.
+    QPointer<QWidget> receiver = target;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(receiver, &press);
+    if (!receiver) return;
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(receiver, &release);
 }
 
 QImage& ShellTest::Painted(AnalyzerWindow& window) {

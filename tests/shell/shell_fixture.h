@@ -53,6 +53,9 @@ class ShellTest : public ::testing::Test {
     static bool IsGrayed(AnalyzerWindow& window, int commandId);
     // A left mouse button press at a point of the client area, as the window system sends it.
     static void LeftClickAt(AnalyzerWindow& window, int x, int y);
+    // A key typed as the user types it: pressed and released on the widget of the window
+    // that has the keyboard focus (the window itself when none has).
+    static void TypeKey(AnalyzerWindow& window, Qt::Key key);
     // Runs the pending repaint (as the message loop would) and gives the backing image.
     static QImage& Painted(AnalyzerWindow& window);
     // The whole client area painted again, as on first show.

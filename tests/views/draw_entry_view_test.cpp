@@ -412,7 +412,10 @@ TEST_F(DrawEntryViewTest, AChangeByAnotherProgramReloadsTheHistoryAndSaysSo) {
     EXPECT_EQ(State().entryBaseCount, 437);
     EXPECT_EQ(State().entrySlot, 201);
     EXPECT_EQ(State().calendarCursor, 437);
-    EXPECT_TRUE(ShowsText(Painted(entry), 80, 33, "Friday February 28, 1997", kYellow));
+    // The shorter new date covers the longer one shown before the save: nothing of
+    // "Thursday February 27, 1997" is left beside it.
+    EXPECT_TRUE(ShowsText(Painted(entry), 80, 33, "Friday February 28, 1997", kYellow,
+                          TextWidthOf("Thursday February 27, 1997")));
 }
 
 TEST_F(DrawEntryViewTest, AfterAReloadACorrectionStaysOnItsDraw) {
