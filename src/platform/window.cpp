@@ -309,9 +309,15 @@ bool Window::Show() {
     if (m_impl->application.CheckCreation()) return false;
     // A new window comes up on top by itself; one shown again is brought forward.
     if (m_impl->top->isVisible()) m_impl->top->raise();
+    // The frame at (0,0): a position given before the first show is the frame's, and Qt moves
+    // the client area below the caption once the window manager has told it the frame.
     m_impl->top->move(0, 0);
     m_impl->top->show();
     RequestFixedFrame(*m_impl->top, m_impl->kind);
+    // Kept above its owner by the window manager: raising the owner cannot hide it.
+    if (m_impl->owner != nullptr && m_impl->owner->Widget() != nullptr) {
+        RequestTransientFor(*m_impl->top, *m_impl->owner->Widget());
+    }
     m_impl->top->activateWindow();
     const bool first = !m_impl->shown;
     m_impl->shown = true;

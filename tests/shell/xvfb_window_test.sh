@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The window program on a real X server (Xvfb): start it, open and close the frequency
-# analyzer with the mouse, pick a number in the conjunction and the patterns views and see
+# The window program on a real X server (Xvfb) under a real window manager (openbox): start
+# it, see every caption on the screen and a view kept above the main window, open and close
+# the frequency analyzer with the mouse, pick a number in the conjunction and the patterns views and see
 # on the screen what render draws for it, enter the next new draw by clicking its numbers and save it, end it
 # with "Exit Program", and check that a second copy ends at once without a window and that the
 # saved draw is in the stored history, also for the program started again.
@@ -9,8 +10,9 @@ set -uo pipefail
 
 kelvara=$1
 pid=
+wm=
 work=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill "$pid" 2>/dev/null; kill "$wm" 2>/dev/null; rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR=$work/runtime KELVARA_HISTORY=$work/history.sqlite3
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
@@ -18,9 +20,55 @@ export QT_QPA_PLATFORM=xcb
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-for tool in xdotool xprop import compare; do
+for tool in xdotool xprop import compare openbox; do
     command -v "$tool" >/dev/null || fail "$tool is not installed: scripts/setup-deps"
 done
+
+# The window manager, up when it has announced itself on the root window.
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm=$!
+for _ in $(seq 300); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+    fail "openbox did not start: $(cat "$work/openbox.log")"
+
+# Waits until the window's frame stands at (0,0) of the screen with a caption above the
+# client area: the frame extents (left, right, top, bottom) put the client area at (left,top).
+wait_frame_at_origin() {
+    local id=$1 extents left top X Y
+    for _ in $(seq 300); do
+        extents=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null |
+            sed -n 's/^_NET_FRAME_EXTENTS(CARDINAL) = //p' | tr -d ' ')
+        if [ -n "$extents" ]; then
+            left=${extents%%,*}
+            top=$(echo "$extents" | cut -d, -f3)
+            eval "$(xdotool getwindowgeometry --shell "$id")"
+            [ "$top" -gt 0 ] && [ "$X" -eq "$left" ] && [ "$Y" -eq "$top" ] && return 0
+        fi
+        sleep 0.1
+    done
+    echo "frame extents '$extents', client area at ${X:-?},${Y:-?}" >&2
+    return 1
+}
+
+# The windows of the window manager's stacking list, bottom first, as decimal ids.
+stacking() {
+    xprop -root _NET_CLIENT_LIST_STACKING | sed -n 's/^.*# //p' | tr ',' '\n' |
+        while read -r hex; do [ -n "$hex" ] && printf '%d\n' "$hex"; done
+}
+
+# Waits until window $2 stands above window $1.
+wait_above() {
+    local below=$1 above=$2 order
+    for _ in $(seq 300); do
+        order=$(stacking | grep -n -x -e "$below" -e "$above" | cut -d: -f2 | tr '\n' ' ')
+        [ "$order" = "$below $above " ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
 
 # The window with this exact caption, waiting for it to appear.
 find_window() {
@@ -61,8 +109,17 @@ motif_hints() {
 [ "$(motif_hints "$main")" = "0x3, 0x2c, 0x3a, 0x0, 0x0" ] ||
     fail "the main window asks for the frame $(motif_hints "$main")"
 
+wait_frame_at_origin "$main" || fail "the main window's frame is not at (0,0) below its caption"
+
 click_client "$main" 124 277   # "Frequency Analyses"
 view=$(find_window "Frequency Analyzer") || fail "no Frequency Analyzer window"
+wait_frame_at_origin "$view" || fail "the view's frame is not at (0,0) below its caption"
+# Transient for the main window: raising the main window keeps the view above it.
+transient=$(xprop -id "$view" WM_TRANSIENT_FOR | sed -n 's/^.*# //p')
+[ -n "$transient" ] && [ "$((transient))" -eq "$main" ] ||
+    fail "the view is transient for '$transient', not for the main window"
+xdotool windowraise "$main"
+wait_above "$main" "$view" || fail "raising the main window put it above the view"
 [ "$(motif_hints "$view")" = "0x3, 0x24, 0xa, 0x0, 0x0" ] ||
     fail "a view asks for the frame $(motif_hints "$view")"
 click_client "$view" 579 415   # its "Exit"
