@@ -2,12 +2,16 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <QtGlobal>
+#include <memory>
 
 #include "platform/application.h"
 #include "platform/window.h"
@@ -34,6 +38,50 @@ class QuitAfterFirstPaint : public QObject {
     bool m_done = false;
 };
 
+// Reloads the history when another program (kelvara add, import or set from a shell) has
+// changed its file: the file and its write-ahead log are watched, and their folder for the
+// files coming and going (a file replaced whole is a new file); the window's activation is a
+// second chance where the file system tells nothing. Changes come in bursts: one reload per
+// turn of the event loop.
+class HistoryWatch : public QObject {
+  public:
+    HistoryWatch(KV& kv, const QString& file) : m_kv(kv), m_file(file) {
+        const QString folder = QFileInfo(file).absolutePath();
+        if (QFileInfo::exists(folder)) m_watcher.addPath(folder);
+        WatchFiles();
+        connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &HistoryWatch::Schedule);
+        connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &HistoryWatch::Schedule);
+        connect(qApp, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) {
+                    if (state == Qt::ApplicationActive) Schedule();
+                });
+    }
+
+  private:
+    void WatchFiles() {
+        for (const QString& path : {m_file, m_file + QStringLiteral("-wal")}) {
+            if (QFileInfo::exists(path) && !m_watcher.files().contains(path)) {
+                m_watcher.addPath(path);
+            }
+        }
+    }
+
+    void Schedule() {
+        if (m_pending) return;
+        m_pending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_pending = false;
+            WatchFiles();
+            m_kv.ReloadChangedHistory();
+        });
+    }
+
+    KV& m_kv;
+    QString m_file;
+    QFileSystemWatcher m_watcher;
+    bool m_pending = false;
+};
+
 }  // namespace
 
 int RunWindowProgram(WindowRequest& request) {
@@ -54,6 +102,10 @@ int RunWindowProgram(WindowRequest& request) {
     }
     KV kv(application, std::move(*request.history), request.store);
     if (!kv.Start()) return application.PendingExitCode().value_or(0);
+    std::unique_ptr<HistoryWatch> watch;
+    if (!request.historyFile.empty()) {
+        watch = std::make_unique<HistoryWatch>(kv, QString::fromStdString(request.historyFile));
+    }
     if (qEnvironmentVariableIsSet("KELVARA_QUIT_AFTER_FIRST_PAINT")) {
         kv.MainWindow()->Window().ClientWidget()->installEventFilter(new QuitAfterFirstPaint(qApp));
     }

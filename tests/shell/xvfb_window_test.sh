@@ -2,7 +2,8 @@
 # The window program on a real X server (Xvfb) under a real window manager (openbox): start
 # it, see every caption on the screen and a view kept above the main window, open and close
 # the frequency analyzer with the mouse, pick a number in the conjunction and the patterns views and see
-# on the screen what render draws for it, enter the next new draw by clicking its numbers and save it, end it
+# on the screen what render draws for it, enter the next new draw by clicking its numbers and save it,
+# see a draw added from a shell at once, end it
 # with "Exit Program", and check that a second copy ends at once without a window and that the
 # saved draw is in the stored history, also for the program started again.
 # Usage: xvfb_window_test.sh KELVARA_EXE (run under xvfb-run).
@@ -131,21 +132,21 @@ xdotool search --onlyvisible --name "^Frequency Analyzer\$" >/dev/null 2>&1 &&
     fail "the Frequency Analyzer stayed open"
 
 # Waits until the screen shows, in the window's plot area (client rows 0..394, above the
-# buttons), exactly what `kelvara render VIEW ARGS...` draws there.
+# buttons; AREA for another part), exactly what `kelvara render VIEW ARGS...` draws there.
 wait_screen_shows() {
-    local id=$1 view=$2 height
+    local id=$1 view=$2 height area=${AREA:-638x395+0+0}
     shift 2
     "$kelvara" render "$view" "$@" --output "$work/$view.png" || fail "render $view failed"
     for _ in $(seq 300); do
         height=$(xdotool getwindowgeometry --shell "$id" | sed -n 's/^HEIGHT=//p')
         import -window "$id" -crop "638x440+0+$((height - 440))" +repage "$work/screen.png" \
             2>/dev/null &&
-            [ "$(compare -metric AE -extract 638x395+0+0 "$work/screen.png" "$work/$view.png" \
+            [ "$(compare -metric AE -extract "$area" "$work/screen.png" "$work/$view.png" \
                 null: 2>&1)" = 0 ] &&
             return 0
         sleep 0.1
     done
-    compare -metric AE -extract 638x395+0+0 "$work/screen.png" "$work/$view.png" null: >&2
+    compare -metric AE -extract "$area" "$work/screen.png" "$work/$view.png" null: >&2
     echo " pixels differ" >&2
     return 1
 }
@@ -245,5 +246,19 @@ main=$(find_window "Kelvara Lottery Analyzer") || fail "no main window after the
 enter_next_draw "$main" 5 4 3 2 1
 wait_for_draw 437 "1,2,3,4,5" || fail "draw 437 is not in report draws after the restart"
 wait_for_draw 436 "4,9,17,22,30" || fail "draw 436 is gone after the restart"
+
+# A draw added from a shell while the entry date view shows the next new draw (438): the
+# window reads the history again at once and shows the next one, 439, as render draws it
+# (the calendar and the right panel above the buttons, client rows 0..299).
+click_client "$main" 453 382   # "Enter New or Change Old Data"
+dates=$(find_window "Enter New or Change Old Data - Select Date") || fail "no entry date view"
+click_client "$dates" 235 330  # "1 Draw Ahead"
+AREA=638x300+0+0 wait_screen_shows "$dates" entry-date --index 438 ||
+    fail "the entry date view does not show the next new draw 438"
+"$kelvara" add 6 7 8 9 10 >/dev/null || fail "kelvara add from the shell failed"
+AREA=638x300+0+0 wait_screen_shows "$dates" entry-date --index 439 ||
+    fail "the entry date view does not show the draw added from the shell"
+click_client "$dates" 473 400  # its "Exit"
+wait_closed "Enter New or Change Old Data - Select Date" || fail "the date view stayed open"
 exit_program "$main"
 echo "PASS"
