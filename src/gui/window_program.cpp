@@ -89,6 +89,12 @@ int RunWindowProgram(WindowRequest& request) {
     const auto lock = platform::SingleInstanceLock::Acquire(kInstanceLockName);
     if (lock == nullptr) return 0;
 
+    // Without a session bus Qt's D-Bus users (accessibility, the desktop theme) have libdbus
+    // try to launch one for the display, a process of its own at every start; the program
+    // needs no bus, so where there is none it asks for none.
+    if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    }
     int argc = 1;
     char name[] = "kelvara";
     char* argv[] = {name, nullptr};
