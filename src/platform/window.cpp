@@ -10,6 +10,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -255,6 +257,25 @@ void AddItems(QMenu& menu, const std::vector<MenuItem>& items, QObject* receiver
 
 }  // namespace
 
+namespace {
+
+// Puts the popups after the bar's separator at its right end, as the menu bars of the
+// classic look do; the rest is the application's style.
+class RightEndMenuStyle final : public QProxyStyle {
+  public:
+    // A style of the application's kind of its own, which it owns: a proxy without one would
+    // draw in the platform's default style.
+    RightEndMenuStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_DrawMenuBarSeparator) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+}  // namespace
+
 void Window::SetMenu(const MenuTemplate& menu) {
     assert(m_impl->top && "the window's widgets are gone");
     if (m_impl->menuBar) delete m_impl->menuBar;
@@ -263,21 +284,19 @@ void Window::SetMenu(const MenuTemplate& menu) {
     // Part of the window on every desktop, never moved into a global menu.
     bar->setNativeMenuBar(false);
     bar->setObjectName(QString::fromStdString(menu.name));
-    QMenuBar* helpBar = nullptr;
-    for (const MenuPopup& popup : menu.popups) {
-        QMenuBar* target = bar;
-        // The "Help" popup stands at the right end: a bar of its own in the right corner.
-        if (popup.title == "Help") {
-            if (helpBar == nullptr) {
-                helpBar = new QMenuBar(bar);
-                helpBar->setNativeMenuBar(false);
-            }
-            target = helpBar;
+    auto* style = new RightEndMenuStyle;
+    style->setParent(bar);
+    bar->setStyle(style);
+    // The "Help" popup stands at the right end, after a separator, in the same bar: Alt and
+    // the arrow keys reach it as every other popup, also where it is the only one.
+    for (const bool help : {false, true}) {
+        if (help) bar->addSeparator();
+        for (const MenuPopup& popup : menu.popups) {
+            if ((popup.title == "Help") != help) continue;
+            QMenu* qmenu = bar->addMenu(QString::fromStdString(popup.title));
+            AddItems(*qmenu, popup.items, m_impl->receiver.get(), m_impl->actions, *this);
         }
-        QMenu* qmenu = target->addMenu(QString::fromStdString(popup.title));
-        AddItems(*qmenu, popup.items, m_impl->receiver.get(), m_impl->actions, *this);
     }
-    if (helpBar != nullptr) bar->setCornerWidget(helpBar, Qt::TopRightCorner);
     static_cast<QVBoxLayout*>(m_impl->top->layout())->setMenuBar(bar);
     m_impl->menuBar = bar;
 }
@@ -295,13 +314,11 @@ MenuItemState Window::GetMenuItemState(int commandId) const {
 
 void Window::OpenHelpMenu() {
     if (!m_impl->menuBar) return;
-    // The "Help" popup stands in the corner bar, else it is the bar's last popup.
-    auto* corner = qobject_cast<QMenuBar*>(m_impl->menuBar->cornerWidget(Qt::TopRightCorner));
-    QMenuBar* bar = corner != nullptr ? corner : m_impl->menuBar.data();
-    const QList<QAction*> popups = bar->actions();
-    if (popups.isEmpty()) return;
-    bar->setFocus(Qt::ShortcutFocusReason);
-    bar->setActiveAction(popups.last());
+    // The "Help" popup is the bar's last.
+    const QList<QAction*> popups = m_impl->menuBar->actions();
+    if (popups.isEmpty() || popups.last()->isSeparator()) return;
+    m_impl->menuBar->setFocus(Qt::ShortcutFocusReason);
+    m_impl->menuBar->setActiveAction(popups.last());
 }
 
 bool Window::Show() {

@@ -72,9 +72,15 @@ void ShellTest::TypeKey(AnalyzerWindow& window, Qt::Key key) {
     const QString text = key == Qt::Key_Space                       ? QStringLiteral(" ")
                          : key >= Qt::Key_0 && key <= Qt::Key_9 ? QString(QChar(key))
                                                                     : QString();
-    // The window may go with the press: the release goes only where the widget is left.
+    // Alt is pressed with its own modifier held. As the window system does, every press is
+    // first offered as a shortcut (the menu bar takes Alt so).
+    const Qt::KeyboardModifiers held = key == Qt::Key_Alt ? Qt::AltModifier : Qt::NoModifier;
     QPointer<QWidget> receiver = target;
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent shortcut(QEvent::ShortcutOverride, key, held, text);
+    QApplication::sendEvent(receiver, &shortcut);
+    if (!receiver) return;
+    // The window may go with the press: the release goes only where the widget is left.
+    QKeyEvent press(QEvent::KeyPress, key, held, text);
     QApplication::sendEvent(receiver, &press);
     if (!receiver) return;
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);

@@ -1,6 +1,9 @@
 // The views from the keyboard, keys sent as the user types them: Enter presses the focused
 // button as Space does, Escape leaves a view as its exit button does, F1 opens the window's
 // help, and in the draw entry view a typed number is picked or taken out as its click would.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
 #include <QPushButton>
 #include <string>
 #include <utility>
@@ -141,6 +144,55 @@ TEST_F(KeyboardTest, F1InTheDateViewBeneathAFollowUpViewOpensNoHelp) {
     TypeKey(WindowOf(ViewState::TrendDateSelection), Qt::Key_F1);
     EXPECT_TRUE(m_dialogs.empty());
 }
+
+struct MenuKeysCase {
+    const char* name;
+    ViewState view;
+    std::vector<Qt::Key> keys;  // after Alt, to the Help item, then Enter
+    const char* dialog;
+};
+
+class MenuKeysTest : public KeyboardTest, public ::testing::WithParamInterface<MenuKeysCase> {};
+
+TEST_P(MenuKeysTest, AltThenTheArrowsReachTheHelpItem) {
+    AnalyzerWindow& window = OpenByButtons(GetParam().view);
+    TypeKey(window, Qt::Key_Alt);
+    QMenuBar* bar = window.Window().MenuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->activeAction(), nullptr) << "Alt reaches no menu";
+    for (const Qt::Key key : GetParam().keys) {
+        QWidget* popup = QApplication::activePopupWidget();
+        QWidget* target = popup != nullptr ? popup : bar;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    }
+    EXPECT_EQ(bar->activeAction()->text(), QString("Help"));
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr) << "the Help popup is not open";
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(popup, &enter);
+    ASSERT_EQ(m_dialogs.size(), 1u);
+    EXPECT_EQ(m_dialogs[0].name, GetParam().dialog);
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, MenuKeysTest,
+                         ::testing::Values(MenuKeysCase{"HelpIsTheOnlyMenu",
+                                                        ViewState::DrawEntry,
+                                                        {Qt::Key_Down},
+                                                        "DIALOG_7b"},
+                                           MenuKeysCase{"HelpIsTheOnlyMenuOfADateView",
+                                                        ViewState::EntryDateSelection,
+                                                        {Qt::Key_Down},
+                                                        "DIALOG_7a"},
+                                           MenuKeysCase{"RightFromTheNumbers",
+                                                        ViewState::RegressionChart,
+                                                        {Qt::Key_Right, Qt::Key_Down},
+                                                        "DIALOG_2"},
+                                           MenuKeysCase{"LeftWrapsToHelp",
+                                                        ViewState::TrendDateSelection,
+                                                        {Qt::Key_Left, Qt::Key_Down},
+                                                        "DIALOG_8a"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct TypedCase {
     const char* name;
