@@ -139,6 +139,22 @@ INSTANTIATE_TEST_SUITE_P(
                       HelpKeyCase{"RandomGenerator", ViewState::RandomGenerator, "DIALOG_0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(KeyboardTest, F1InTheMainWindowOpensItsHelpMenuToChooseFrom) {
+    TypeKey(Main(), Qt::Key_F1);
+    QMenuBar* bar = Main().Window().MenuBar();
+    ASSERT_NE(bar->activeAction(), nullptr);
+    EXPECT_EQ(bar->activeAction()->text(), QString("Help"));
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr) << "the Help popup is not open";
+    // Its first item, "Frequency Analyzer Help".
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Return}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(popup, &press);
+    }
+    ASSERT_EQ(m_dialogs.size(), 1u);
+    EXPECT_EQ(m_dialogs[0].name, "DIALOG_1");
+}
+
 TEST_F(KeyboardTest, F1InTheDateViewBeneathAFollowUpViewOpensNoHelp) {
     OpenByButtons(ViewState::TrendGraph);
     TypeKey(WindowOf(ViewState::TrendDateSelection), Qt::Key_F1);
