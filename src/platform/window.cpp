@@ -11,8 +11,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
-#include <QStyleFactory>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>

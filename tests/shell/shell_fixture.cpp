@@ -69,9 +69,9 @@ void ShellTest::LeftClickAt(AnalyzerWindow& window, int x, int y) {
 void ShellTest::TypeKey(AnalyzerWindow& window, Qt::Key key) {
     QWidget* top = window.Window().Widget();
     QWidget* target = top->focusWidget() != nullptr ? top->focusWidget() : top;
-    const QString text = key == Qt::Key_Space                       ? QStringLiteral(" ")
+    const QString text = key == Qt::Key_Space                   ? QStringLiteral(" ")
                          : key >= Qt::Key_0 && key <= Qt::Key_9 ? QString(QChar(key))
-                                                                    : QString();
+                                                                : QString();
     // Alt is pressed with its own modifier held. As the window system does, every press is
     // first offered as a shortcut (the menu bar takes Alt so).
     const Qt::KeyboardModifiers held = key == Qt::Key_Alt ? Qt::AltModifier : Qt::NoModifier;
