@@ -1,5 +1,5 @@
 // The stored history at its largest (28,000 draws): loading and checking the database,
-// importing a CSV file, and the ticket check over every draw.
+// importing a CSV file (the export and a published layout), and the ticket check over every draw.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -68,6 +68,29 @@ void BM_ReadCsv(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadCsv)->Unit(benchmark::kMillisecond);
+
+// A published layout of the same draws: newest first, a draw number, 18-Nov-1994 dates, a
+// bonus ball and a prize, taken with the dates as given.
+void BM_ReadPublishedCsv(benchmark::State& state) {
+    const std::vector<DrawRecord> archive = LargestArchive();
+    std::string text = "Draw;Date;Ball 1;Ball 2;Ball 3;Ball 4;Ball 5;Bonus;Jackpot\n";
+    for (int d = DrawHistory::kMaxDraws - 1; d >= 0; --d) {
+        const DrawDate date = DrawCalendar(d);
+        text += std::to_string(d + 1) + ";" + std::to_string(date.day) + "-" +
+                std::string(MonthNames[date.month].substr(0, 3)) + "-" +
+                std::to_string(date.year);
+        for (auto n : archive[d].numbers) text += ";" + std::to_string(n);
+        text += ";" + std::to_string(d % 35 + 1) + ";1250000.00\n";
+    }
+    CsvReadOptions options;
+    options.schedule = ScheduleCheck::DatesAsGiven;
+    for (auto _ : state) {
+        CsvReadResult read = ReadHistoryCsv(text, options);
+        if (!read.Ok()) state.SkipWithError(read.problems.front().what.c_str());
+        benchmark::DoNotOptimize(read);
+    }
+}
+BENCHMARK(BM_ReadPublishedCsv)->Unit(benchmark::kMillisecond);
 
 // The whole import: read and check every line, copy the old database to .bak, replace.
 void BM_ImportCsv(benchmark::State& state) {

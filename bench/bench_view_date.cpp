@@ -44,7 +44,7 @@ BENCHMARK(BM_DateMoveAndRedraw)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // From the first draw: the longest line (436 draws, or 600 of 28,000).
 void BM_TrendGraphPaint(benchmark::State& state) {
     OpenView open(ViewState::TrendGraph, Of(state));
-    open.State().testedNumber = 35;
+    open.Model().SetTestedNumber(35);
     for (auto _ : state) open.FullPaint();
 }
 BENCHMARK(BM_TrendGraphPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

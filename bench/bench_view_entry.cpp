@@ -23,8 +23,7 @@ void BM_EntryRedrawClick(benchmark::State& state) {
     Label(state);
     OpenView open(ViewState::DrawEntry, History(static_cast<int>(state.range(0))));
     for (auto _ : state) {
-        open.State().entryClickX = 41 * 2 + 84;
-        open.State().entryClickY = 39 * 2 + 150;
+        open.Model().PressEntry(41 * 2 + 84, 39 * 2 + 150);
         open.Command(CmEntryRedraw);
     }
 }

@@ -31,7 +31,7 @@ BENCHMARK(BM_SkipTablePaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 void BM_SkipTableRedrawAllDraws(benchmark::State& state) {
     Label(state);
     OpenView open(ViewState::SkipTable, History(static_cast<int>(state.range(0))));
-    open.State().drawsToTest = 6;
+    open.Model().SetDrawsToTest(6);
     for (auto _ : state) open.Command(CmSkipTableRedraw);
 }
 BENCHMARK(BM_SkipTableRedrawAllDraws)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -26,7 +26,7 @@ class OpenView {
     ~OpenView();
 
     AnalyzerWindow& Window() { return *m_window; }
-    AnalyzerState& State() { return m_kv->State(); }
+    AnalyzerModel& Model() { return m_kv->Model(); }
     // The whole client area painted, as on first show or an uncovering.
     void FullPaint();
     // A command delivered to the view's window, as its button or menu item delivers it.

@@ -25,6 +25,11 @@ void ToggleEntryNumber(EntrySelection& selection, int number) {
     std::sort(slots.begin(), slots.end());
 }
 
+bool EntryHolds(const EntrySelection& selection, int number) {
+    return std::find(selection.slots.begin(), selection.slots.end(), number) !=
+           selection.slots.end();
+}
+
 bool EntryIsValid(const EntrySelection& selection) {
     return std::find(selection.slots.begin(), selection.slots.end(), 0) == selection.slots.end();
 }
@@ -38,7 +43,7 @@ StoreOutcome StoreEntry(DrawHistory& history, RecentDraws& recent, int entrySlot
     }
     const int drawCount = history.DrawCount();
     const bool append = entrySlot == RecentDraws::kNextSlot;
-    const DrawIndex index = append ? drawCount : drawCount - RecentDraws::kNextSlot + entrySlot;
+    const DrawIndex index = EntryDrawIndex(drawCount, entrySlot);
 
     StoreOutcome outcome = CommitDraw(store, history, index, record);
     if (!outcome.Ok()) return outcome;

@@ -18,12 +18,25 @@ struct EntrySelection {
     friend bool operator==(const EntrySelection&, const EntrySelection&) = default;
 };
 
+// The draw that RecentDraws slot entrySlot (1..201) stands for in a history of drawCount
+// draws: slots 1..200 the last 200 draws, slot 201 the next new draw.
+constexpr DrawIndex EntryDrawIndex(int drawCount, int entrySlot) {
+    return drawCount - RecentDraws::kNextSlot + entrySlot;
+}
+// The slot of draw `index` in a history of drawCount draws (not clamped to 1..201).
+constexpr int EntrySlotOfDraw(int drawCount, DrawIndex index) {
+    return index - drawCount + RecentDraws::kNextSlot;
+}
+
 // The numbers of RecentDraws slot entrySlot (1..201) in stored order; slot 201 is empty.
 EntrySelection LoadEntrySelection(const RecentDraws& recent, int entrySlot);
 
 // Takes the number out when it is selected, else puts it into the first empty slot; a sixth
 // number is refused. Then sorts the slots ascending.
 void ToggleEntryNumber(EntrySelection& selection, int number);
+
+// Whether the number is in one of the slots.
+bool EntryHolds(const EntrySelection& selection, int number);
 
 // No slot is empty: five distinct ascending numbers, a DrawRecord.
 bool EntryIsValid(const EntrySelection& selection);

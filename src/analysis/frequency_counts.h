@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
+#include "analysis/span.h"
 #include "history/draw_history.h"
 
 namespace kelvara {
@@ -19,12 +21,15 @@ inline constexpr std::array<std::uint8_t, 6> SpanLength = {0, 200, 100, 50, 25, 
 inline constexpr int kSpanCount = 5;        // spans of RecentDraws
 inline constexpr int kAllDrawsSpan = 6;     // every draw since the first one
 
+// The slot a span's count starts at (slot 201 for every draw: none of RecentDraws).
+constexpr int FirstSlotOf(Span span) {
+    return SpanFirstSlot[DrawsToTestCode(span)];
+}
+
 // The span (1..5) of the last `length` draws, or 0 when no span has that length.
 constexpr int SpanOfLength(int length) {
-    for (int span = 1; span <= kSpanCount; ++span) {
-        if (SpanLength[span] == length) return span;
-    }
-    return 0;
+    const std::optional<Span> span = RecentSpanOfCount(length);
+    return span ? DrawsToTestCode(*span) : 0;
 }
 
 // Counter n (1..35) is the number of counted draws that contain n; counter 0 stays 0.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "history/draw_calendar.h"
 #include "history/draw_record.h"
 
 namespace kelvara {
@@ -24,6 +25,8 @@ TrendSeriesResult TrendSeries(const std::vector<DrawRecord>& archive, DrawIndex 
 
 // The end draw's date as the trend graph writes it: the date text with two blanks after
 // the weekday name.
+std::string TrendEndDateText(const DrawDate& endDate);
+// The same for the schedule's date of the end draw.
 std::string TrendEndDateText(DrawIndex end);
 
 }  // namespace kelvara

@@ -1,4 +1,5 @@
 // The reports of the analyses: regression, conjunction, overdue, skips, trend, chart.
+#include <cassert>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -11,6 +12,8 @@
 #include "analysis/regression.h"
 #include "analysis/skip_histogram.h"
 #include "analysis/trend_series.h"
+#include "analysis/chance_figures.h"
+#include "cli/chance_output.h"
 #include "cli/history_source.h"
 #include "cli/option_values.h"
 #include "cli/report_output.h"
@@ -19,8 +22,6 @@
 namespace kelvara::cli {
 namespace {
 
-constexpr int kDefaultSpanLength = 200;
-
 // Enough digits to read the value back; the json carries the full double.
 std::string RealText(double value) {
     char text[32];
@@ -28,14 +29,15 @@ std::string RealText(double value) {
     return text;
 }
 
-// The span number (1..5) of a span given as a draw count; CLI11 has checked the count.
-int SpanNumber(int spanLength) {
-    if (const int span = SpanOfLength(spanLength); span != 0) return span;
-    throw UsageError("--span: " + std::to_string(spanLength) + " is not 200, 100, 50, 25 or 10");
-}
-
 std::vector<int> PerNumber(const NumberCounts& counts) {
     return {counts.begin() + kLowestNumber, counts.end()};
+}
+
+// The chance of each span's slope, for the columns and fields after the regression's own.
+std::array<double, kSpanCount> SlopeChance(const HitSeries& hits) {
+    std::array<double, kSpanCount> pSlope{};
+    for (int span = 1; span <= kSpanCount; ++span) pSlope[span - 1] = chance::SlopeP(hits, span);
+    return pSlope;
 }
 
 int ReportRegression(CliContext& context, int number) {
@@ -71,15 +73,18 @@ int ReportRegression(CliContext& context, int number) {
     report.json["spans"] = std::move(spans);
     report.table.notes.push_back("number " + std::to_string(number) + ", expected frequency " +
                                  std::string(kExpectedFrequencyText));
+    AddSlopeChance(report, SlopeChance(hits));
     WriteReport(context, report);
     return kExitDone;
 }
 
-int ReportConjunction(CliContext& context, int number, int spanLength) {
-    const int span = SpanNumber(spanLength);
+int ReportConjunction(CliContext& context, int number, Span span) {
+    // The option takes recent spans only.
+    assert(IsRecentSpan(span));
+    const int spanLength = SpanDrawCount(span);
     const DrawHistory history = LoadCommandHistory(context);
     const ConjunctionResult result =
-        CountCompanions(BuildRecentDraws(history), number, SpanFirstSlot[span]);
+        CountCompanions(BuildRecentDraws(history), number, FirstSlotOf(span));
     const CountRangeResult range = CountRange(result.companions, number);
 
     Report report;
@@ -97,11 +102,12 @@ int ReportConjunction(CliContext& context, int number, int spanLength) {
         "number " + std::to_string(number) + " drawn " + std::to_string(result.drawn) +
         " times in the last " + std::to_string(spanLength) + " draws; lowest " +
         std::to_string(range.lowest) + ", highest " + std::to_string(range.highest));
+    AddCompanionChance(report, chance::JudgeCompanions(result.companions, number, result.drawn));
     WriteReport(context, report);
     return kExitDone;
 }
 
-int ReportOverdue(CliContext& context) {
+int ReportOverdue(CliContext& context, int seed) {
     const DrawHistory history = LoadCommandHistory(context);
     const OverdueResult result = ComputeOverdueScores(BuildRecentDraws(history));
 
@@ -115,21 +121,23 @@ int ReportOverdue(CliContext& context) {
     }
     report.table.notes.push_back("range " + RealText(result.overdueRange) +
                                  " (0: hot, the range: cold)");
+    AddGapChance(report,
+                 chance::JudgeGaps(history.DrawArchive(), static_cast<std::uint64_t>(seed)));
     WriteReport(context, report);
     return kExitDone;
 }
 
-int ReportSkips(CliContext& context, int number, int spanLength) {
-    const int span = spanLength == kAllDrawsLength ? kAllDrawsSpan : SpanNumber(spanLength);
+int ReportSkips(CliContext& context, int number, Span span) {
     const DrawHistory history = LoadCommandHistory(context);
-    const SkipHistogram cells = ComputeSkipHistogram(history.DrawArchive(), number, span);
+    const SkipHistogram cells =
+        ComputeSkipHistogram(history.DrawArchive(), number, DrawsToTestCode(span));
 
     Report report;
     report.json["number"] = number;
-    if (span == kAllDrawsSpan) {
-        report.json["span"] = "all";
+    if (IsRecentSpan(span)) {
+        report.json["span"] = SpanDrawCount(span);
     } else {
-        report.json["span"] = SpanLength[span];
+        report.json["span"] = SpanName(span);
     }
     report.json["draw_count"] = history.DrawCount();
     report.json["cells"] = cells;
@@ -142,10 +150,11 @@ int ReportSkips(CliContext& context, int number, int spanLength) {
         report.table.rows.push_back(std::move(row));
     }
     report.table.notes.push_back("number " + std::to_string(number) + ", " +
-                                 (span == kAllDrawsSpan
-                                      ? "all " + std::to_string(history.DrawCount())
-                                      : "the last " + std::to_string(SpanLength[span])) +
+                                 (IsRecentSpan(span)
+                                      ? "the last " + std::to_string(SpanDrawCount(span))
+                                      : "all " + std::to_string(history.DrawCount())) +
                                  " draws; cell 99 counts skips of 99 draws or more");
+    AddSkipChance(report, chance::JudgeSkips(cells));
     WriteReport(context, report);
     return kExitDone;
 }
@@ -154,8 +163,8 @@ int ReportTrend(CliContext& context, int number, int start) {
     const DrawHistory history = LoadCommandHistory(context);
     CheckRange("--start", start, 0, history.DrawCount() - 1);
     const TrendSeriesResult trend = TrendSeries(history.DrawArchive(), start, number);
-    const std::string startText = DrawDateText(DrawCalendar(start));
-    const std::string endText = TrendEndDateText(trend.end);
+    const std::string startText = DrawDateText(history.DateOf(start));
+    const std::string endText = TrendEndDateText(history.DateOf(trend.end));
 
     Report report;
     report.json["number"] = number;
@@ -174,6 +183,7 @@ int ReportTrend(CliContext& context, int number, int start) {
     report.table.notes.push_back(
         "number " + std::to_string(number) + ", " + std::to_string(trend.span) + " draws from " +
         startText + " to the newest; plotted " + std::to_string(trend.plotted) + ", to " + endText);
+    AddTrendChance(report, chance::JudgeTrend(trend), trend.values.back());
     WriteReport(context, report);
     return kExitDone;
 }
@@ -184,7 +194,7 @@ int ReportChart(CliContext& context, int to) {
     if (to < 0) to = last;
     CheckRange("--to", to, 0, last);
     const FrequencyChartCounts chart = ComputeFrequencyChart(history.DrawArchive(), to);
-    const std::string spanText = DrawSpanText(to);
+    const std::string spanText = DrawSpanText(to, history.DateOf(to));
 
     Report report;
     report.json["to"] = to;
@@ -199,6 +209,7 @@ int ReportChart(CliContext& context, int to) {
     report.table.notes.push_back("from Friday November 18, 1994 to " + spanText + "; lowest " +
                                  std::to_string(chart.range.lowest) + ", highest " +
                                  std::to_string(chart.range.highest));
+    AddNumberCountChance(report, chance::JudgeNumberCounts(chart.counts, to + 1));
     WriteReport(context, report);
     return kExitDone;
 }
@@ -215,7 +226,7 @@ void AddAnalysisReports(CLI::App& report, CliContext& context, CommandRegistry& 
     }
     {
         auto number = std::make_shared<int>(1);
-        auto spanLength = std::make_shared<int>(kDefaultSpanLength);
+        auto spanLength = std::make_shared<Span>(kOpeningSpan);
         CLI::App* command = report.add_subcommand(
             "conjunction", "how many times each number was drawn together with a number");
         AddNumberOption(command, *number);
@@ -225,13 +236,17 @@ void AddAnalysisReports(CLI::App& report, CliContext& context, CommandRegistry& 
         });
     }
     {
+        auto seed = std::make_shared<int>(static_cast<int>(chance::kDefaultSeed));
         CLI::App* command = report.add_subcommand(
             "overdue", "how far every number is overdue, from 0 (hot) to the range (cold)");
-        registry.Add(command, [&context] { return ReportOverdue(context); });
+        AddIntegerOption(command, "--seed", *seed, 0, 999999999,
+                         "the seed of the fair histories simulated, 0 to 999999999")
+            ->default_str(std::to_string(chance::kDefaultSeed));
+        registry.Add(command, [&context, seed] { return ReportOverdue(context, *seed); });
     }
     {
         auto number = std::make_shared<int>(1);
-        auto spanLength = std::make_shared<int>(kDefaultSpanLength);
+        auto spanLength = std::make_shared<Span>(kOpeningSpan);
         CLI::App* command = report.add_subcommand(
             "skips", "how many draws a number skipped between its appearances");
         AddNumberOption(command, *number);

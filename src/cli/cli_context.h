@@ -57,5 +57,7 @@ void AddHistoryReports(CLI::App& report, CliContext& context, CommandRegistry& r
 void AddAnalysisReports(CLI::App& report, CliContext& context, CommandRegistry& registry);
 void AddStoreCommands(CLI::App& app, CliContext& context, CommandRegistry& registry);
 void AddWindowCommands(CLI::App& app, CliContext& context, CommandRegistry& registry);
+void AddFairnessReport(CLI::App& report, CliContext& context, CommandRegistry& registry);
+void AddBacktestCommand(CLI::App& app, CliContext& context, CommandRegistry& registry);
 
 }  // namespace kelvara::cli

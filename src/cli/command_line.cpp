@@ -61,8 +61,10 @@ int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err,
     report->require_subcommand(1);
     AddHistoryReports(*report, context, registry);
     AddAnalysisReports(*report, context, registry);
+    AddFairnessReport(*report, context, registry);
     AddStoreCommands(app, context, registry);
     AddWindowCommands(app, context, registry);
+    AddBacktestCommand(app, context, registry);
 
     if (const std::string empty = EmptyAssignedValue(argc, argv); !empty.empty()) {
         err << "kelvara: " << empty << '\n';

@@ -1,5 +1,7 @@
 // The reports of the history itself: draws, calendar, frequency.
+#include "analysis/chance_figures.h"
 #include "analysis/frequency_counts.h"
+#include "cli/chance_output.h"
 #include "cli/history_source.h"
 #include "cli/option_values.h"
 #include "cli/report_output.h"
@@ -40,7 +42,7 @@ int ReportDraws(CliContext& context, IndexRange range) {
     Json draws = Json::array();
     report.table.header = {"index", "date", "date_text", "n1", "n2", "n3", "n4", "n5"};
     for (DrawIndex d = range.from; d <= range.to; ++d) {
-        const DrawDate date = DrawCalendar(d);
+        const DrawDate date = history.DateOf(d);
         const DrawRecord& record = history.Draw(d);
         draws.push_back({{"index", d},
                          {"date", DrawIsoDate(date)},
@@ -79,11 +81,11 @@ int ReportCalendar(CliContext& context, const IndexRange& range) {
     return kExitDone;
 }
 
-int ReportFrequency(CliContext& context, int spanLength) {
+int ReportFrequency(CliContext& context, Span span) {
     const DrawHistory history = LoadCommandHistory(context);
     const RecentDraws recent = BuildRecentDraws(history);
-    const int span = SpanOfLength(spanLength);
-    const NumberCounts counts = CountNumbers(recent, SpanFirstSlot[span], RecentDraws::kNewestSlot);
+    const int spanLength = SpanDrawCount(span);
+    const NumberCounts counts = CountNumbers(recent, FirstSlotOf(span), RecentDraws::kNewestSlot);
     const CountRangeResult range = CountRange(counts, 0);
 
     Report report;
@@ -98,6 +100,7 @@ int ReportFrequency(CliContext& context, int spanLength) {
     report.table.notes.push_back("last " + std::to_string(spanLength) + " draws: lowest " +
                                  std::to_string(range.lowest) + ", highest " +
                                  std::to_string(range.highest));
+    AddNumberCountChance(report, chance::JudgeNumberCounts(counts, spanLength));
     WriteReport(context, report);
     return kExitDone;
 }
@@ -119,7 +122,7 @@ void AddHistoryReports(CLI::App& report, CliContext& context, CommandRegistry& r
     registry.Add(calendar,
                  [&context, calendarRange] { return ReportCalendar(context, *calendarRange); });
 
-    auto spanLength = std::make_shared<int>(200);
+    auto spanLength = std::make_shared<Span>(kOpeningSpan);
     CLI::App* frequency =
         report.add_subcommand("frequency", "how many times each number was drawn in a span");
     AddSpanOption(frequency, *spanLength);

@@ -24,21 +24,22 @@ CLI::Option* AddNumberOption(CLI::App* command, int& number) {
         ->default_str(std::to_string(number));
 }
 
-CLI::Option* AddSpanOption(CLI::App* command, int& spanLength, SpanChoices choices) {
+CLI::Option* AddSpanOption(CLI::App* command, Span& span, SpanChoices choices) {
     const std::string accepts = choices == SpanChoices::CountsOrAll
                                     ? "the last 200, 100, 50, 25 or 10 draws, or all"
                                     : "the last 200, 100, 50, 25 or 10 draws";
     return command
         ->add_option_function<std::string>(
             "--span",
-            [&spanLength, choices, accepts](const std::string& text) {
-                if (choices == SpanChoices::CountsOrAll && text == "all") {
-                    spanLength = kAllDrawsLength;
+            [&span, choices, accepts](const std::string& text) {
+                if (choices == SpanChoices::CountsOrAll && text == SpanName(Span::AllDraws)) {
+                    span = Span::AllDraws;
                     return;
                 }
                 const std::optional<int> length = ParseDecimal(text);
-                if (length && SpanOfLength(*length) != 0) {
-                    spanLength = *length;
+                if (const std::optional<Span> recent =
+                        length ? RecentSpanOfCount(*length) : std::nullopt) {
+                    span = *recent;
                     return;
                 }
                 throw CLI::ValidationError(
@@ -47,7 +48,7 @@ CLI::Option* AddSpanOption(CLI::App* command, int& spanLength, SpanChoices choic
             },
             accepts)
         ->type_name("S")
-        ->default_str(spanLength == kAllDrawsLength ? "all" : std::to_string(spanLength));
+        ->default_str(SpanName(span));
 }
 
 void CheckRange(const std::string& option, int value, int lowest, int highest) {

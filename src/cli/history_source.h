@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "analysis/span.h"
 #include "cli/cli_context.h"
 #include "history/draw_history.h"
 
@@ -18,14 +19,11 @@ std::filesystem::path CommandHistoryFile(const CliContext& context);
 // stored history cannot be read or fails its checks.
 DrawHistory LoadCommandHistory(const CliContext& context);
 
-// The span length that stands for "all": every draw (skips only).
-inline constexpr int kAllDrawsLength = 0;
-
 enum class SpanChoices { Counts, CountsOrAll };
 
 // --number 1..35 and --span 200|100|50|25|10 (or all), in plain decimal, checked while parsing.
 CLI::Option* AddNumberOption(CLI::App* command, int& number);
-CLI::Option* AddSpanOption(CLI::App* command, int& spanLength,
+CLI::Option* AddSpanOption(CLI::App* command, Span& span,
                            SpanChoices choices = SpanChoices::Counts);
 
 // Throws UsageError naming the option and its accepted range when value is outside it.

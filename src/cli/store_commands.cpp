@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "analysis/chance_figures.h"
 #include "analysis/ticket_check.h"
+#include "cli/chance_output.h"
 #include "cli/cli_context.h"
 #include "cli/history_source.h"
 #include "cli/option_values.h"
@@ -49,7 +51,7 @@ void AddNumbersOption(CLI::App* command, std::vector<int>& numbers) {
 
 // Reads the CSV piece by piece, so that a file of any size costs one line of memory; stops
 // where the reader has seen enough.
-CsvReadResult ReadCsvFile(const fs::path& file) {
+CsvReadResult ReadCsvFile(const fs::path& file, const CsvReadOptions& options) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) throw CommandFailure(file.string() + ": cannot be read: " + std::strerror(errno));
     struct stat status {};
@@ -57,7 +59,7 @@ CsvReadResult ReadCsvFile(const fs::path& file) {
         ::close(fd);
         throw CommandFailure(file.string() + ": is a folder, not a CSV file; nothing was changed");
     }
-    HistoryCsvReader reader;
+    HistoryCsvReader reader(options);
     std::vector<char> buffer(64 * 1024);
     for (;;) {
         const ssize_t n = ::read(fd, buffer.data(), buffer.size());
@@ -74,8 +76,7 @@ CsvReadResult ReadCsvFile(const fs::path& file) {
     return reader.Finish();
 }
 
-Report DrawReport(DrawIndex index, const DrawRecord& record) {
-    const DrawDate date = DrawCalendar(index);
+Report DrawReport(DrawIndex index, const DrawRecord& record, const DrawDate& date) {
     Report report;
     report.json["index"] = index;
     report.json["date"] = DrawIsoDate(date);
@@ -98,7 +99,7 @@ int StoreCommandDraw(CliContext& context, const DrawRecord& record, ChooseIndex 
         const DrawIndex index = chooseIndex(history);
         const StoreOutcome outcome = CommitDraw(store, history, index, record);
         if (outcome.Ok()) {
-            WriteReport(context, DrawReport(index, history.Draw(index)));
+            WriteReport(context, DrawReport(index, history.Draw(index), history.DateOf(index)));
             return kExitDone;
         }
         if (outcome.status != StoreStatus::Changed || attempt + 1 == kStoreAttempts) {
@@ -146,7 +147,7 @@ int Check(CliContext& context, const std::vector<int>& numbers) {
     Json draws = Json::array();
     report.table.header = {"index", "date_text", "numbers", "matched"};
     for (const TicketMatch& match : check.draws) {
-        const std::string dateText = DrawDateText(DrawCalendar(match.index));
+        const std::string dateText = DrawDateText(history.DateOf(match.index));
         const DrawRecord& record = history.Draw(match.index);
         draws.push_back({{"index", match.index},
                          {"date_text", dateText},
@@ -163,14 +164,73 @@ int Check(CliContext& context, const std::vector<int>& numbers) {
                    std::to_string(check.drawsMatching[count]) + (count > 2 ? "," : "");
     }
     report.table.notes.push_back(summary);
+    std::vector<int> rowMatchCounts;
+    for (const TicketMatch& match : check.draws) {
+        rowMatchCounts.push_back(static_cast<int>(match.matched.size()));
+    }
+    AddCheckChance(report, chance::JudgeCheck(check, history.DrawCount()), rowMatchCounts);
     WriteReport(context, report);
     return kExitDone;
 }
 
 enum class ImportMode { Store, DryRun };
 
-int Import(CliContext& context, const fs::path& file, ImportMode mode) {
-    const CsvReadResult read = ReadCsvFile(file);
+// Puts an imported history in place of the stored one. The stored history keeps the
+// schedule's dates only, so a history off the schedule is refused rather than stored on days
+// it was not drawn on.
+StoreOutcome StoreImportedHistory(SqliteDrawStore& store, const ImportedHistory& imported,
+                                  BackupKind* backup) {
+    if (!imported.history.FollowsSchedule()) {
+        return {StoreStatus::Refused,
+                imported.summary.fileName + ": " +
+                    std::to_string(imported.summary.offScheduleCount) +
+                    " draws off the schedule, and the stored history keeps the schedule's "
+                    "dates only (--dry-run shows them)"};
+    }
+    return store.ReplaceHistory(imported.history.DrawArchive(), backup);
+}
+
+// The summary's facts beyond the draw count, as JSON and as sentences.
+void DescribeImport(Report& report, const fs::path& file, const CsvReadResult& read,
+                    const ImportedHistory& imported) {
+    report.json["lines"] = imported.summary.lineCount;
+    report.json["newest_first"] = read.newestFirst;
+    report.json["ignored_columns"] = read.ignoredColumns;
+    Json offSchedule = Json::array();
+    for (const OffScheduleDraw& off : imported.offSchedule) {
+        Json entry = {{"kind", std::string(OffScheduleKindName(off.kind))},
+                      {"index", off.index},
+                      {"date", DrawIsoDate(off.date)}};
+        entry["scheduled"] =
+            off.kind == OffScheduleKind::Moved ? Json(DrawIsoDate(off.scheduled)) : Json(nullptr);
+        entry["line"] = off.line > 0 ? Json(off.line) : Json(nullptr);
+        offSchedule.push_back(std::move(entry));
+    }
+    report.json["off_schedule"] = std::move(offSchedule);
+    if (read.newestFirst) {
+        report.table.notes.push_back(file.string() +
+                                     ": the draws run newest first; read in reverse");
+    }
+    if (!read.ignoredColumns.empty()) {
+        std::string names;
+        for (const std::string& name : read.ignoredColumns) {
+            names += (names.empty() ? "" : ", ") + name;
+        }
+        report.table.notes.push_back(file.string() + ": columns ignored: " + names);
+    }
+    for (const OffScheduleDraw& off : imported.offSchedule) {
+        report.table.notes.push_back(file.string() + ": " + OffScheduleText(off));
+    }
+    if (!imported.offSchedule.empty()) {
+        report.table.notes.push_back(file.string() + ": " +
+                                     std::to_string(imported.summary.offScheduleCount) +
+                                     " off the schedule, dates as given");
+    }
+}
+
+int Import(CliContext& context, const fs::path& file, ImportMode mode,
+           const CsvReadOptions& options) {
+    const CsvReadResult read = ReadCsvFile(file, options);
     if (!read.Ok()) {
         for (std::size_t i = 0; i < read.problems.size() && i < kShownProblems; ++i) {
             const CsvProblem& problem = read.problems[i];
@@ -186,7 +246,8 @@ int Import(CliContext& context, const fs::path& file, ImportMode mode) {
         return kExitFailed;
     }
 
-    const int count = static_cast<int>(read.draws.size());
+    const ImportedHistory imported = MakeImportedHistory(file.filename().string(), read);
+    const int count = imported.summary.drawCount;
     SqliteDrawStore store(CommandHistoryFile(context));
     Report report;
     report.json["file"] = file.string();
@@ -199,7 +260,7 @@ int Import(CliContext& context, const fs::path& file, ImportMode mode) {
                                      " draws, every line good; nothing was written (--dry-run)");
     } else {
         BackupKind backup = BackupKind::None;
-        const StoreOutcome outcome = store.ReplaceHistory(read.draws, &backup);
+        const StoreOutcome outcome = StoreImportedHistory(store, imported, &backup);
         if (!outcome.Ok()) throw CommandFailure(outcome.reason + "; nothing was imported");
         report.json["stored"] = true;
         std::string note = file.string() + ": " + std::to_string(count) + " draws imported into " +
@@ -212,6 +273,7 @@ int Import(CliContext& context, const fs::path& file, ImportMode mode) {
         }
         report.table.notes.push_back(note);
     }
+    DescribeImport(report, file, read, imported);
     if (context.format == OutputFormat::Csv) {
         // The text format says it in a sentence; CSV gives the same as a row.
         report.table.header = {"file", "draw_count", "history", "stored", "backup"};
@@ -226,7 +288,7 @@ int Import(CliContext& context, const fs::path& file, ImportMode mode) {
 
 int Export(CliContext& context, const std::string& file) {
     const DrawHistory history = LoadCommandHistory(context);
-    const std::string text = WriteHistoryCsv(history.DrawArchive());
+    const std::string text = WriteHistoryCsv(history.DrawArchive(), history.DrawDates());
     if (file.empty() || file == "-") {
         context.out << text;
         return kExitDone;
@@ -242,15 +304,26 @@ void AddStoreCommands(CLI::App& app, CliContext& context, CommandRegistry& regis
     struct ImportOptions {
         std::string file;
         bool dryRun = false;
+        bool datesAsGiven = false;
+        std::string dateOrder;
     };
     auto importOptions = std::make_shared<ImportOptions>();
     CLI::App* import = app.add_subcommand(
         "import", "replace the stored history by a CSV file, after copying it to .bak");
     AddPathOption(import, "file", importOptions->file, "the CSV file to import")->required();
     import->add_flag("--dry-run", importOptions->dryRun, "check and report, write nothing");
+    import->add_flag("--dates-as-given", importOptions->datesAsGiven,
+                     "take the file's dates, and list every draw off the schedule");
+    AddChoiceOption(import, "--date-order", importOptions->dateOrder, {"dmy", "mdy"},
+                    "dmy (18/11/1994) or mdy (11/18/1994), for dates the file leaves open");
     registry.Add(import, [&context, importOptions] {
+        CsvReadOptions options;
+        options.schedule = importOptions->datesAsGiven ? ScheduleCheck::DatesAsGiven
+                                                       : ScheduleCheck::Required;
+        if (importOptions->dateOrder == "dmy") options.dateOrder = DateOrder::DayFirst;
+        if (importOptions->dateOrder == "mdy") options.dateOrder = DateOrder::MonthFirst;
         return Import(context, importOptions->file,
-                      importOptions->dryRun ? ImportMode::DryRun : ImportMode::Store);
+                      importOptions->dryRun ? ImportMode::DryRun : ImportMode::Store, options);
     });
 
     auto exportFile = std::make_shared<std::string>();

@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "analysis/draw_entry.h"
 #include "cli/gui_library.h"
 #include "cli/history_source.h"
 #include "cli/option_values.h"
 #include "cli/output_file.h"
-#include "views/date_selection_view.h"
+#include "model/view_state.h"
 
 namespace kelvara::cli {
 namespace {
@@ -22,7 +23,7 @@ struct RenderOptions {
     std::string view;
     std::string output;
     std::optional<int> number;
-    std::optional<std::string> span;
+    std::optional<Span> span;
     std::optional<int> index;
     std::optional<std::string> set;
 };
@@ -92,7 +93,7 @@ void CheckViewUses(const RenderOptions& options) {
     if (options.number && !Has(uses, Uses::Number))
         refuse("--number", Uses::Number, "tested number");
     if (options.span && !Has(uses, Uses::Span)) refuse("--span", Uses::Span, "span");
-    if (options.span && *options.span == "all" && !Has(uses, Uses::AllSpan)) {
+    if (options.span && !IsRecentSpan(*options.span) && !Has(uses, Uses::AllSpan)) {
         throw UsageError("--span: all is taken by " + ViewsUsing(Uses::AllSpan) + " only; the " +
                          options.view + " view takes 200, 100, 50, 25 or 10");
     }
@@ -111,15 +112,6 @@ ViewState TargetView(const std::string& name) {
         if (name == target.name) return target.view;
     }
     throw UsageError("VIEW: " + name + " is not a view");
-}
-
-// 200, 100, 50, 25, 10 draws are spans 1..5; "all" (every draw) is 6.
-int SpanValue(const std::string& span) {
-    static constexpr std::array<const char*, 6> kSpans = {"200", "100", "50", "25", "10", "all"};
-    for (std::size_t i = 0; i < kSpans.size(); ++i) {
-        if (span == kSpans[i]) return static_cast<int>(i) + 1;
-    }
-    throw UsageError("--span: " + span + " is not one of 200, 100, 50, 25, 10, all");
 }
 
 // Five numbers split by commas, each plain decimal; an empty item (a trailing comma) is refused.
@@ -169,7 +161,9 @@ void CheckIndex(const DrawHistory& history, ViewState view, int index) {
     const ViewState dateView = IsFollowUpView(view) ? DateViewBelow(view) : view;
     const int count = history.DrawCount();
     if (dateView == ViewState::EntryDateSelection) {
-        CheckRange("--index", index, count - 200, std::min(count, DrawHistory::kMaxDraws - 1));
+        CheckRange(
+            "--index", index, EntryDrawIndex(count, 1),
+            std::min(EntryDrawIndex(count, RecentDraws::kNextSlot), DrawHistory::kMaxDraws - 1));
     } else {
         CheckRange("--index", index, 0, count - 1);
     }
@@ -181,7 +175,7 @@ int Render(CliContext& context, const RenderOptions& options) {
     gui::RenderRequest request;
     request.view = TargetView(options.view);
     CheckViewUses(options);
-    if (options.span) request.drawsToTest = SpanValue(*options.span);
+    request.span = options.span;
     if (options.set) request.set = ParseSet(*options.set);
     request.number = options.number;
     request.history = LoadCommandHistory(context);
@@ -203,7 +197,7 @@ void AddWindowCommands(CLI::App& app, CliContext& context, CommandRegistry& regi
         std::string view;
         std::string output;
         int number = 1;
-        int spanLength = 200;
+        Span span = kOpeningSpan;
         int index = 0;
         std::string set;
         CLI::Option* numberOption = nullptr;
@@ -219,7 +213,7 @@ void AddWindowCommands(CLI::App& app, CliContext& context, CommandRegistry& regi
     AddChoiceOption(render, "VIEW", parsed->view, TargetNames(), "one of " + views)->required();
     AddPathOption(render, "--output", parsed->output, "the PNG file to write")->required();
     parsed->numberOption = AddNumberOption(render, parsed->number);
-    parsed->spanOption = AddSpanOption(render, parsed->spanLength, SpanChoices::CountsOrAll);
+    parsed->spanOption = AddSpanOption(render, parsed->span, SpanChoices::CountsOrAll);
     parsed->indexOption =
         AddIntegerOption(render, "--index", parsed->index, 0, DrawHistory::kMaxDraws - 1,
                          "the draw index chosen in a date selection view");
@@ -230,11 +224,7 @@ void AddWindowCommands(CLI::App& app, CliContext& context, CommandRegistry& regi
         options.view = parsed->view;
         options.output = parsed->output;
         if (parsed->numberOption->count() > 0) options.number = parsed->number;
-        if (parsed->spanOption->count() > 0) {
-            options.span = parsed->spanLength == kAllDrawsLength
-                               ? std::string("all")
-                               : std::to_string(parsed->spanLength);
-        }
+        if (parsed->spanOption->count() > 0) options.span = parsed->span;
         if (parsed->indexOption->count() > 0) options.index = parsed->index;
         if (parsed->setOption->count() > 0) options.set = parsed->set;
         return Render(context, options);

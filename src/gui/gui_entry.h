@@ -8,9 +8,10 @@
 
 #include "analysis/draw_entry.h"
 #include "analysis/random_set.h"
+#include "analysis/span.h"
 #include "history/draw_history.h"
 #include "history/draw_store.h"
-#include "views/analyzer_state.h"
+#include "model/view_state.h"
 
 namespace kelvara::gui {
 
@@ -29,7 +30,7 @@ struct RenderRequest {
     ViewState view = ViewState::MainOnly;
     std::optional<DrawHistory> history;  // always given
     std::optional<int> number;
-    std::optional<int> drawsToTest;
+    std::optional<Span> span;
     // The draw chosen in the date selection view beneath (the view itself for a date view).
     std::optional<int> index;
     // The random generator's set, or the selection the entry view shows.

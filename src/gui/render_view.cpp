@@ -15,7 +15,6 @@
 #include "platform/window.h"
 #include "shell/analyzer_window.h"
 #include "shell/kv.h"
-#include "views/date_selection_view.h"
 
 namespace kelvara::gui {
 namespace {
@@ -24,14 +23,6 @@ void KeepQuiet(QtMsgType type, const QMessageLogContext&, const QString& message
     if (type == QtCriticalMsg || type == QtFatalMsg) {
         std::fprintf(stderr, "kelvara: %s\n", message.toLocal8Bit().constData());
     }
-}
-
-// Chooses the draw in the date selection view, as its moves would have.
-void SelectDraw(AnalyzerState& state, ViewState dateView, int index) {
-    if (dateView == ViewState::EntryDateSelection) {
-        state.entrySlot = index - state.entryBaseCount + RecentDraws::kNextSlot;
-    }
-    state.calendarCursor = index;
 }
 
 // The views draw with a handful of colours: a palette picture holds the same pixels in a
@@ -77,23 +68,22 @@ std::string RenderView(RenderRequest& request, std::string& png) {
     platform::Application application(argc, argv, "KV");
     KV kv(application, std::move(*request.history));
     if (!kv.Start()) return "the main window could not be created";
-    AnalyzerState& state = kv.State();
-    if (request.number) state.testedNumber = *request.number;
+    AnalyzerModel& model = kv.Model();
+    if (request.number) model.SetTestedNumber(*request.number);
 
     // Opened through the buttons that open them in the window.
     const ViewState view = request.view;
     AnalyzerWindow* window = kv.OpenThroughButtons(view, [&] {
-        if (request.index) SelectDraw(state, kv.TopView()->View(), *request.index);
+        if (request.index) model.SelectDraw(kv.TopView()->View(), *request.index);
     });
     if (window == nullptr) return "the view could not be created";
-    if (request.drawsToTest) state.drawsToTest = *request.drawsToTest;
+    if (request.span) model.SetSpan(*request.span);
     if (request.set) {
         if (view == ViewState::DrawEntry) {
             // The selection in ascending order, as picking leaves it.
-            std::copy(request.set->begin(), request.set->end(), state.entrySelection.slots.begin());
-            std::sort(state.entrySelection.slots.begin(), state.entrySelection.slots.end());
+            model.SetEntrySelection(EntrySelection{*request.set});
         } else {
-            state.randomSet = *request.set;
+            model.SetRandomSet(*request.set);
         }
     }
 

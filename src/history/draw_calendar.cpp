@@ -76,12 +76,54 @@ std::string DrawIsoDate(const DrawDate& date) {
 }
 
 std::string DrawSpanText(DrawIndex index) {
-    std::string text = DrawDateText(DrawCalendar(index));
+    return DrawSpanText(index, DrawCalendar(index));
+}
+
+std::string DrawSpanText(DrawIndex index, const DrawDate& date) {
+    std::string text = DrawDateText(date);
     if (text.size() < 29) text.append(29 - text.size(), ' ');
     text += " (";
     text += std::to_string(index + 1);
     text += index == 0 ? " Draw)" : " Draws)";
     return text;
+}
+
+// Day numbers after the civil calendar algorithms of H. Hinnant (eras of 400 years).
+int DayNumber(const DrawDate& date) {
+    const int y = date.year - (date.month <= 2 ? 1 : 0);
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int mp = (date.month + 9) % 12;
+    const int doy = (153 * mp + 2) / 5 + date.day - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+DrawDate DateOfDayNumber(int dayNumber) {
+    const int z = dayNumber + 719468;
+    const int era = (z >= 0 ? z : z - 146096) / 146097;
+    const int doe = z - era * 146097;
+    const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int mp = (5 * doy + 2) / 153;
+    DrawDate date;
+    date.day = doy - (153 * mp + 2) / 5 + 1;
+    date.month = mp < 10 ? mp + 3 : mp - 9;
+    date.year = yoe + era * 400 + (date.month <= 2 ? 1 : 0);
+    // 1970-01-01 was a Thursday.
+    date.weekday = ((dayNumber % 7) + 7 + 4) % 7;
+    return date;
+}
+
+std::optional<DrawDate> MakeDrawDate(int year, int month, int day) {
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return std::nullopt;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const int length = month == 2 ? (leap ? 29 : 28) : MonthLengths[month];
+    if (day > length) return std::nullopt;
+    DrawDate date{0, day, month, year};
+    // 1970-01-01 was a Thursday.
+    date.weekday = ((DayNumber(date) % 7) + 7 + 4) % 7;
+    return date;
 }
 
 int MonthFirstWeekday(int year, int month) {

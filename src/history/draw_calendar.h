@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,20 @@ struct DrawDate {
     friend bool operator==(const DrawDate&, const DrawDate&) = default;
 };
 
+// Days since 1970-01-01 on the Gregorian calendar, for comparing and counting dates.
+int DayNumber(const DrawDate& date);
+
+// The date (with its real weekday) of a day number.
+DrawDate DateOfDayNumber(int dayNumber);
+
+// The date of a real Gregorian day with its weekday; empty when there is no such day.
+std::optional<DrawDate> MakeDrawDate(int year, int month, int day);
+
+// Whether a comes before b (the weekdays are not compared).
+inline bool IsBefore(const DrawDate& a, const DrawDate& b) {
+    return DayNumber(a) < DayNumber(b);
+}
+
 struct SchedulePeriod {
     DrawIndex firstIndex;
     int baseDay;
@@ -64,6 +79,8 @@ std::string DrawDateText(const DrawDate& date);
 std::string DrawIsoDate(const DrawDate& date);
 
 // The date text padded to 29 characters, then " (N Draws)" with N = i + 1 (" (1 Draw)" for 0).
+std::string DrawSpanText(DrawIndex index, const DrawDate& date);
+// The same for the schedule's date of draw i.
 std::string DrawSpanText(DrawIndex index);
 
 // Weekday of the first day of the month, 1 = Sunday .. 7 = Saturday (1901 to 2399).

@@ -2,12 +2,52 @@
 
 #include <cassert>
 #include <stdexcept>
+#include <string>
 
 namespace kelvara {
 
+namespace {
+
+std::vector<DrawDate> ScheduleDates(std::size_t count) {
+    std::vector<DrawDate> dates;
+    dates.reserve(count);
+    for (std::size_t d = 0; d < count; ++d)
+        dates.push_back(DrawCalendar(static_cast<DrawIndex>(d)));
+    return dates;
+}
+
+}  // namespace
+
 DrawHistory DrawHistory::FromArchive(std::vector<DrawRecord> archive) {
+    std::vector<DrawDate> dates = ScheduleDates(archive.size());
+    return FromParts(std::move(archive), std::move(dates));
+}
+
+DrawHistory DrawHistory::FromArchive(std::vector<DrawRecord> archive, std::vector<DrawDate> dates) {
+    if (dates.size() != archive.size()) {
+        throw std::invalid_argument("the history has " + std::to_string(archive.size()) +
+                                    " draws but " + std::to_string(dates.size()) + " dates");
+    }
+    if (const auto bad = FirstDateOutOfOrder(dates)) {
+        throw std::invalid_argument("draw " + std::to_string(*bad) + "'s date " +
+                                    DrawIsoDate(dates[*bad]) + " is not after draw " +
+                                    std::to_string(*bad - 1) + "'s date " +
+                                    DrawIsoDate(dates[*bad - 1]));
+    }
+    return FromParts(std::move(archive), std::move(dates));
+}
+
+std::optional<DrawIndex> DrawHistory::FirstDateOutOfOrder(const std::vector<DrawDate>& dates) {
+    for (std::size_t d = 1; d < dates.size(); ++d) {
+        if (!IsBefore(dates[d - 1], dates[d])) return static_cast<DrawIndex>(d);
+    }
+    return std::nullopt;
+}
+
+DrawHistory DrawHistory::FromParts(std::vector<DrawRecord> archive, std::vector<DrawDate> dates) {
     const int count = static_cast<int>(archive.size());
     assert(count >= kRingSlots && count <= kMaxDraws);
+    assert(dates.size() == archive.size());
     DrawHistory history;
     history.m_latestSlot = (count - 1) % kRingSlots + 1;
     history.m_wrapCount = (count - history.m_latestSlot) / kRingSlots;
@@ -15,7 +55,42 @@ DrawHistory DrawHistory::FromArchive(std::vector<DrawRecord> archive) {
         history.m_ring[RingSlotOf(d)] = archive[d];
     }
     history.m_archive = std::move(archive);
+    history.m_dates = std::move(dates);
+    for (DrawIndex d = 0; d < count && history.m_followsSchedule; ++d) {
+        history.m_followsSchedule = history.m_dates[d] == DrawCalendar(d);
+    }
+    history.UpdateContinuation();
     return history;
+}
+
+void DrawHistory::UpdateContinuation() {
+    m_weekOffsets.clear();
+    if (m_followsSchedule || m_dates.empty()) return;
+    const int newest = DayNumber(m_dates.back());
+    std::array<bool, 7> drawDays{};
+    // The four weeks that end with the newest draw: days newest-27 .. newest.
+    for (auto it = m_dates.rbegin(); it != m_dates.rend(); ++it) {
+        const int day = DayNumber(*it);
+        if (day <= newest - 28) break;
+        drawDays[static_cast<std::size_t>(DateOfDayNumber(day).weekday)] = true;
+    }
+    for (int offset = 1; offset <= 7; ++offset) {
+        if (drawDays[static_cast<std::size_t>(DateOfDayNumber(newest + offset).weekday)]) {
+            m_weekOffsets.push_back(offset);
+        }
+    }
+}
+
+DrawDate DrawHistory::DateOf(DrawIndex index) const {
+    assert(index >= 0 && index < kCalendarIndexLimit);
+    if (index < DrawCount()) return m_dates[index];
+    if (m_followsSchedule) return DrawCalendar(index);
+    // The newest draw's own weekday is always among them, so a week never goes without one.
+    const int ahead = index - DrawCount();  // 0 for the next draw
+    const int perWeek = static_cast<int>(m_weekOffsets.size());
+    const int day = DayNumber(m_dates.back()) + 7 * (ahead / perWeek) +
+                    m_weekOffsets[static_cast<std::size_t>(ahead % perWeek)];
+    return DateOfDayNumber(day);
 }
 
 DrawHistory DrawHistory::FromBlock(std::span<const std::uint8_t> block) {
@@ -39,6 +114,7 @@ DrawHistory DrawHistory::FromBlock(std::span<const std::uint8_t> block) {
     for (std::size_t d = 0; d < count; ++d) {
         history.m_archive.push_back(record(kArchiveOffset + kRecord * d));
     }
+    history.m_dates = ScheduleDates(count);
     return history;
 }
 
@@ -59,8 +135,21 @@ void DrawHistory::ReplaceDraw(DrawIndex index, const DrawRecord& record) {
 }
 
 void DrawHistory::AppendDraw(const DrawRecord& record) {
+    AppendDraw(record, DateOf(DrawCount()));
+}
+
+void DrawHistory::AppendDraw(const DrawRecord& record, const DrawDate& date) {
     assert(DrawCount() < kMaxDraws);
+    if (!m_dates.empty() && !IsBefore(m_dates.back(), date)) {
+        throw std::invalid_argument("the date " + DrawIsoDate(date) +
+                                    " is not after the newest draw's date " +
+                                    DrawIsoDate(m_dates.back()));
+    }
+    const DrawIndex index = DrawCount();
     m_archive.push_back(record);
+    m_dates.push_back(date);
+    m_followsSchedule = m_followsSchedule && date == DrawCalendar(index);
+    UpdateContinuation();
     if (++m_latestSlot > kRingSlots) {
         m_latestSlot = 1;
         ++m_wrapCount;

@@ -44,6 +44,21 @@ ErrorAnswer AskTheUser(int errorCode) {
     return box.exec() == QMessageBox::Yes ? ErrorAnswer::Continue : ErrorAnswer::Stop;
 }
 
+}  // namespace
+
+void Application::ShowWarning(Window& owner, const std::string& caption, const std::string& text) {
+    QMessageBox::warning(owner.Widget(), QString::fromStdString(caption),
+                         QString::fromStdString(text));
+}
+
+void Application::ShowInformation(Window& owner, const std::string& caption,
+                                  const std::string& text) {
+    QMessageBox::information(owner.Widget(), QString::fromStdString(caption),
+                             QString::fromStdString(text));
+}
+
+namespace {
+
 QColor ToQColor(Rgb colour) {
     return QColor(colour.r, colour.g, colour.b);
 }

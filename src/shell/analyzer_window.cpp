@@ -9,6 +9,11 @@
 #include "shell/view_table.h"
 
 namespace kelvara {
+namespace {
+
+constexpr const char* kMessageCaption = "Kelvara Lottery Analyzer";
+
+}  // namespace
 
 AnalyzerWindow::AnalyzerWindow(KV& kv, ViewState view, AnalyzerWindow* owner)
     : m_kv(kv),
@@ -21,7 +26,7 @@ AnalyzerWindow::AnalyzerWindow(KV& kv, ViewState view, AnalyzerWindow* owner)
           view == ViewState::MainOnly ? platform::WindowKind::Main : platform::WindowKind::View,
           *this) {
     const ViewLayout& layout = ViewLayoutOf(view);
-    kv.State().viewState = view;
+    kv.Model().SetView(view);
     for (const ButtonPlace& button : layout.buttons) {
         m_window.AddButton(button.id, std::string(button.caption), button.x, button.y, button.width,
                            button.height);
@@ -34,7 +39,7 @@ AnalyzerWindow::AnalyzerWindow(KV& kv, ViewState view, AnalyzerWindow* owner)
 }
 
 ViewContext AnalyzerWindow::Context() {
-    return {m_kv.State(), *this};
+    return {m_kv.Model(), *this};
 }
 
 void AnalyzerWindow::SendCommand(int id) {
@@ -43,6 +48,31 @@ void AnalyzerWindow::SendCommand(int id) {
 
 DrawStore* AnalyzerWindow::Store() {
     return m_kv.Store();
+}
+
+namespace {
+
+using MessageBox = void (platform::Application::*)(platform::Window& owner,
+                                                   const std::string& caption,
+                                                   const std::string& text);
+
+// To the tests' recorder when one is set, else in a message box over the window.
+void Tell(KV& kv, platform::Window& window, const std::string& message, MessageBox box) {
+    if (const KV::StoreProblemReporter& reporter = kv.StoreProblemHook()) {
+        reporter(message);
+        return;
+    }
+    (kv.Application().*box)(window, kMessageCaption, message);
+}
+
+}  // namespace
+
+void AnalyzerWindow::ReportStoreProblem(const std::string& message) {
+    Tell(m_kv, m_window, message, &platform::Application::ShowWarning);
+}
+
+void AnalyzerWindow::Inform(const std::string& message) {
+    Tell(m_kv, m_window, message, &platform::Application::ShowInformation);
 }
 
 void AnalyzerWindow::Paint(platform::DeviceContext& dc) {

@@ -4,9 +4,10 @@
 #pragma once
 
 #include <QImage>
+#include <string>
 
+#include "model/analyzer_model.h"
 #include "platform/window.h"
-#include "views/analyzer_state.h"
 #include "views/view_routines.h"
 
 namespace kelvara {
@@ -28,6 +29,10 @@ class AnalyzerWindow final : public platform::WindowHandler, public ViewHost {
     const QImage& Bitmap() const override { return m_bitmap; }
     void SendCommand(int id) override;
     DrawStore* Store() override;
+    void ReportStoreProblem(const std::string& message) override;
+    // Tells the user that the history changed under the window: through the same hook as
+    // ReportStoreProblem, else an information box over the window.
+    void Inform(const std::string& message);
 
     void Paint(platform::DeviceContext& dc) override;
     // May close this window: nothing of it is touched after the command is handled.

@@ -1,23 +1,19 @@
 #include "shell/kv.h"
 
 #include <QApplication>
-#include <QMessageBox>
-#include <QString>
-#include <algorithm>
 #include <cassert>
-#include <optional>
 
-#include "history/draw_calendar.h"
 #include "history/draw_store.h"
 #include "resources/artwork.h"
 #include "shell/analyzer_window.h"
 #include "shell/view_table.h"
 #include "views/command_ids.h"
+#include "views/view_routines.h"
 
 namespace kelvara {
 
 KV::KV(platform::Application& application, DrawHistory history, DrawStore* store)
-    : m_application(application), m_state(std::move(history)), m_store(store) {
+    : m_application(application), m_model(std::move(history)), m_store(store) {
     m_application.SetDefaultFont(resources::DefaultFontData(), resources::kDefaultFontPixelSize);
     // The window layer has no icon of its own: every window takes the application's.
     QApplication::setWindowIcon(resources::ProgramIconSet());
@@ -88,34 +84,9 @@ void KV::SendCommand(int id) {
 
 bool KV::ReloadChangedHistory() {
     if (m_store == nullptr) return false;
-    std::string error;
-    std::optional<DrawHistory> reloaded = m_store->Reload(error);
     // A file that cannot be read now is left alone: the next save says why.
-    if (!reloaded || *reloaded == m_state.history) return false;
-    ApplyReloadedHistory(std::move(*reloaded));
-    return true;
-}
-
-// The selections keep to the draws they showed, as far as the new history has them: the
-// chart and graph kinds within its draws, the entry kind on the same draw among the last 200
-// (or the next new draw again).
-void KV::ApplyReloadedHistory(DrawHistory history) {
-    const DrawIndex target = m_state.calendarCursor;
-    const bool nextDraw = m_state.entrySlot == RecentDraws::kNextSlot;
-    m_state.history = std::move(history);
-    m_state.recentDraws = BuildRecentDraws(m_state.history);
-    const int count = m_state.history.DrawCount();
-    const bool entryKind = m_top != nullptr && m_top->View() == ViewState::EntryDateSelection;
-    if (entryKind) {
-        m_state.entryBaseCount = count;
-        m_state.entrySlot =
-            nextDraw && count < DrawHistory::kMaxDraws
-                ? RecentDraws::kNextSlot
-                : std::clamp(target - count + RecentDraws::kNextSlot, 1, RecentDraws::kNewestSlot);
-        m_state.calendarCursor = count - RecentDraws::kNextSlot + m_state.entrySlot;
-    } else {
-        m_state.calendarCursor = std::clamp(target, 0, count - 1);
-    }
+    const ReloadOutcome reload = m_model.ReloadHistory(*m_store);
+    if (!reload.ok || !reload.changed) return false;
     // Painted again from a blank client area, as on first show: a paint draws over what is
     // there, and marks of the old history (the pattern map's) must not stay.
     for (AnalyzerWindow* window : {m_main.get(), m_top.get(), m_sub.get()}) {
@@ -126,19 +97,10 @@ void KV::ApplyReloadedHistory(DrawHistory history) {
             {0, 0, platform::Window::kClientWidth, platform::Window::kClientHeight});
     }
     if (m_sub != nullptr && m_sub->View() == ViewState::DrawEntry) {
-        Tell("Another program changed the stored history; it was read again and now holds " +
-             std::to_string(count) + " draws. Your numbers are still selected, now for " +
-             DrawDateText(DrawCalendar(m_state.calendarCursor)) + ".");
+        m_sub->Inform("Another program changed the stored history, and it was read again. " +
+                      EntryReloadNotice(m_model) + ".");
     }
-}
-
-void KV::Tell(const std::string& message) {
-    if (m_state.reportStoreProblem) {
-        m_state.reportStoreProblem(message);
-        return;
-    }
-    QMessageBox::information(m_sub != nullptr ? m_sub->Window().Widget() : nullptr,
-                             "Kelvara Lottery Analyzer", QString::fromStdString(message));
+    return true;
 }
 
 void KV::TraceCommand(const AnalyzerWindow& window, int id) const {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "model/analyzer_model.h"
 #include "platform/application.h"
-#include "views/analyzer_state.h"
 
 namespace kelvara {
 
@@ -32,7 +32,8 @@ class KV {
     int Run();
 
     platform::Application& Application() { return m_application; }
-    AnalyzerState& State() { return m_state; }
+    AnalyzerModel& Model() { return m_model; }
+    const AnalyzerModel& Model() const { return m_model; }
     DrawStore* Store() const { return m_store; }
 
     // Null when not open.
@@ -64,17 +65,23 @@ class KV {
     void SetCommandTrace(CommandTrace trace) { m_trace = std::move(trace); }
     void TraceCommand(const AnalyzerWindow& window, int id) const;
 
-  private:
-    void ApplyReloadedHistory(DrawHistory history);
-    void Tell(const std::string& message);
+    // Tells the user why a change was not kept, or that the history was read again; unset, a
+    // message box over the window. Tests put a recorder here.
+    using StoreProblemReporter = std::function<void(const std::string& message)>;
+    void SetStoreProblemReporter(StoreProblemReporter reporter) {
+        m_storeProblemReporter = std::move(reporter);
+    }
+    const StoreProblemReporter& StoreProblemHook() const { return m_storeProblemReporter; }
 
+  private:
     platform::Application& m_application;
-    AnalyzerState m_state;
+    AnalyzerModel m_model;
     DrawStore* m_store;
     std::unique_ptr<AnalyzerWindow> m_main;
     std::unique_ptr<AnalyzerWindow> m_top;
     std::unique_ptr<AnalyzerWindow> m_sub;
     CommandTrace m_trace;
+    StoreProblemReporter m_storeProblemReporter;
 };
 
 }  // namespace kelvara

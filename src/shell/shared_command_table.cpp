@@ -1,6 +1,5 @@
 #include "shell/shared_command_table.h"
 
-#include "analysis/random_set.h"
 #include "platform/application.h"
 #include "resources/dialogs.h"
 #include "shell/analyzer_window.h"
@@ -36,7 +35,7 @@ void SetDateMoveItems(AnalyzerWindow& dateView, MenuItemState state) {
 }
 
 ViewState CurrentView(const CommandContext& context) {
-    return context.kv.State().viewState;
+    return context.kv.Model().CurrentView();
 }
 
 // The main window's view buttons: only with no view open.
@@ -47,7 +46,7 @@ void OpenView(CommandContext& context, int id) {
     if (context.kv.Open(ViewOpenedBy(id), main) == nullptr) {
         // The view could not be created and the user went on: back to the main window.
         SetMainDialogItems(main, MenuItemState::Enabled);
-        context.kv.State().viewState = ViewState::MainOnly;
+        context.kv.Model().SetView(ViewState::MainOnly);
     }
 }
 
@@ -68,31 +67,31 @@ void RunHelp(CommandContext& context, int id) {
 
 // "Exit" of views 1..10; nothing while a follow-up view is open.
 void ExitView(CommandContext& context, int) {
-    if (ToInt(CurrentView(context)) > 10) return;
+    if (IsFollowUpView(CurrentView(context))) return;
     AnalyzerWindow& view = context.window;
     if (!IsTopLevelView(view.View())) return;
     if (AnalyzerWindow* main = context.kv.MainWindow()) {
         SetMainDialogItems(*main, MenuItemState::Enabled);
     }
-    context.kv.State().viewState = ViewState::MainOnly;
+    context.kv.Model().SetView(ViewState::MainOnly);
     context.kv.Close(view);
 }
 
 // Back to the date selection view beneath: its items enabled again, its state restored.
 void ReturnToDateSelection(KV& kv, AnalyzerWindow& dateView) {
-    AnalyzerState& state = kv.State();
+    AnalyzerModel& model = kv.Model();
     SetDateMoveItems(dateView, MenuItemState::Enabled);
-    switch (state.viewState) {
+    switch (model.CurrentView()) {
         case ViewState::FrequencyChart:
-            state.viewState = ViewState::ChartDateSelection;
+            model.SetView(ViewState::ChartDateSelection);
             SetItem(dateView, kChartDateHelpItem, MenuItemState::Enabled);
             break;
         case ViewState::TrendGraph:
-            state.viewState = ViewState::TrendDateSelection;
+            model.SetView(ViewState::TrendDateSelection);
             SetItem(dateView, kTrendDateHelpItem, MenuItemState::Enabled);
             break;
         case ViewState::DrawEntry:
-            state.viewState = ViewState::EntryDateSelection;
+            model.SetView(ViewState::EntryDateSelection);
             SetItem(dateView, kEntryDateHelpItem, MenuItemState::Enabled);
             break;
         default:
@@ -111,7 +110,7 @@ void ExitSubView(CommandContext& context, int) {
 
 // "View Chart", "Enter/Change Data" and "View Graph" of the date selection views.
 void OpenFollowUp(CommandContext& context, int) {
-    if (ToInt(CurrentView(context)) >= 11) return;
+    if (IsFollowUpView(CurrentView(context))) return;
     AnalyzerWindow& dateView = context.window;
     ViewState followUp;
     switch (dateView.View()) {
@@ -139,9 +138,9 @@ void OpenFollowUp(CommandContext& context, int) {
 
 // The date moves: nothing while the follow-up view is in front.
 void MoveDate(CommandContext& context, int id) {
-    if (ToInt(CurrentView(context)) >= 11) return;
+    if (IsFollowUpView(CurrentView(context))) return;
     if (!IsDateSelectionView(context.window.View())) return;
-    MoveSelection(context.kv.State(), context.window.View(), id);
+    MoveSelection(context.kv.Model(), context.window.View(), id);
     context.kv.SendCommand(CmCalendarRedraw);
 }
 
@@ -159,40 +158,35 @@ void Redraw(CommandContext& context, bool patternsPartial) {
 }
 
 void SetTestedNumber(CommandContext& context, int id) {
-    context.kv.State().testedNumber = kNumberToTestItems.ValueOf(id);
+    context.kv.Model().SetTestedNumber(kNumberToTestItems.ValueOf(id));
     Redraw(context, false);
 }
 
 void SetDrawsToTestFromMenu(CommandContext& context, int id) {
-    context.kv.State().drawsToTest = kDrawsToTestItems.ValueOf(id);
+    context.kv.Model().SetDrawsToTest(kDrawsToTestItems.ValueOf(id));
     Redraw(context, false);
 }
 
 void SetDrawsToTestFromButton(CommandContext& context, int id) {
-    context.kv.State().drawsToTest = kSpanButtons.ValueOf(id);
+    context.kv.Model().SetDrawsToTest(kSpanButtons.ValueOf(id));
     InvalidatePlot(context.window);
 }
 
 void StepTestedNumber(CommandContext& context, int id) {
-    int& number = context.kv.State().testedNumber;
-    if (id == kNumberDownButton) {
-        number = number <= 1 ? 35 : number - 1;
-    } else {
-        number = number >= 35 ? 1 : number + 1;
-    }
+    context.kv.Model().StepTestedNumber(id == kNumberDownButton ? -1 : +1);
     Redraw(context, true);
 }
 
 void NewRandomSet(CommandContext& context, int) {
     // The repaint waits in the queue, so it shows the new set.
     InvalidatePlot(context.window);
-    GenerateRandomSet(context.kv.State().randomSet);
+    context.kv.Model().NewRandomSet();
 }
 
 void PrivateRedraw(CommandContext& context, int id) {
     const ViewRoutines& routines = RoutinesOf(context.window.View());
     if (routines.redrawCommand == id && routines.redraw != nullptr) {
-        ViewContext viewContext{context.kv.State(), context.window};
+        ViewContext viewContext{context.kv.Model(), context.window};
         routines.redraw(viewContext);
     }
 }

@@ -40,27 +40,23 @@ constexpr ButtonPlace kRegressionButtons[] = {
 
 constexpr ButtonPlace kSingleExit[] = {{kExitViewButton, "Exit", 7, 395, 625, 40}};
 
-constexpr ButtonPlace kChartDateButtons[] = {
-    {kOpenFollowUpButton, "View Chart", 318, 310, 310, 60},
-    {kExitViewButton, "Exit", 318, 370, 310, 60},
-    {kOneDrawBackButton, "1 Draw Back", 10, 310, 150, 40},
-    {kEightDrawsBackButton, "8 Draws Back", 10, 350, 150, 40},
-    {kFirstEnteredDrawButton, "First Entered Draw", 10, 390, 150, 40},
-    {kOneDrawAheadButton, "1 Draw Ahead", 160, 310, 150, 40},
-    {kEightDrawsAheadButton, "8 Draws Ahead", 160, 350, 150, 40},
-    {kLastEnteredDrawButton, "Last Entered Draw", 160, 390, 150, 40},
-};
+// The chart and trend kinds of the date selection: the same buttons but for the caption of
+// the one that opens the follow-up view.
+constexpr std::array<ButtonPlace, 8> DateButtons(std::string_view open) {
+    return {{
+        {kOpenFollowUpButton, open, 318, 310, 310, 60},
+        {kExitViewButton, "Exit", 318, 370, 310, 60},
+        {kOneDrawBackButton, "1 Draw Back", 10, 310, 150, 40},
+        {kEightDrawsBackButton, "8 Draws Back", 10, 350, 150, 40},
+        {kFirstEnteredDrawButton, "First Entered Draw", 10, 390, 150, 40},
+        {kOneDrawAheadButton, "1 Draw Ahead", 160, 310, 150, 40},
+        {kEightDrawsAheadButton, "8 Draws Ahead", 160, 350, 150, 40},
+        {kLastEnteredDrawButton, "Last Entered Draw", 160, 390, 150, 40},
+    }};
+}
 
-constexpr ButtonPlace kTrendDateButtons[] = {
-    {kOpenFollowUpButton, "View Graph", 318, 310, 310, 60},
-    {kExitViewButton, "Exit", 318, 370, 310, 60},
-    {kOneDrawBackButton, "1 Draw Back", 10, 310, 150, 40},
-    {kEightDrawsBackButton, "8 Draws Back", 10, 350, 150, 40},
-    {kFirstEnteredDrawButton, "First Entered Draw", 10, 390, 150, 40},
-    {kOneDrawAheadButton, "1 Draw Ahead", 160, 310, 150, 40},
-    {kEightDrawsAheadButton, "8 Draws Ahead", 160, 350, 150, 40},
-    {kLastEnteredDrawButton, "Last Entered Draw", 160, 390, 150, 40},
-};
+constexpr std::array<ButtonPlace, 8> kChartDateButtons = DateButtons("View Chart");
+constexpr std::array<ButtonPlace, 8> kTrendDateButtons = DateButtons("View Graph");
 
 constexpr ButtonPlace kEntryDateButtons[] = {
     {kOpenFollowUpButton, "Enter/Change Data", 318, 310, 310, 60},

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "views/analyzer_state.h"
+#include "model/view_state.h"
 
 namespace kelvara {
 

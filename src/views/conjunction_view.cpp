@@ -33,28 +33,28 @@ constexpr int kClickPendingBelow = 640;
 
 // Opens on the last 200 draws, with no click pending.
 void Create(ViewContext& context) {
-    context.state.drawsToTest = 1;
-    context.state.conjunctionClickX = kNoConjunctionClick;
+    context.model.OpenWithSpan();
+    context.model.ForgetConjunctionClick();
 }
 
 // The click is only remembered; the paint turns it into the tested number.
 void LeftButtonDown(ViewContext& context, int x, int y) {
     if (x >= kClickLeft && x <= kClickRight && y >= kClickTop && y <= kClickBottom) {
-        context.state.conjunctionClickX = x;
+        context.model.RememberConjunctionClick(x);
         InvalidatePlot(context.window);
     } else {
-        context.state.conjunctionClickX = kNoConjunctionClick;
+        context.model.ForgetConjunctionClick();
     }
 }
 
 void Paint(ViewContext& context, DeviceContext& dc) {
-    AnalyzerState& state = context.state;
+    AnalyzerModel& model = context.model;
     bar_chart::DrawFrameAndAxis(dc);
     // The remembered click is kept, so a later repaint chooses the same number again.
-    if (state.conjunctionClickX < kClickPendingBelow) {
-        state.testedNumber = (state.conjunctionClickX - kClickLeft) / 16 + 1;
+    if (model.ConjunctionClickX() < kClickPendingBelow) {
+        model.SetTestedNumber((model.ConjunctionClickX() - kClickLeft) / 16 + 1);
     }
-    const int tested = state.testedNumber;
+    const int tested = model.TestedNumber();
 
     for (int n = kLowestNumber; n <= kHighestNumber; ++n) {
         dc.SetTextColor(n == tested ? palette::kYellow : palette::kDarkRed);
@@ -62,11 +62,10 @@ void Paint(ViewContext& context, DeviceContext& dc) {
     }
     bar_chart::DrawVerticalAxis(dc);
     dc.SetTextColor(palette::kDarkRed);
-    dc.TextOut(230, 5, bar_chart::SpanTitle(state.drawsToTest));
+    dc.TextOut(230, 5, bar_chart::SpanTitle(model.SpanOrOpening()));
 
-    const int span = bar_chart::ChartSpan(state.drawsToTest);
-    const ConjunctionResult result =
-        CountCompanions(state.recentDraws, tested, SpanFirstSlot[span]);
+    const Span span = bar_chart::ChartSpan(model.SpanOrOpening());
+    const ConjunctionResult result = CountCompanions(model.Recent(), tested, FirstSlotOf(span));
 
     dc.SetTextColor(palette::kYellow);
     dc.TextOut(480, 5, bar_chart::RightAligned(tested, 2));
@@ -82,13 +81,12 @@ void Paint(ViewContext& context, DeviceContext& dc) {
     dc.TextOut(8, 348, bar_chart::RightAligned(range.lowest, 3));
 
     // The tested number's column keeps its label but has no bar.
-    for (int n = kHighestNumber; n >= kLowestNumber; --n) {
-        if (n == tested) continue;
+    bar_chart::DrawBars(dc, {palette::kNavy, 44}, [&](int n) -> std::optional<bar_chart::Bar> {
+        if (n == tested) return std::nullopt;
         const int count = result.companions[n];
-        const int height = bar_chart::BarHeight(count, range.lowest, scale);
-        const int top = bar_chart::DrawBar(dc, n, height, palette::kNavy);
-        if (count != range.lowest) bar_chart::DrawGuideLine(dc, 44, top, n);
-    }
+        return bar_chart::Bar{bar_chart::BarHeight(count, range.lowest, scale),
+                              count != range.lowest};
+    });
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "views/date_selection_view.h"
 
-#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <optional>
@@ -21,70 +20,39 @@ int MenuStep(const CommandRange& items, int command) {
     return kSteps[items.ValueOf(command) - 1];
 }
 
-void MoveCursor(AnalyzerState& state, int command) {
-    const int last = state.history.DrawCount() - 1;
-    int& cursor = state.calendarCursor;
+// The move a button or menu item makes. The entry kind has neither the first-draw button nor
+// the "Go Back" and "Go Forward" menus.
+std::optional<DateMove> DateMoveOf(ViewState kind, int command) {
+    const bool entry = kind == ViewState::EntryDateSelection;
     switch (command) {
         case kOneDrawBackButton:
-            cursor -= 1;
-            break;
+            return DateMove{DateMoveKind::Back, 1};
         case kOneDrawAheadButton:
-            cursor += 1;
-            break;
+            return DateMove{DateMoveKind::Ahead, 1};
         case kEightDrawsBackButton:
-            cursor -= 8;
-            break;
+            return DateMove{DateMoveKind::Back, 8};
         case kEightDrawsAheadButton:
-            cursor += 8;
-            break;
+            return DateMove{DateMoveKind::Ahead, 8};
         case kFirstEnteredDrawButton:
-            cursor = 0;
-            break;
+            if (entry) return std::nullopt;
+            return DateMove{DateMoveKind::First};
         case kLastEnteredDrawButton:
-            cursor = last;
-            break;
+            return DateMove{DateMoveKind::Last};
         default:
-            if (kGoBackItems.Holds(command)) cursor -= MenuStep(kGoBackItems, command);
-            if (kGoForwardItems.Holds(command)) cursor += MenuStep(kGoForwardItems, command);
             break;
     }
-    cursor = std::clamp(cursor, 0, last);
-}
-
-// The slot of the next draw, or of the newest when the history is full: a full history takes
-// no next draw, and the calendar has no date for it.
-int HighestEntrySlot(const AnalyzerState& state) {
-    return state.entryBaseCount >= DrawHistory::kMaxDraws ? RecentDraws::kNewestSlot
-                                                          : RecentDraws::kNextSlot;
-}
-
-void MoveEntrySlot(AnalyzerState& state, int command) {
-    int& slot = state.entrySlot;
-    switch (command) {
-        case kOneDrawBackButton:
-            slot -= 1;
-            break;
-        case kOneDrawAheadButton:
-            slot += 1;
-            break;
-        case kEightDrawsBackButton:
-            slot -= 8;
-            break;
-        case kEightDrawsAheadButton:
-            slot += 8;
-            break;
-        case kLastEnteredDrawButton:
-            slot = RecentDraws::kNewestSlot;
-            break;
-        default:
-            return;  // the entry kind has no such button or menu
+    if (entry) return std::nullopt;
+    if (kGoBackItems.Holds(command)) {
+        return DateMove{DateMoveKind::Back, MenuStep(kGoBackItems, command)};
     }
-    slot = std::clamp(slot, 1, HighestEntrySlot(state));
-    state.calendarCursor = state.entryBaseCount - RecentDraws::kNextSlot + slot;
+    if (kGoForwardItems.Holds(command)) {
+        return DateMove{DateMoveKind::Ahead, MenuStep(kGoForwardItems, command)};
+    }
+    return std::nullopt;
 }
 
 void Create(ViewContext& context) {
-    OpenSelection(context.state, context.window.View());
+    context.model.OpenDateSelection(context.window.View());
 }
 
 // Adds one blank at each end until the text is at least `width` characters long, so that it
@@ -106,20 +74,20 @@ std::string Cell(int value) {
 constexpr int kWeekRows = 6;
 constexpr int kWeekColumns = 7;
 
-const DrawRecord& SelectedNumbers(const AnalyzerState& state, ViewState kind) {
+const DrawRecord& SelectedNumbers(const AnalyzerModel& model, ViewState kind) {
     // The entry kind reads the working copy, where the next draw is five zeros.
-    if (kind == ViewState::EntryDateSelection) return state.recentDraws[state.entrySlot];
-    return state.history.Draw(state.calendarCursor);
+    if (kind == ViewState::EntryDateSelection) return model.Recent()[model.EntrySlot()];
+    return model.History().Draw(model.CalendarCursor());
 }
 
 // The parts that depend on the selection: date, month title, the day cells with the mark on
 // the selected day, and the five numbers. Drawn over what is there: the blanks and the grey
 // frames erase the previous selection.
 void DrawSelection(ViewContext& context, platform::DeviceContext& dc) {
-    const AnalyzerState& state = context.state;
+    const AnalyzerModel& model = context.model;
     const ViewState kind = context.window.View();
     dc.SetBackgroundColor(palette::kLightGrey);
-    const DrawDate date = DrawCalendar(state.calendarCursor);
+    const DrawDate date = model.History().DateOf(model.CalendarCursor());
 
     dc.SetTextColor(palette::kYellow);
     dc.TextOut(320, 96, Centred(DrawDateText(date), 50));
@@ -143,7 +111,7 @@ void DrawSelection(ViewContext& context, platform::DeviceContext& dc) {
     }
 
     dc.SetTextColor(palette::kBlue);
-    const DrawRecord& numbers = SelectedNumbers(state, kind);
+    const DrawRecord& numbers = SelectedNumbers(model, kind);
     for (int j = 1; j <= kNumbersPerDraw; ++j) {
         dc.TextOut(55 * j + 296, 168, Cell(numbers.numbers[j - 1]));
     }
@@ -209,76 +177,34 @@ void Paint(ViewContext& context, platform::DeviceContext& dc) {
     DrawSelection(context, dc);
 }
 
-// The draw a click on the calendar selects: the day under the point, when that cell holds a
-// day of the shown month on which a draw of the kind's range falls. The grid's weeks lie
-// between the lines at y = 86 and 302, its columns between x = 20 and 300, 40 by 36 each.
-std::optional<DrawIndex> DrawOnDayAt(const AnalyzerState& state, ViewState kind, int x, int y) {
+// The day a click on the calendar points at (its weekday left unset): the day of the shown
+// month in the cell under the point, if that cell holds one. The grid's weeks lie between
+// the lines at y = 86 and 302, its columns between x = 20 and 300, 40 by 36 each.
+std::optional<DrawDate> DayAt(const DrawDate& shown, int x, int y) {
     if (x <= 20 || x >= 300 || y <= 86 || y >= 302) return std::nullopt;
     const int c = (x - 20) / 40 + 1;
     const int r = (y - 86) / 36 + 1;
-    const DrawDate shown = DrawCalendar(state.calendarCursor);
     const int day = kWeekColumns * (r - 1) + c - MonthFirstWeekday(shown.year, shown.month) + 1;
     if (day < 1 || day > MonthLength(shown.year, shown.month)) return std::nullopt;
-
-    int first = 0;
-    int last = state.history.DrawCount() - 1;
-    if (kind == ViewState::EntryDateSelection) {
-        first = state.entryBaseCount - RecentDraws::kNextSlot + 1;
-        last = state.entryBaseCount - RecentDraws::kNextSlot + HighestEntrySlot(state);
-    }
-    // Draws come several a week: every draw of the shown month lies within 31 of the cursor.
-    constexpr int kMonthReach = 31;
-    const int from = std::max(first, state.calendarCursor - kMonthReach);
-    const int to = std::min(last, state.calendarCursor + kMonthReach);
-    for (int index = from; index <= to; ++index) {
-        const DrawDate date = DrawCalendar(index);
-        if (date.year == shown.year && date.month == shown.month && date.day == day) return index;
-    }
-    return std::nullopt;
+    return DrawDate{.day = day, .month = shown.month, .year = shown.year};
 }
 
-// A click on a day with a draw selects it, as the buttons move the selection; anything else,
-// or a click while the view opened from here is in front, does nothing.
+// A click on a day with a draw of the kind's range selects it, as the buttons move the
+// selection; anything else, or a click while the view opened from here is in front, does
+// nothing.
 void LeftButtonDown(ViewContext& context, int x, int y) {
-    AnalyzerState& state = context.state;
+    AnalyzerModel& model = context.model;
     const ViewState kind = context.window.View();
-    if (state.viewState != kind) return;
-    const std::optional<DrawIndex> index = DrawOnDayAt(state, kind, x, y);
-    if (!index) return;
-    state.calendarCursor = *index;
-    if (kind == ViewState::EntryDateSelection) {
-        state.entrySlot = *index - state.entryBaseCount + RecentDraws::kNextSlot;
-    }
-    context.window.SendCommand(CmCalendarRedraw);
+    if (model.CurrentView() != kind) return;
+    const std::optional<DrawDate> day = DayAt(model.History().DateOf(model.CalendarCursor()), x, y);
+    if (day && model.SelectDrawOn(kind, *day)) context.window.SendCommand(CmCalendarRedraw);
 }
 
 }  // namespace
 
-void OpenSelection(AnalyzerState& state, ViewState kind) {
+void MoveSelection(AnalyzerModel& model, ViewState kind, int command) {
     assert(IsDateSelectionView(kind));
-    const int count = state.history.DrawCount();
-    switch (kind) {
-        case ViewState::ChartDateSelection:
-            state.calendarCursor = count - 1;
-            break;
-        case ViewState::EntryDateSelection:
-            state.entrySlot = RecentDraws::kNewestSlot;
-            state.entryBaseCount = count;
-            state.calendarCursor = count - 1;
-            break;
-        default:
-            state.calendarCursor = 0;
-            break;
-    }
-}
-
-void MoveSelection(AnalyzerState& state, ViewState kind, int command) {
-    assert(IsDateSelectionView(kind));
-    if (kind == ViewState::EntryDateSelection) {
-        MoveEntrySlot(state, command);
-    } else {
-        MoveCursor(state, command);
-    }
+    if (const std::optional<DateMove> move = DateMoveOf(kind, command)) model.MoveDate(kind, *move);
 }
 
 ViewRoutines DateSelectionRoutines() {

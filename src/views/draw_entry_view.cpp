@@ -1,11 +1,8 @@
 // The draw entry view: the numbers of a new draw, or of one of the last 200, picked with the mouse.
-#include <QMessageBox>
-#include <QString>
-#include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <optional>
 #include <string>
-#include <utility>
 
 #include "analysis/draw_entry.h"
 #include "history/draw_calendar.h"
@@ -33,8 +30,6 @@ constexpr int kClickRight = 300;
 constexpr int kClickTop = 142;
 constexpr int kClickBottom = 411;
 
-constexpr const char* kMessageCaption = "Kelvara Lottery Analyzer";
-
 int NumberAt(int column, int row) {
     return kGridRows * column + row + 1;
 }
@@ -47,11 +42,6 @@ void MarkNumber(DeviceContext& dc, int number, platform::Rgb colour) {
              kRowPitch * row + 172, 4, colour);
 }
 
-bool Holds(const EntrySelection& selection, int number) {
-    return std::find(selection.slots.begin(), selection.slots.end(), number) !=
-           selection.slots.end();
-}
-
 // "  7 " or " 12 ": four characters, so that a one-digit number covers a two-digit one.
 std::string BoxText(int number) {
     char text[8];
@@ -61,9 +51,9 @@ std::string BoxText(int number) {
 
 // The date of the draw with blanks after it, so that a shorter date drawn after a reload covers
 // a longer earlier one ("Wednesday September 30, 1997" is the longest, 28 characters).
-std::string DateLine(DrawIndex index) {
+std::string DateLine(const DrawHistory& history, DrawIndex index) {
     constexpr std::size_t kDateLineLength = 30;
-    std::string text = DrawDateText(DrawCalendar(index));
+    std::string text = DrawDateText(history.DateOf(index));
     if (text.size() < kDateLineLength) text.append(kDateLineLength - text.size(), ' ');
     return text;
 }
@@ -78,29 +68,25 @@ std::string GridText(int number) {
 // the gap between two cells counts for the cell to its left or above it. Only a point inside
 // the click area picks: a press outside it, or a second redraw after the same press, picks
 // nothing (the division alone would map points just left of the grid to its first column).
-void ApplyLastClick(AnalyzerState& state, DeviceContext& dc) {
-    const int x = state.entryClickX;
-    const int y = state.entryClickY;
-    state.entryClickX = kNoEntryClick;
+void ApplyLastClick(AnalyzerModel& model, DeviceContext& dc) {
+    const auto [x, y] = model.TakeEntryClick();
     if (!(x > kClickLeft && x < kClickRight && y > kClickTop && y < kClickBottom)) return;
     const int column = (x - kGridLeft) / kColumnPitch;
     const int row = (y - kGridTop) / kRowPitch;
     if (column < 0 || column >= kGridColumns || row < 0 || row >= kGridRows) return;
     const int number = NumberAt(column, row);
-    if (Holds(state.entrySelection, number)) MarkNumber(dc, number, palette::kLightGrey);
-    ToggleEntryNumber(state.entrySelection, number);
-    std::erase(state.entryPickOrder, number);
-    if (Holds(state.entrySelection, number)) state.entryPickOrder.push_back(number);
+    if (EntryHolds(model.Selection(), number)) MarkNumber(dc, number, palette::kLightGrey);
+    model.ToggleEntry(number);
 }
 
 // Applies the last click and redraws the entry boxes, the red marks and the validity message.
 void Redraw(ViewContext& context) {
     const std::unique_ptr<DeviceContext> dc = context.window.Window().GetDC();
     dc->SetBackgroundColor(palette::kLightGrey);
-    AnalyzerState& state = context.state;
-    ApplyLastClick(state, *dc);
+    AnalyzerModel& model = context.model;
+    ApplyLastClick(model, *dc);
 
-    const EntrySelection& selection = state.entrySelection;
+    const EntrySelection& selection = model.Selection();
     dc->SetTextColor(palette::kBlue);
     for (int j = 1; j <= kNumbersPerDraw; ++j) {
         dc->TextOut(52 * j + 6, 77, BoxText(selection.slots[j - 1]));
@@ -118,13 +104,7 @@ void Redraw(ViewContext& context) {
 }
 
 void Create(ViewContext& context) {
-    AnalyzerState& state = context.state;
-    state.entryClickX = 0;
-    state.entryClickY = 0;
-    state.entrySelection = LoadEntrySelection(state.recentDraws, state.entrySlot);
-    state.entryTypedNumber = 0;
-    state.entryTypedDigits = 0;
-    state.entryPickOrder.clear();
+    context.model.OpenEntry();
 }
 
 void Paint(ViewContext& context, DeviceContext& dc) {
@@ -132,7 +112,7 @@ void Paint(ViewContext& context, DeviceContext& dc) {
     FrameBox(dc, 1, 1, 636, 438, 3, palette::kRed);
     dc.SetTextColor(palette::kNavy);
     FillBox(dc, 355, 244, 630, 332, 5, palette::kRed);
-    context.state.entryClickX = kNoEntryClick;
+    context.model.ForgetEntryClick();
 
     dc.TextOut(373, 260, "Use  Left Mouse Button  to  Select  or");
     dc.TextOut(373, 280, "Deselect  Numbers.    Unwanted  Old");
@@ -140,7 +120,7 @@ void Paint(ViewContext& context, DeviceContext& dc) {
     dc.TextOut(41, 7, "Enter New Data for:");
 
     dc.SetTextColor(palette::kYellow);
-    dc.TextOut(80, 33, DateLine(context.state.calendarCursor));
+    dc.TextOut(80, 33, DateLine(context.model.History(), context.model.CalendarCursor()));
 
     for (int j = 1; j <= kNumbersPerDraw; ++j) {
         FillBox(dc, 52 * j, 67, 52 * j + 38, 103, 3, palette::kRed);
@@ -159,8 +139,7 @@ void Paint(ViewContext& context, DeviceContext& dc) {
 }
 
 void LeftButtonDown(ViewContext& context, int x, int y) {
-    context.state.entryClickX = x;
-    context.state.entryClickY = y;
+    context.model.PressEntry(x, y);
     if (x > kClickLeft && x < kClickRight && y > kClickTop && y < kClickBottom) {
         context.window.SendCommand(CmEntryRedraw);
     }
@@ -174,39 +153,28 @@ void ClickNumber(ViewContext& context, int number) {
                    kGridTop + kRowPitch * row + kRowPitch / 2);
 }
 
-// The number that Backspace takes out: the last one picked that is still in, else the last
-// of those the view opened with.
-int LastPicked(const AnalyzerState& state) {
-    for (auto it = state.entryPickOrder.rbegin(); it != state.entryPickOrder.rend(); ++it) {
-        if (Holds(state.entrySelection, *it)) return *it;
-    }
-    const auto& slots = state.entrySelection.slots;
-    const auto last = std::find_if(slots.rbegin(), slots.rend(), [](int n) { return n != 0; });
-    return last != slots.rend() ? *last : 0;
-}
-
 // One or two digits, then Space or Enter, pick or take out that number; Backspace takes out
 // the last picked one. Space and Enter with no digits typed press the focused button.
 bool KeyPressed(ViewContext& context, const platform::KeyPress& key) {
-    AnalyzerState& state = context.state;
+    AnalyzerModel& model = context.model;
     switch (key.key) {
         case platform::Key::Digit:
-            // A third digit starts the next number.
-            if (state.entryTypedDigits == 2) state.entryTypedNumber = state.entryTypedDigits = 0;
-            state.entryTypedNumber = 10 * state.entryTypedNumber + key.digit;
-            ++state.entryTypedDigits;
+            model.TypeEntryDigit(key.digit);
             return true;
         case platform::Key::Space:
         case platform::Key::Enter: {
-            if (state.entryTypedDigits == 0) return false;
-            const int number = std::exchange(state.entryTypedNumber, 0);
-            state.entryTypedDigits = 0;
-            if (number >= kLowestNumber && number <= kHighestNumber) ClickNumber(context, number);
+            const std::optional<int> number = model.TakeTypedEntryNumber();
+            if (!number) return false;
+            if (*number >= kLowestNumber && *number <= kHighestNumber) {
+                ClickNumber(context, *number);
+            }
             return true;
         }
         case platform::Key::Backspace: {
-            state.entryTypedNumber = state.entryTypedDigits = 0;
-            if (const int number = LastPicked(state); number != 0) ClickNumber(context, number);
+            model.ForgetTypedEntryNumber();
+            if (const int number = model.LastPickedEntryNumber(); number != 0) {
+                ClickNumber(context, number);
+            }
             return true;
         }
         default:
@@ -214,73 +182,39 @@ bool KeyPressed(ViewContext& context, const platform::KeyPress& key) {
     }
 }
 
-void Report(ViewContext& context, const std::string& message) {
-    if (context.state.reportStoreProblem) {
-        context.state.reportStoreProblem(message);
-        return;
-    }
-    QMessageBox::warning(context.window.Window().Widget(), kMessageCaption,
-                         QString::fromStdString(message));
-}
-
-// The entry kind of the date selection again covers the last 200 draws of the history as it
-// is now, with the chosen draw at `slot` (CalendarCursor = EntryBaseCount - 201 + EntrySlot).
-void Rebase(AnalyzerState& state, int slot) {
-    state.entryBaseCount = state.history.DrawCount();
-    state.entrySlot = slot;
-    state.calendarCursor = state.entryBaseCount - RecentDraws::kNextSlot + slot;
-}
-
-// Another program changed the stored history: read it again, so that the next save goes to
-// the history that is really kept. A new draw stays the next new draw; a correction stays on
-// its draw while that is one of the last 200, else on the nearest of them.
-std::string ReloadAfterChange(ViewContext& context, DrawStore& store) {
-    AnalyzerState& state = context.state;
-    std::string error;
-    std::optional<DrawHistory> reloaded = store.Reload(error);
-    if (!reloaded) return "The history could not be read again: " + error;
-
-    const DrawIndex target = state.calendarCursor;
-    const bool nextDraw = state.entrySlot == RecentDraws::kNextSlot;
-    state.history = std::move(*reloaded);
-    state.recentDraws = BuildRecentDraws(state.history);
-    const int count = state.history.DrawCount();
-    Rebase(state, nextDraw ? RecentDraws::kNextSlot
-                           : std::clamp(target - count + RecentDraws::kNextSlot, 1,
-                                        RecentDraws::kNewestSlot));
-    // The date shown may have moved; both views show the history as read.
-    InvalidatePlot(context.window);
+void RepaintDateView(ViewContext& context) {
     if (platform::Window* dateView = context.window.Window().Owner()) {
         dateView->Invalidate(
             {0, 0, platform::Window::kClientWidth, platform::Window::kClientHeight});
     }
-    return "The history was read again and now holds " + std::to_string(count) +
-           " draws. Your numbers are still selected, now for " +
-           DrawDateText(DrawCalendar(state.calendarCursor)) + "; save again to keep them.";
+}
+
+// Another program changed the stored history: the model reads it again, and both views show
+// the history as read (the date shown may have moved).
+std::string ReloadAfterChange(ViewContext& context, DrawStore& store) {
+    AnalyzerModel& model = context.model;
+    const ReloadOutcome reload = model.ReloadHistory(store);
+    if (!reload.ok) return "The history could not be read again: " + reload.error;
+    InvalidatePlot(context.window);
+    RepaintDateView(context);
+    return "The history was read again. " + EntryReloadNotice(model) + "; save again to keep them.";
 }
 
 // "Save New Data and Exit": stores a valid selection and closes the view as "Exit without
 // Saving" does. When the draw cannot be kept the view stays open with its selection and the
 // history in memory as it was, and the user is told why.
 void Save(ViewContext& context) {
-    AnalyzerState& state = context.state;
-    if (!EntryIsValid(state.entrySelection)) return;
+    AnalyzerModel& model = context.model;
+    if (!EntryIsValid(model.Selection())) return;
     DrawStore* store = context.window.Store();
     if (store == nullptr) {
-        Report(context, "The draw was not saved: this program runs without a history file.");
+        context.window.ReportStoreProblem(
+            "The draw was not saved: this program runs without a history file.");
         return;
     }
-    assert(state.entryBaseCount == state.history.DrawCount());
-    const int slot = state.entrySlot;
-    const StoreOutcome outcome =
-        StoreEntry(state.history, state.recentDraws, slot, state.entrySelection, *store);
+    const StoreOutcome outcome = model.StoreSelection(*store);
     if (outcome.Ok()) {
-        // The stored draw is now the newest: the date selection beneath shows it in slot 200.
-        if (slot == RecentDraws::kNextSlot) Rebase(state, RecentDraws::kNewestSlot);
-        if (platform::Window* dateView = context.window.Window().Owner()) {
-            dateView->Invalidate(
-                {0, 0, platform::Window::kClientWidth, platform::Window::kClientHeight});
-        }
+        RepaintDateView(context);
         // Closes this window: nothing of it is touched afterwards.
         context.window.Window().DeliverCommand(kExitSubViewButton);
         return;
@@ -291,7 +225,7 @@ void Save(ViewContext& context) {
     } else {
         message += "\n\nYour numbers are still selected.";
     }
-    Report(context, message);
+    context.window.ReportStoreProblem(message);
 }
 
 bool OwnCommand(ViewContext& context, int id) {
@@ -301,6 +235,12 @@ bool OwnCommand(ViewContext& context, int id) {
 }
 
 }  // namespace
+
+std::string EntryReloadNotice(const AnalyzerModel& model) {
+    return "It now holds " + std::to_string(model.History().DrawCount()) +
+           " draws. Your numbers are still selected, now for " +
+           DrawDateText(model.History().DateOf(model.CalendarCursor()));
+}
 
 ViewRoutines DrawEntryRoutines() {
     ViewRoutines routines;

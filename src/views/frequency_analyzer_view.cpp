@@ -25,20 +25,20 @@ constexpr bar_chart::TickLayout kTicks{
 
 // Opens on the last 200 draws.
 void Create(ViewContext& context) {
-    context.state.drawsToTest = 1;
+    context.model.OpenWithSpan();
 }
 
 void Paint(ViewContext& context, DeviceContext& dc) {
-    const AnalyzerState& state = context.state;
+    const AnalyzerModel& model = context.model;
     bar_chart::DrawFrameAndAxis(dc);
     bar_chart::DrawNumberLabels(dc, palette::kYellow);
     bar_chart::DrawVerticalAxis(dc);
     dc.SetTextColor(palette::kDarkRed);
-    dc.TextOut(500, 5, bar_chart::SpanTitle(state.drawsToTest));
+    dc.TextOut(500, 5, bar_chart::SpanTitle(model.SpanOrOpening()));
 
-    const int span = bar_chart::ChartSpan(state.drawsToTest);
+    const Span span = bar_chart::ChartSpan(model.SpanOrOpening());
     const NumberCounts counts =
-        CountNumbers(state.recentDraws, SpanFirstSlot[span], RecentDraws::kNewestSlot);
+        CountNumbers(model.Recent(), FirstSlotOf(span), RecentDraws::kNewestSlot);
     const CountRangeResult range = CountRange(counts, 0);
     const bar_chart::CountScale scale = bar_chart::WholeScale(kScaleHeight, range);
 
@@ -46,12 +46,10 @@ void Paint(ViewContext& context, DeviceContext& dc) {
     bar_chart::DrawCountTicks(dc, kTicks, scale, range.lowest);
     dc.TextOut(8, 350, bar_chart::RightAligned(range.lowest, 3));
 
-    // From 35 down, so that a lower number's bar stays over the guide lines crossing it.
-    for (int n = kHighestNumber; n >= kLowestNumber; --n) {
-        const int height = bar_chart::BarHeight(counts[n], range.lowest, scale);
-        const int top = bar_chart::DrawBar(dc, n, height, palette::kPurple);
-        if (counts[n] != range.lowest) bar_chart::DrawGuideLine(dc, 41, top, n);
-    }
+    bar_chart::DrawBars(dc, {palette::kPurple, 41}, [&](int n) {
+        return bar_chart::Bar{bar_chart::BarHeight(counts[n], range.lowest, scale),
+                              counts[n] != range.lowest};
+    });
 }
 
 }  // namespace

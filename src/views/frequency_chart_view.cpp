@@ -24,7 +24,7 @@ constexpr bar_chart::TickLayout kTicks{
 };
 
 void Paint(ViewContext& context, DeviceContext& dc) {
-    const AnalyzerState& state = context.state;
+    const AnalyzerModel& model = context.model;
     bar_chart::DrawFrameAndAxis(dc);
     bar_chart::DrawNumberLabels(dc, palette::kYellow);
 
@@ -33,26 +33,26 @@ void Paint(ViewContext& context, DeviceContext& dc) {
     dc.TextOut(5, 395, "From:");
     dc.TextOut(22, 415, "To:");
     dc.SetTextColor(palette::kBlue);
-    dc.TextOut(51, 395, DrawDateText(DrawCalendar(0)));
-    dc.TextOut(51, 415, DrawSpanText(state.calendarCursor));
+    dc.TextOut(51, 395, DrawDateText(model.History().DateOf(0)));
+    dc.TextOut(
+        51, 415,
+        DrawSpanText(model.CalendarCursor(), model.History().DateOf(model.CalendarCursor())));
 
     bar_chart::DrawVerticalAxis(dc);
     dc.SetTextColor(palette::kPurple);
 
     const FrequencyChartCounts chart =
-        ComputeFrequencyChart(state.history.DrawArchive(), state.calendarCursor);
+        ComputeFrequencyChart(model.History().DrawArchive(), model.CalendarCursor());
     const CountRangeResult& range = chart.range;
     const bar_chart::CountScale scale = bar_chart::RealScale(kScaleHeight, range);
     bar_chart::DrawCountTicks(dc, kTicks, scale, range.lowest);
     dc.TextOut(3, 355, bar_chart::RightAligned(range.lowest, 4));
 
-    // From 35 down, so that a lower number's bar stays over the guide lines crossing it.
-    for (int n = kHighestNumber; n >= kLowestNumber; --n) {
+    bar_chart::DrawBars(dc, {palette::kPurple, 41}, [&](int n) {
         const int count = chart.counts[n];
-        const int height = bar_chart::BarHeight(count, range.lowest, scale);
-        const int top = bar_chart::DrawBar(dc, n, height, palette::kPurple);
-        if (count != range.lowest) bar_chart::DrawGuideLine(dc, 41, top, n);
-    }
+        return bar_chart::Bar{bar_chart::BarHeight(count, range.lowest, scale),
+                              count != range.lowest};
+    });
 }
 
 }  // namespace

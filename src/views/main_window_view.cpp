@@ -8,12 +8,7 @@ namespace kelvara {
 namespace {
 
 void Create(ViewContext& context) {
-    AnalyzerState& state = context.state;
-    state.viewState = ViewState::MainOnly;
-    state.recentDraws = BuildRecentDraws(state.history);
-    GenerateRandomSet(state.randomSet);
-    state.recentDraws[RecentDraws::kNextSlot] = DrawRecord{};
-    state.testedNumber = 1;
+    context.model.Start();
 }
 
 void Paint(ViewContext& context, platform::DeviceContext& dc) {

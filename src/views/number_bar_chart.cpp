@@ -63,12 +63,12 @@ void DrawNumberLabels(DeviceContext& dc, platform::Rgb colour) {
     for (int n = kLowestNumber; n <= kHighestNumber; ++n) DrawNumberLabel(dc, n);
 }
 
-int ChartSpan(int drawsToTest) {
-    return drawsToTest >= 1 && drawsToTest <= kSpanCount ? drawsToTest : 1;
+Span ChartSpan(Span chosen) {
+    return IsRecentSpan(chosen) ? chosen : kOpeningSpan;
 }
 
-std::string SpanTitle(int drawsToTest) {
-    return "Past " + std::to_string(SpanLength[ChartSpan(drawsToTest)]) + " Draws";
+std::string SpanTitle(Span chosen) {
+    return "Past " + std::to_string(SpanDrawCount(ChartSpan(chosen))) + " Draws";
 }
 
 CountScale WholeScale(int height, const CountRangeResult& range) {

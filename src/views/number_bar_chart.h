@@ -4,9 +4,11 @@
 // Knows nothing of what the bars count or how a view chooses its colours.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "analysis/frequency_counts.h"
+#include "analysis/span.h"
 #include "platform/device_context.h"
 
 namespace kelvara::bar_chart {
@@ -34,11 +36,11 @@ void DrawNumberLabel(platform::DeviceContext& dc, int number);
 // Every number's label in one colour.
 void DrawNumberLabels(platform::DeviceContext& dc, platform::Rgb colour);
 
-// The span 1..5 a chart of recent draws counts: DrawsToTest, or the last 200 draws for a
-// value these charts do not offer.
-int ChartSpan(int drawsToTest);
-// "Past 200 Draws" .. "Past 10 Draws" for the spans 1..5.
-std::string SpanTitle(int drawsToTest);
+// The span a chart of recent draws counts: the chosen one, or the last 200 draws for every
+// draw, which these charts do not offer.
+Span ChartSpan(Span chosen);
+// "Past 200 Draws" .. "Past 10 Draws" for the span the chart counts.
+std::string SpanTitle(Span chosen);
 
 // Pixels per count unit, and the count interval between labelled values.
 struct CountScale {
@@ -77,5 +79,30 @@ int BarHeight(int count, int lowest, const CountScale& scale);
 int DrawBar(platform::DeviceContext& dc, int number, int height, platform::Rgb colour);
 // The dotted magenta guide line from (fromX, y) to the number's bar.
 void DrawGuideLine(platform::DeviceContext& dc, int fromX, int y, int number);
+
+// One number's bar: its height above the axis, and whether a guide line runs from its top.
+struct Bar {
+    int height;
+    bool guided;
+};
+// How a chart draws its bars: their colour, where the guide lines start, and how far above
+// the bar top they run.
+struct BarStyle {
+    platform::Rgb colour;
+    int guideFromX;
+    int guideAboveTop = 0;
+};
+
+// Every number's bar, barOf(n) giving it (nullopt: the number has none), from 35 down, so
+// that a lower number's bar stays over the guide lines crossing it.
+template <typename BarOf>
+void DrawBars(platform::DeviceContext& dc, const BarStyle& style, BarOf barOf) {
+    for (int n = kHighestNumber; n >= kLowestNumber; --n) {
+        const std::optional<Bar> bar = barOf(n);
+        if (!bar) continue;
+        const int top = DrawBar(dc, n, bar->height, style.colour);
+        if (bar->guided) DrawGuideLine(dc, style.guideFromX, top - style.guideAboveTop, n);
+    }
+}
 
 }  // namespace kelvara::bar_chart

@@ -19,7 +19,7 @@ constexpr int kScaleHeight = 331;
 
 // Opens on the last 200 draws.
 void Create(ViewContext& context) {
-    context.state.drawsToTest = 1;
+    context.model.OpenWithSpan();
 }
 
 // Whole pixels per score unit, at least 1. A range of 0 (every score 0) would divide by
@@ -35,7 +35,7 @@ void Paint(ViewContext& context, DeviceContext& dc) {
     bar_chart::DrawNumberLabels(dc, palette::kYellow);
     bar_chart::DrawVerticalAxis(dc);
 
-    const OverdueResult rating = ComputeOverdueScores(context.state.recentDraws);
+    const OverdueResult rating = ComputeOverdueScores(context.model.Recent());
 
     dc.SetTextColor(palette::kNavy);
     for (int i = 0; i <= 10; ++i) {
@@ -48,14 +48,13 @@ void Paint(ViewContext& context, DeviceContext& dc) {
     }
 
     const double scale = BarScale(rating.overdueRange);
-    // From 35 down, so that a lower number's bar stays over the guide lines crossing it.
-    for (int n = kHighestNumber; n >= kLowestNumber; --n) {
+    // The guide line runs one pixel above the bar, and only from a bar above the axis.
+    bar_chart::DrawBars(dc, {palette::kDarkRed, 45, 1}, [&](int n) {
         // Heights in whole steps of 4 pixels.
         const int height =
             4 * static_cast<int>(std::trunc(rating.overdueScores[n] * (scale * 0.25)));
-        const int top = bar_chart::DrawBar(dc, n, height, palette::kDarkRed);
-        if (top < bar_chart::kBase) bar_chart::DrawGuideLine(dc, 45, top - 1, n);
-    }
+        return bar_chart::Bar{height, height > 0};
+    });
 }
 
 }  // namespace

@@ -30,16 +30,16 @@ std::string IndicatedNumberText(int number) {
 
 // The indicated number and the map. Every mark is drawn again in its current colour, so the
 // marks of the previously indicated number turn purple without erasing anything.
-void DrawIndicatedAndMap(const AnalyzerState& state, DeviceContext& dc) {
+void DrawIndicatedAndMap(const AnalyzerModel& model, DeviceContext& dc) {
     dc.SetBackgroundColor(palette::kLightGrey);
     dc.SetTextColor(palette::kYellow);
-    dc.TextOut(604, 10, IndicatedNumberText(state.testedNumber));
+    dc.TextOut(604, 10, IndicatedNumberText(model.TestedNumber()));
     for (int slot = 1; slot <= RecentDraws::kNewestSlot; ++slot) {
-        for (const int number : state.recentDraws[slot].numbers) {
+        for (const int number : model.Recent()[slot].numbers) {
             // A record without numbers (never stored in the last 200) leaves no mark.
             if (number < 1 || number > kDrawnNumbers) continue;
             const platform::Rgb colour =
-                number == state.testedNumber ? palette::kYellow : palette::kPurple;
+                number == model.TestedNumber() ? palette::kYellow : palette::kPurple;
             // A rectangle one pixel wide: only its outline, a vertical mark.
             FillBox(dc, SlotX(slot), MarkTop(number), SlotX(slot) + 1, MarkTop(number) + 6, 1,
                     colour);
@@ -49,13 +49,13 @@ void DrawIndicatedAndMap(const AnalyzerState& state, DeviceContext& dc) {
 
 // Opens on the last 200 draws.
 void Create(ViewContext& context) {
-    context.state.drawsToTest = 1;
+    context.model.OpenWithSpan();
 }
 
 // Redraws the indicated number and the map, outside the paint.
 void Redraw(ViewContext& context) {
     const auto dc = context.window.Window().GetDC();
-    DrawIndicatedAndMap(context.state, *dc);
+    DrawIndicatedAndMap(context.model, *dc);
 }
 
 void Paint(ViewContext& context, DeviceContext& dc) {
@@ -73,13 +73,13 @@ void Paint(ViewContext& context, DeviceContext& dc) {
     dc.SetTextColor(palette::kDarkRed);
     dc.TextOut(480, 10, "Indicated Number:");
     // The changing part last, by the same routine as the partial redraw.
-    DrawIndicatedAndMap(context.state, dc);
+    DrawIndicatedAndMap(context.model, dc);
 }
 
 // A click on a number's row, its marks or the three pixels above them, indicates it.
 void PatternsClick(ViewContext& context, int, int y) {
     if (y <= 33 || y >= 349) return;
-    context.state.testedNumber = (y - 34) / 9 + 1;
+    context.model.SetTestedNumber((y - 34) / 9 + 1);
     context.window.SendCommand(CmPatternsRedraw);
 }
 

@@ -68,15 +68,6 @@ void DrawCell(DeviceContext& dc, int left, int centreY) {
     }
 }
 
-// Ascending, in place, by exchanges: the set stays sorted after the paint.
-void SortSet(RandomSet& set) {
-    for (std::size_t i = 0; i + 1 < set.size(); ++i) {
-        for (std::size_t k = i + 1; k < set.size(); ++k) {
-            if (set[i] > set[k]) std::swap(set[i], set[k]);
-        }
-    }
-}
-
 void PaintBox(DeviceContext& dc, int j, int number) {
     const BoxColours& colours = kBoxColours[j];
     const int v = j % 2 == 0 ? 0 : 198;
@@ -99,8 +90,9 @@ void PaintBox(DeviceContext& dc, int j, int number) {
 void Paint(ViewContext& context, DeviceContext& dc) {
     dc.SetBackgroundColor(palette::kLightGrey);
     FrameBox(dc, 1, 1, 636, 438, 3, palette::kMagenta);
-    RandomSet& set = context.state.randomSet;
-    SortSet(set);
+    // The set is shown sorted and kept so.
+    context.model.SortRandomSet();
+    const RandomSet& set = context.model.Random();
     for (int j = 0; j < static_cast<int>(set.size()); ++j) PaintBox(dc, j, set[j]);
 }
 

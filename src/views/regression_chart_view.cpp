@@ -91,7 +91,7 @@ void PaintSpan(DeviceContext& dc, DeviceContext& lines, const HitSeries& hits, i
 
 void Create(ViewContext& context) {
     // Opens on the last 200 draws.
-    context.state.drawsToTest = 1;
+    context.model.OpenWithSpan();
 }
 
 void Paint(ViewContext& context, DeviceContext& dc) {
@@ -113,10 +113,10 @@ void Paint(ViewContext& context, DeviceContext& dc) {
 
     dc.SetTextColor(palette::kYellow);
     char number[8];
-    std::snprintf(number, sizeof number, "%2d", context.state.testedNumber);
+    std::snprintf(number, sizeof number, "%2d", context.model.TestedNumber());
     dc.TextOut(610, 3, number);
 
-    const HitSeries hits = BuildHitSeries(context.state.recentDraws, context.state.testedNumber);
+    const HitSeries hits = BuildHitSeries(context.model.Recent(), context.model.TestedNumber());
     for (int s = 1; s <= RecentDraws::kNewestSlot; ++s) {
         if (hits[s] == 1) {
             DrawLine(dc, SlotX(s), 365, SlotX(s), 365 - kPixelsPerUnit, PenStyle::Solid, 2,

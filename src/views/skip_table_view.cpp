@@ -60,16 +60,16 @@ void CoverLongestLegend(DeviceContext& dc, const std::string& legend) {
 }
 
 // The tested number, the table cells and the legend: what a change of number or span alters.
-void DrawTableBody(const AnalyzerState& state, DeviceContext& dc) {
+void DrawTableBody(const AnalyzerModel& model, DeviceContext& dc) {
     dc.SetBackgroundColor(palette::kLightGrey);
     // The view sets the span when it opens; no other value reaches the table.
-    const int span =
-        state.drawsToTest >= 1 && state.drawsToTest <= kAllDrawsSpan ? state.drawsToTest : 1;
-    const SkipHistogram cells =
-        ComputeSkipHistogram(state.history.DrawArchive(), state.testedNumber, span);
+    const Span span = model.SpanOrOpening();
+    const std::string legend = kLegends[DrawsToTestCode(span)];
+    const SkipHistogram cells = ComputeSkipHistogram(model.History().DrawArchive(),
+                                                     model.TestedNumber(), DrawsToTestCode(span));
 
     dc.SetTextColor(palette::kYellow);
-    dc.TextOut(610, 7, Formatted("%2d  ", state.testedNumber));
+    dc.TextOut(610, 7, Formatted("%2d  ", model.TestedNumber()));
 
     dc.SetTextColor(palette::kPurple);
     // The erasing box covers the count's whole text cell, short of the grid line below: this
@@ -89,23 +89,23 @@ void DrawTableBody(const AnalyzerState& state, DeviceContext& dc) {
     dc.SetTextColor(palette::kBlue);
     // Erases the draw count of the whole archive, then the legend covers a longer one.
     dc.TextOut(200, 7, "          ");
-    dc.TextOut(240, 7, kLegends[span]);
-    CoverLongestLegend(dc, kLegends[span]);
-    if (span == kAllDrawsSpan) {
+    dc.TextOut(240, 7, legend);
+    CoverLongestLegend(dc, legend);
+    if (!IsRecentSpan(span)) {
         dc.SetTextColor(palette::kYellow);
-        dc.TextOut(200, 7, Formatted("%d", state.history.DrawCount()));
+        dc.TextOut(200, 7, Formatted("%d", model.History().DrawCount()));
     }
 }
 
 // Opens on the last 200 draws.
 void Create(ViewContext& context) {
-    context.state.drawsToTest = 1;
+    context.model.OpenWithSpan();
 }
 
 // Redraws the table body, the tested number and the legend, outside the paint.
 void Redraw(ViewContext& context) {
     const auto dc = context.window.Window().GetDC();
-    DrawTableBody(context.state, *dc);
+    DrawTableBody(context.model, *dc);
 }
 
 void Paint(ViewContext& context, DeviceContext& dc) {
@@ -133,7 +133,7 @@ void Paint(ViewContext& context, DeviceContext& dc) {
     dc.SetTextColor(palette::kNavy);
     dc.TextOut(500, 7, "Tested Number:");
     // The changing part last, by the same routine as the partial redraw.
-    DrawTableBody(context.state, dc);
+    DrawTableBody(context.model, dc);
 }
 
 }  // namespace

@@ -36,10 +36,10 @@ std::string GridLabel(char sign, int unit) {
 }
 
 void Paint(ViewContext& context, platform::DeviceContext& dc) {
-    const AnalyzerState& state = context.state;
-    const DrawIndex start = state.calendarCursor;
+    const AnalyzerModel& model = context.model;
+    const DrawIndex start = model.CalendarCursor();
     const TrendSeriesResult series =
-        TrendSeries(state.history.DrawArchive(), start, state.testedNumber);
+        TrendSeries(model.History().DrawArchive(), start, model.TestedNumber());
 
     dc.SetBackgroundColor(palette::kLightGrey);
     // Nothing is erased before a repaint: the filled frame clears the whole graph.
@@ -52,12 +52,12 @@ void Paint(ViewContext& context, platform::DeviceContext& dc) {
 
     dc.SetTextColor(palette::kPurple);
     dc.TextOut(10, 5, SpanText(series.span));
-    dc.TextOut(140, 5, DrawDateText(DrawCalendar(start)));
-    dc.TextOut(140, 20, TrendEndDateText(series.end));
+    dc.TextOut(140, 5, DrawDateText(model.History().DateOf(start)));
+    dc.TextOut(140, 20, TrendEndDateText(model.History().DateOf(series.end)));
 
     dc.SetTextColor(palette::kBlue);
     char number[16];
-    std::snprintf(number, sizeof number, "%2d", state.testedNumber);
+    std::snprintf(number, sizeof number, "%2d", model.TestedNumber());
     dc.TextOut(610, 5, number);
 
     DrawLine(dc, 10, kZeroY, 610, kZeroY, PenStyle::Solid, 1, palette::kBlue);

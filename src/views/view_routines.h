@@ -6,10 +6,11 @@
 #pragma once
 
 #include <QImage>
+#include <string>
 
+#include "model/analyzer_model.h"
 #include "platform/device_context.h"
 #include "platform/window.h"
-#include "views/analyzer_state.h"
 #include "views/command_ids.h"
 
 namespace kelvara {
@@ -29,13 +30,15 @@ class ViewHost {
     // Where a change to the history is kept; null when the program runs without one
     // (render), and then nothing can be stored.
     virtual DrawStore* Store() = 0;
+    // Tells the user why a change to the history was not kept, or that it was read again.
+    virtual void ReportStoreProblem(const std::string& message) = 0;
 
   protected:
     ~ViewHost() = default;
 };
 
 struct ViewContext {
-    AnalyzerState& state;
+    AnalyzerModel& model;
     ViewHost& window;
 };
 
@@ -68,5 +71,9 @@ ViewRoutines TrendGraphRoutines();
 ViewRoutines DrawEntryRoutines();
 
 const ViewRoutines& RoutinesOf(ViewState view);
+
+// What the draw entry view tells once the history was read again with its numbers still
+// selected: how many draws it holds and the date the numbers are now for.
+std::string EntryReloadNotice(const AnalyzerModel& model);
 
 }  // namespace kelvara

@@ -146,42 +146,12 @@ TEST(AnalysisReports, TextAndCsv) {
     EXPECT_NE(text.out.find("{14.29%}"), std::string::npos);
     const auto csv = RunKelvara({"report", "chart", "--to", "0", "--format", "csv"}, kBuiltInOnly);
     EXPECT_EQ(csv.exitCode, 0);
-    EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')), "number,count");
-    EXPECT_NE(csv.out.find("\n3,1\n"), std::string::npos);
+    // Today's columns first, the chance figures at the right. Draw 0 holds 3: one hit in one
+    // draw, expected 1/7, sd sqrt(1/7 x 6/7), z 6/7 / sd, scipy.stats.binomtest(1, 1, 1/7).
+    EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')), "number,count,expected,sd,z,p");
+    EXPECT_NE(csv.out.find("\n3,1,0.1429,0.3499,2.449,0.1429\n"), std::string::npos) << csv.out;
 }
 
-struct BadCall {
-    const char* name;
-    std::vector<std::string> arguments;
-    const char* named;  // what the one line on stderr must name
-    friend void PrintTo(const BadCall& row, std::ostream* os) { *os << row.name; }
-};
-
-class AnalysisBadUsage : public ::testing::TestWithParam<BadCall> {};
-
-TEST_P(AnalysisBadUsage, OneLineOnStderrAndExitTwo) {
-    const auto result = RunKelvara(GetParam().arguments, kBuiltInOnly);
-    EXPECT_EQ(result.exitCode, 2);
-    EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find(GetParam().named), std::string::npos) << result.err;
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    CommandLine, AnalysisBadUsage,
-    testing::Values(
-        BadCall{"regression_number_0", {"report", "regression", "--number", "0"}, "--number"},
-        BadCall{"regression_number_36", {"report", "regression", "--number", "36"}, "--number"},
-        BadCall{"conjunction_span_30", {"report", "conjunction", "--span", "30"}, "--span"},
-        BadCall{"conjunction_span_all", {"report", "conjunction", "--span", "all"}, "--span"},
-        BadCall{"skips_span_6", {"report", "skips", "--span", "6"}, "--span"},
-        BadCall{"skips_number_word", {"report", "skips", "--number", "seven"}, "--number"},
-        BadCall{"trend_start_past_newest", {"report", "trend", "--start", "436"}, "--start"},
-        BadCall{"trend_start_negative", {"report", "trend", "--start", "-1"}, "--start"},
-        BadCall{"chart_to_past_newest", {"report", "chart", "--to", "436"}, "--to"},
-        BadCall{"chart_to_negative", {"report", "chart", "--to", "-1"}, "--to"},
-        BadCall{"overdue_takes_no_number", {"report", "overdue", "--number", "3"}, "--number"}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kelvara

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include "run_kelvara.h"
+#include "support/temp_folder.h"
 
 namespace kelvara {
 namespace {
@@ -37,17 +39,20 @@ struct BadValue {
 class BadValues : public testing::TestWithParam<BadValue> {
   protected:
     static void SetUpTestSuite() {
-        std::string pattern = (fs::temp_directory_path() / "kelvara-bad-XXXXXX").string();
-        s_folder = mkdtemp(pattern.data());
+        s_temp = std::make_unique<test_support::TempFolder>();
+        s_folder = s_temp->Path();
         const RunResult made = RunKelvara(
             {"--history", (s_folder / "history.sqlite3").string(), "add", "1", "2", "3", "4", "5"});
         ASSERT_EQ(made.exitCode, 0) << made.err;
         std::ofstream(s_folder / "old.png") << "the old picture";
     }
-    static void TearDownTestSuite() { fs::remove_all(s_folder); }
+    static void TearDownTestSuite() { s_temp.reset(); }
 
+    // One history for the whole table: every row must leave it as it was.
+    static std::unique_ptr<test_support::TempFolder> s_temp;
     static fs::path s_folder;
 };
+std::unique_ptr<test_support::TempFolder> BadValues::s_temp;
 fs::path BadValues::s_folder;
 
 TEST_P(BadValues, AreRefusedByNameAndChangeNothing) {
@@ -151,8 +156,7 @@ TEST(DecimalValues, LeadingZeroIsADecimalDigit) {
     ASSERT_EQ(report.exitCode, 0) << report.err;
     EXPECT_NE(report.out.find("\n10,1994-12-23,"), std::string::npos) << report.out;
 
-    std::string pattern = (fs::temp_directory_path() / "kelvara-dec-XXXXXX").string();
-    const fs::path folder = mkdtemp(pattern.data());
+    const test_support::TempFolder folder;
     const std::string history = (folder / "history.sqlite3").string();
     const auto added = RunKelvara(
         {"--history", history, "add", "010", "020", "30", "31", "32", "--format", "json"});
@@ -163,7 +167,6 @@ TEST(DecimalValues, LeadingZeroIsADecimalDigit) {
     EXPECT_NE(checked.out.find("\"numbers\":[10,20,30,31,32],\"matches\":{\"5\":1"),
               std::string::npos)
         << checked.out;
-    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "run_kelvara.h"
+#include "support/temp_folder.h"
 
 namespace kelvara {
 namespace {
@@ -50,13 +51,6 @@ test_support::ChildSetup StdoutTo(const std::string& path) {
 
 class Hardening : public testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kelvara-hard-XXXXXX").string();
-        m_folder = mkdtemp(pattern.data());
-        m_history = m_folder / "history.sqlite3";
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
-
     RunResult Run(std::vector<std::string> arguments, const test_support::ChildSetup& setup = {}) {
         arguments.insert(arguments.begin(), {"--history", m_history.string()});
         return RunKelvara(arguments, {}, setup);
@@ -73,8 +67,9 @@ class Hardening : public testing::Test {
         for (const auto& name : found) EXPECT_TRUE(names.count(name)) << name << " was left";
     }
 
-    fs::path m_folder;
-    fs::path m_history;
+    test_support::TempFolder m_temp;
+    fs::path m_folder = m_temp.Path();
+    fs::path m_history = m_folder / "history.sqlite3";
 };
 
 struct OutputCase {

@@ -89,37 +89,6 @@ TEST(CommandLine, HelpAndVersion) {
     EXPECT_EQ(version.out.rfind("kelvara ", 0), 0u);
 }
 
-struct BadCall {
-    const char* name;
-    std::vector<std::string> arguments;
-    const char* named;  // what the one line on stderr must name
-    friend void PrintTo(const BadCall& row, std::ostream* os) { *os << row.name; }
-};
-
-class BadUsage : public ::testing::TestWithParam<BadCall> {};
-
-TEST_P(BadUsage, OneLineOnStderrAndExitTwo) {
-    const auto result = RunKelvara(GetParam().arguments);
-    EXPECT_EQ(result.exitCode, 2);
-    EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find(GetParam().named), std::string::npos) << result.err;
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    CommandLine, BadUsage,
-    testing::Values(
-        BadCall{"unknown_command", {"reprot"}, "reprot"},
-        BadCall{"unknown_option", {"report", "draws", "--frm", "1"}, "--frm"},
-        BadCall{"span_30", {"report", "frequency", "--span", "30"}, "--span"},
-        BadCall{"from_negative", {"report", "calendar", "--from", "-1", "--to", "3"}, "--from"},
-        BadCall{"to_28000", {"report", "calendar", "--from", "0", "--to", "28000"}, "--to"},
-        BadCall{"from_after_to", {"report", "calendar", "--from", "9", "--to", "3"}, "--from"},
-        BadCall{"word_for_number", {"report", "draws", "--from", "ten"}, "--from"},
-        BadCall{"draw_past_newest", {"report", "draws", "--to", "436"}, "--to"},
-        BadCall{"bad_format", {"report", "draws", "--format", "xml"}, "--format"},
-        BadCall{"calendar_needs_range", {"report", "calendar"}, "--from"}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kelvara

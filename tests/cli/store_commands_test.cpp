@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "run_kelvara.h"
+#include "support/temp_folder.h"
 
 namespace kelvara {
 namespace {
@@ -28,13 +29,6 @@ void WriteBytes(const fs::path& file, const std::string& bytes) {
 // Each test works on a history file of its own in a fresh folder.
 class StoreCommands : public testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kelvara-cli-XXXXXX").string();
-        m_folder = mkdtemp(pattern.data());
-        m_history = m_folder / "history.sqlite3";
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
-
     RunResult Run(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), {"--history", m_history.string()});
         return RunKelvara(arguments);
@@ -47,8 +41,9 @@ class StoreCommands : public testing::Test {
     }
     Json Draws() { return RunJson({"report", "draws"}); }
 
-    fs::path m_folder;
-    fs::path m_history;
+    test_support::TempFolder m_temp;
+    fs::path m_folder = m_temp.Path();
+    fs::path m_history = m_folder / "history.sqlite3";
 };
 
 TEST_F(StoreCommands, AddedDrawIsInTheReportOfANewProcess) {
@@ -75,6 +70,38 @@ TEST_F(StoreCommands, SetChangesOneOfTheLastTwoHundredOnly) {
         << older.err;
     EXPECT_EQ(Run({"set", "436", "1", "2", "3", "4", "5"}).exitCode, 2);
 }
+
+// The last 200 draws of the built-in history are 236 (the oldest) to 435 (the newest).
+struct SetEdge {
+    const char* name;
+    const char* index;
+    int exitCode;
+    friend void PrintTo(const SetEdge& row, std::ostream* os) { *os << row.name; }
+};
+
+class SetEdges : public StoreCommands, public testing::WithParamInterface<SetEdge> {};
+
+TEST_P(SetEdges, AcceptTheLastTwoHundredAndRefuseOnePastEachEnd) {
+    const SetEdge& c = GetParam();
+    const Json before = Draws();
+    const RunResult set = Run({"set", c.index, "7", "14", "21", "28", "35"});
+    EXPECT_EQ(set.exitCode, c.exitCode) << set.err;
+    const Json after = Draws();
+    if (c.exitCode == 0) {
+        EXPECT_EQ(after["draws"][std::stoi(c.index)]["numbers"], Json::parse("[7,14,21,28,35]"));
+        EXPECT_EQ(after["draw_count"], 436);
+    } else {
+        EXPECT_NE(set.err.find(c.index), std::string::npos) << set.err;
+        EXPECT_EQ(after, before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SetEdges,
+                         testing::Values(SetEdge{"one_before_the_oldest", "235", 2},
+                                         SetEdge{"the_oldest", "236", 0},
+                                         SetEdge{"the_newest", "435", 0},
+                                         SetEdge{"one_past_the_newest", "436", 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct BadNumbers {
     const char* name;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "run_kelvara.h"
+#include "support/temp_folder.h"
 
 namespace kelvara::test_support {
 namespace {
@@ -30,20 +31,19 @@ TEST(WindowLibrary, CommandsThatDrawNothingLoadNoQt) {
 }
 
 TEST(WindowLibrary, RenderLoadsIt) {
-    const fs::path dir = fs::temp_directory_path() / ("kelvara-lib-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const test_support::TempFolder folder;
+    const fs::path& dir = folder.Path();
     const RunResult run = RunKelvara({"--history", (dir / "none.sqlite3").string(), "render",
                                       "main", "--output", (dir / "main.png").string()},
                                      {"LD_DEBUG=libs"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("libkelvara_gui.so"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir / "main.png"));
-    fs::remove_all(dir);
 }
 
 TEST(WindowLibrary, AProgramWithoutItSaysSoAndWritesNothing) {
-    const fs::path dir = fs::temp_directory_path() / ("kelvara-alone-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const test_support::TempFolder folder;
+    const fs::path& dir = folder.Path();
     // The program copied alone into a folder of its own: no library beside it.
     fs::copy_file(KELVARA_EXE, dir / "kelvara", fs::copy_options::overwrite_existing);
     const fs::path png = dir / "main.png";
@@ -57,7 +57,6 @@ TEST(WindowLibrary, AProgramWithoutItSaysSoAndWritesNothing) {
               std::string::npos)
         << ReadBytes((dir / "err.txt").string());
     EXPECT_FALSE(fs::exists(png));
-    fs::remove_all(dir);
 }
 
 }  // namespace

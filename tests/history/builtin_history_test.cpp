@@ -185,6 +185,46 @@ TEST(DrawHistory, AppendAdvancesTheRingAndWraps) {
     EXPECT_EQ(history, DrawHistory::FromArchive(history.DrawArchive()));
 }
 
+// Appending draw N (N draws before) puts it in ring slot (N mod 200) + 1; only an append
+// from slot 200 wraps to slot 1 and counts one more wrap.
+struct AppendCase {
+    const char* name;
+    int drawsBefore;
+    int latestSlotAfter;
+    int wrapCountAfter;
+    friend void PrintTo(const AppendCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class AppendToTheRing : public testing::TestWithParam<AppendCase> {};
+
+TEST_P(AppendToTheRing, AdvancesOneSlotAndWrapsOnlyAfterSlot200) {
+    const AppendCase& c = GetParam();
+    DrawHistory history = DrawHistory::FromArchive(SyntheticArchive(c.drawsBefore));
+    const DrawRecord oldestBefore = history.Draw(c.drawsBefore - 200);
+    const DrawRecord next = Rec(6, 13, 20, 27, 34);
+    history.AppendDraw(next);
+    EXPECT_EQ(history.LatestSlot(), c.latestSlotAfter);
+    EXPECT_EQ(history.WrapCount(), c.wrapCountAfter);
+    EXPECT_EQ(history.DrawCount(), c.drawsBefore + 1);
+    EXPECT_EQ(history.RecentRing(c.latestSlotAfter), next);
+    for (DrawIndex d = c.drawsBefore + 1 - 200; d <= c.drawsBefore; ++d) {
+        EXPECT_EQ(history.RecentRing(d % 200 + 1), history.Draw(d)) << "draw " << d;
+    }
+    const RecentDraws recent = BuildRecentDraws(history);
+    EXPECT_EQ(recent[200], next);
+    EXPECT_EQ(recent[1], history.Draw(c.drawsBefore + 1 - 200));
+    EXPECT_NE(recent[1], oldestBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DrawHistory, AppendToTheRing,
+    testing::Values(AppendCase{"from_slot_198", 398, 199, 1},
+                    AppendCase{"from_slot_199", 399, 200, 1},
+                    AppendCase{"from_slot_200", 400, 1, 2},
+                    AppendCase{"from_slot_1", 401, 2, 2},
+                    AppendCase{"from_slot_199_two_rings_later", 599, 200, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(DrawHistory, ReplaceChangesArchiveAndRingSlot) {
     DrawHistory history = BuiltInHistory();
     const DrawRecord changed = Rec(1, 2, 3, 4, 5);

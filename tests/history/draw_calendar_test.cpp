@@ -81,6 +81,35 @@ TEST(DrawDateText, Examples) {
     EXPECT_EQ(DrawDateText(DrawDate{3, 4, 9, 1996}).size(), 28u);
 }
 
+// The day always takes two characters: one extra blank before days 1..9 only.
+struct DayWidthRow {
+    const char* name;
+    DrawDate date;
+    const char* text;
+    friend void PrintTo(const DayWidthRow& row, std::ostream* os) { *os << row.name; }
+};
+
+class DayWidth : public testing::TestWithParam<DayWidthRow> {};
+
+TEST_P(DayWidth, OneDigitDaysGetABlankAndTwoDigitDaysNone) {
+    const DayWidthRow& row = GetParam();
+    EXPECT_EQ(DrawDateText(row.date), row.text);
+}
+
+// Draw 15: the Tuesday of week 7 of the first period (November 18, 1994 + 7 x 7 + 4 days).
+TEST(DrawDateText, TheFirstDrawOnADayTen) {
+    EXPECT_EQ(DrawDateText(DrawCalendar(15)), "Tuesday January 10, 1995");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DrawDateText, DayWidth,
+    testing::Values(DayWidthRow{"day_1", DrawDate{0, 1, 1, 1995}, "Sunday January  1, 1995"},
+                    DayWidthRow{"day_9", DrawDate{1, 9, 1, 1995}, "Monday January  9, 1995"},
+                    DayWidthRow{"day_10", DrawDate{2, 10, 1, 1995}, "Tuesday January 10, 1995"},
+                    DayWidthRow{"day_11", DrawDate{3, 11, 1, 1995}, "Wednesday January 11, 1995"},
+                    DayWidthRow{"day_31", DrawDate{2, 31, 1, 1995}, "Tuesday January 31, 1995"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(DrawSpanText, Examples) {
     EXPECT_EQ(DrawSpanText(0), "Friday November 18, 1994      (1 Draw)");
     EXPECT_EQ(DrawSpanText(100), "Thursday November  2, 1995    (101 Draws)");

@@ -288,10 +288,11 @@ class SingleInstanceTest : public ::testing::Test {
     void TearDown() override { qputenv("XDG_RUNTIME_DIR", m_previous); }
 
     // A child process holding the lock, once it says so.
-    std::unique_ptr<QProcess> StartHolder() {
-        auto child = StartChild("hold-lock", {kName}, {"XDG_RUNTIME_DIR=" + m_runtime.path()});
-        EXPECT_TRUE(child->waitForReadyRead(10000));
-        EXPECT_EQ(child->readLine().trimmed(), QByteArray("held"));
+    std::unique_ptr<kelvara::test_support::ChildProcess> StartHolder() {
+        auto child =
+            StartChild("hold-lock", {kName}, {"XDG_RUNTIME_DIR=" + m_runtime.path().toStdString()});
+        EXPECT_TRUE(child->Started());
+        EXPECT_EQ(child->ReadLine(), "held");
         return child;
     }
 
@@ -312,24 +313,23 @@ TEST_F(SingleInstanceTest, TheLockIsHeldInTheRuntimeDirectoryUntilReleased) {
 TEST_F(SingleInstanceTest, AnotherProcessHoldingItKeepsUsOut) {
     const auto child = StartHolder();
     EXPECT_EQ(SingleInstanceLock::Acquire(kName), nullptr);
-    child->kill();
-    child->waitForFinished(5000);
+    child->Kill(SIGKILL);
+    child->Wait();
 }
 
 TEST_F(SingleInstanceTest, AStaleLockOfAKilledProcessIsTakenOver) {
     const auto child = StartHolder();
-    ::kill(static_cast<pid_t>(child->processId()), SIGKILL);
-    ASSERT_TRUE(child->waitForFinished(5000));
+    child->Kill(SIGKILL);
+    ASSERT_EQ(child->Wait(), 128 + SIGKILL);
     EXPECT_TRUE(QFile::exists(m_runtime.filePath("kelvara-test.lock")));
     EXPECT_NE(SingleInstanceLock::Acquire(kName), nullptr);
 }
 
 TEST(ScaledScreen, AWindowShowsTwiceTheSizeWithSharpPixels) {
-    const auto child =
-        StartChild("scaled-window", {}, {"QT_SCALE_FACTOR=2", "QT_QPA_PLATFORM=offscreen"});
-    ASSERT_TRUE(child->waitForFinished(20000));
-    EXPECT_EQ(child->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child->exitCode(), 0) << child->readAllStandardOutput().toStdString();
+    const kelvara::test_support::RunResult child = kelvara::test_support::RunProcess(
+        kelvara::test_support::ThisProgram(), test_support::ChildArguments("scaled-window"),
+        {"QT_SCALE_FACTOR=2", "QT_QPA_PLATFORM=offscreen"});
+    EXPECT_EQ(child.exitCode, 0) << child.out << child.err;
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPixmap>
-#include <QProcessEnvironment>
 #include <QThread>
 #include <QWidget>
 #include <cstdio>
@@ -74,19 +73,18 @@ int RunChild(int argc, char** argv) {
     return 2;
 }
 
-std::unique_ptr<QProcess> StartChild(const QString& role, const QStringList& arguments,
-                                     const QStringList& environment) {
-    auto process = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& entry : environment) {
-        const qsizetype equals = entry.indexOf('=');
-        env.insert(entry.left(equals), entry.mid(equals + 1));
-    }
-    process->setProcessEnvironment(env);
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->start(QCoreApplication::applicationFilePath(),
-                   QStringList{QStringLiteral("--child=") + role} + arguments);
-    return process;
+std::vector<std::string> ChildArguments(const std::string& role,
+                                        const std::vector<std::string>& arguments) {
+    std::vector<std::string> all = {"--child=" + role};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return all;
+}
+
+std::unique_ptr<kelvara::test_support::ChildProcess> StartChild(
+    const std::string& role, const std::vector<std::string>& arguments,
+    const std::vector<std::string>& environment) {
+    return std::make_unique<kelvara::test_support::ChildProcess>(
+        kelvara::test_support::ThisProgram(), ChildArguments(role, arguments), environment);
 }
 
 }  // namespace kelvara::platform::test_support

@@ -14,6 +14,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyle>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -306,6 +307,56 @@ TEST_F(WindowTest, MenuItemsDeliverTheirIdsAndGrayByCommandId) {
     EXPECT_EQ(window->MenuAction(301)->text(), QString("  100 Draws"));
 }
 
+// The popup of the menu bar whose title is `title`.
+QMenu* Popup(Window& window, const QString& title) {
+    for (QAction* action : window.MenuBar()->actions()) {
+        if (action->text() == title) return action->menu();
+    }
+    return nullptr;
+}
+
+// The distinct colours inside one rectangle of an image.
+int ColoursIn(const QImage& image, const QRect& rect) {
+    std::vector<QRgb> seen;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (std::find(seen.begin(), seen.end(), pixel) == seen.end()) seen.push_back(pixel);
+        }
+    }
+    return static_cast<int>(seen.size());
+}
+
+// A grayed item stays in its popup, in its place and with its text, only drawn differently;
+// a hidden one would be disabled as well and pass a check of the enabled state alone.
+TEST_F(WindowTest, AGrayedItemStaysInItsPlaceAndLooksGrayed) {
+    RecordingHandler handler;
+    auto window = MakeWindow(handler, nullptr, WindowKind::Main);
+    window->SetMenu(TestMenu());
+    ASSERT_TRUE(window->Show());
+    QMenu* go = Popup(*window, "Go");
+    ASSERT_NE(go, nullptr);
+    QAction* item = window->MenuAction(301);
+    ASSERT_NE(item, nullptr);
+    go->adjustSize();
+    const QRect place = go->actionGeometry(item);
+    ASSERT_FALSE(place.isEmpty());
+    const QImage enabled = go->grab().toImage();
+
+    window->SetMenuItemState(301, MenuItemState::Grayed);
+    EXPECT_TRUE(item->isVisible());
+    EXPECT_FALSE(item->isEnabled());
+    go->adjustSize();
+    EXPECT_EQ(go->actionGeometry(item), place);
+    const QImage grayed = go->grab().toImage();
+    ASSERT_EQ(grayed.size(), enabled.size());
+    EXPECT_GT(ColoursIn(grayed, place), 1) << "the grayed item still shows its text";
+    EXPECT_NE(grayed.copy(place), enabled.copy(place)) << "a grayed item looks grayed";
+
+    window->SetMenuItemState(301, MenuItemState::Enabled);
+    EXPECT_EQ(go->grab().toImage().copy(place), enabled.copy(place));
+}
+
 TEST_F(WindowTest, SubPopupsHoldTheirItems) {
     RecordingHandler handler;
     auto window = MakeWindow(handler);
@@ -442,6 +493,24 @@ TEST_F(RoutingTest, AFollowUpViewTakesItAndOnClosingHandsBackToItsOwner) {
     m_view.reset();
     m_main->SendCommand(12);
     EXPECT_EQ(m_mainHandler.commands, std::vector<int>{12});
+}
+
+// A window of ours that is hidden without closing (as a window manager may do) stays the
+// active one; the command goes up its owner chain to the nearest window that is shown.
+TEST_F(RoutingTest, AHiddenActiveWindowHandsTheCommandUpItsOwnerChain) {
+    auto sub = MakeWindow(m_subHandler, m_view.get());
+    ASSERT_TRUE(sub->Show());
+    sub->Widget()->hide();
+    ASSERT_EQ(TestApplication().ActiveWindow(), sub.get());
+    m_main->SendCommand(11118);
+    EXPECT_TRUE(m_subHandler.commands.empty());
+    EXPECT_EQ(m_viewHandler.commands, std::vector<int>{11118});
+
+    m_view->Widget()->hide();
+    m_main->SendCommand(11115);
+    EXPECT_TRUE(m_subHandler.commands.empty());
+    EXPECT_EQ(m_viewHandler.commands, std::vector<int>{11118});
+    EXPECT_EQ(m_mainHandler.commands, std::vector<int>{11115});
 }
 
 TEST_F(RoutingTest, DeliverCommandGoesToTheWindowItself) {

@@ -45,11 +45,11 @@ TEST_P(DateSelectionTest, MovesTheSelectionWithinItsBounds) {
         EXPECT_EQ(m_received.back().id, CmCalendarRedraw) << gesture;
         EXPECT_EQ(m_received.back().window, c.kind) << gesture;
     }
-    EXPECT_EQ(State().calendarCursor, c.cursor);
+    EXPECT_EQ(Model().CalendarCursor(), c.cursor);
     if (c.kind == ViewState::EntryDateSelection) {
-        EXPECT_EQ(State().entrySlot, c.slot);
-        EXPECT_EQ(State().entryBaseCount, 436);
-        EXPECT_EQ(State().calendarCursor, State().entryBaseCount - 201 + State().entrySlot);
+        EXPECT_EQ(Model().EntrySlot(), c.slot);
+        EXPECT_EQ(Model().EntryBaseCount(), 436);
+        EXPECT_EQ(Model().CalendarCursor(), Model().EntryBaseCount() - 201 + Model().EntrySlot());
     }
 }
 
@@ -95,7 +95,7 @@ TEST_F(ShellTest, TheSelectionIsNotRememberedFromOneOpeningToTheNext) {
     Click(WindowOf(ViewState::ChartDateSelection), 1025);
     Click(WindowOf(ViewState::ChartDateSelection), 1013);
     Click(Main(), 1004);
-    EXPECT_EQ(State().calendarCursor, 435);
+    EXPECT_EQ(Model().CalendarCursor(), 435);
 }
 
 TEST_F(ShellTest, TheFollowUpViewLeavesTheSelectionAsItFoundIt) {
@@ -103,11 +103,11 @@ TEST_F(ShellTest, TheFollowUpViewLeavesTheSelectionAsItFoundIt) {
     Click(WindowOf(ViewState::TrendDateSelection), 1024);
     Click(WindowOf(ViewState::TrendDateSelection), 1020);
     AnalyzerWindow& graph = WindowOf(ViewState::TrendGraph);
-    EXPECT_EQ(State().calendarCursor, 8);
+    EXPECT_EQ(Model().CalendarCursor(), 8);
     Click(graph, 1016);
     Click(graph, 1017);
-    EXPECT_EQ(State().calendarCursor, 8);
-    EXPECT_EQ(State().viewState, ViewState::TrendDateSelection);
+    EXPECT_EQ(Model().CalendarCursor(), 8);
+    EXPECT_EQ(Model().CurrentView(), ViewState::TrendDateSelection);
 }
 
 }  // namespace

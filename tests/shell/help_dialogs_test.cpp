@@ -28,13 +28,13 @@ class HelpDialogTest : public ShellTest, public ::testing::WithParamInterface<He
 TEST_P(HelpDialogTest, OpensItsDialogOwnedByTheWindowAndLeavesTheStateAlone) {
     const HelpCase& c = GetParam();
     AnalyzerWindow& window = c.window == ViewState::MainOnly ? Main() : OpenByButtons(c.window);
-    const ViewState before = State().viewState;
+    const ViewState before = Model().CurrentView();
     Choose(window, c.command);
     ASSERT_EQ(m_dialogs.size(), 1U);
     EXPECT_EQ(m_dialogs[0].name, c.dialog);
     EXPECT_EQ(m_dialogs[0].caption, c.caption);
     EXPECT_EQ(m_dialogs[0].owner, &window.Window());
-    EXPECT_EQ(State().viewState, before);
+    EXPECT_EQ(Model().CurrentView(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(

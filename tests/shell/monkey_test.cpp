@@ -139,8 +139,8 @@ class MonkeyTest : public ShellTest {
     // A person enters the next draw: from the main window to the entry view on the next
     // new draw, five numbers of the grid clicked, saved. Only when nothing is open.
     void EnterNewDraw(std::ostream& log) {
-        if (State().viewState != ViewState::MainOnly) return;
-        const int before = State().history.DrawCount();
+        if (Model().CurrentView() != ViewState::MainOnly) return;
+        const int before = Model().History().DrawCount();
         if (before >= DrawHistory::kMaxDraws) return;
         log << "enter a new draw";
         Click(Main(), kEnterDataButton);
@@ -166,7 +166,7 @@ class MonkeyTest : public ShellTest {
     // What must hold after every event; an empty text when it all does.
     std::string BrokenInvariant() {
         std::ostringstream broken;
-        const AnalyzerState& state = State();
+        const AnalyzerModel& model = Model();
         AnalyzerWindow* top = m_kv->TopView();
         AnalyzerWindow* sub = m_kv->SubView();
         if (m_kv->MainWindow() == nullptr) return "the main window is gone";
@@ -174,8 +174,8 @@ class MonkeyTest : public ShellTest {
         const ViewState expected = sub != nullptr   ? sub->View()
                                    : top != nullptr ? top->View()
                                                     : ViewState::MainOnly;
-        if (state.viewState != expected) {
-            broken << "ViewState " << ToInt(state.viewState) << " but the front window shows "
+        if (model.CurrentView() != expected) {
+            broken << "ViewState " << ToInt(model.CurrentView()) << " but the front window shows "
                    << ToInt(expected) << "; ";
         }
         if (top != nullptr && !IsTopLevelView(top->View())) broken << "top view not top-level; ";
@@ -200,28 +200,28 @@ class MonkeyTest : public ShellTest {
             }
         }
         // Only what the Qt side shows: one window a slot, no strays left behind.
-        if (state.testedNumber < 1 || state.testedNumber > 35)
-            broken << "TestedNumber " << state.testedNumber << "; ";
-        if (state.drawsToTest < 0 || state.drawsToTest > 6)
-            broken << "DrawsToTest " << state.drawsToTest << "; ";
-        const DrawHistory& history = state.history;
+        if (model.TestedNumber() < 1 || model.TestedNumber() > 35)
+            broken << "TestedNumber " << model.TestedNumber() << "; ";
+        if (model.DrawsToTest() < 0 || model.DrawsToTest() > 6)
+            broken << "DrawsToTest " << model.DrawsToTest() << "; ";
+        const DrawHistory& history = model.History();
         if (history.DrawCount() < DrawHistory::kRingSlots ||
             history.DrawCount() > DrawHistory::kMaxDraws) {
             broken << "DrawCount " << history.DrawCount() << "; ";
         }
         const RecentDraws rebuilt = BuildRecentDraws(history);
         for (int s = 1; s <= RecentDraws::kNewestSlot; ++s) {
-            if (!(rebuilt[s] == state.recentDraws[s])) {
+            if (!(rebuilt[s] == model.Recent()[s])) {
                 broken << "RecentDraws slot " << s << " differs from the history; ";
                 break;
             }
         }
-        if (!(state.recentDraws[RecentDraws::kNextSlot] == DrawRecord{}))
+        if (!(model.Recent()[RecentDraws::kNextSlot] == DrawRecord{}))
             broken << "slot 201 not empty; ";
         if (top != nullptr && top->View() == ViewState::EntryDateSelection) {
-            if (state.calendarCursor !=
-                    state.entryBaseCount - RecentDraws::kNextSlot + state.entrySlot ||
-                state.entrySlot < 1 || state.entrySlot > RecentDraws::kNextSlot) {
+            if (model.CalendarCursor() !=
+                    model.EntryBaseCount() - RecentDraws::kNextSlot + model.EntrySlot() ||
+                model.EntrySlot() < 1 || model.EntrySlot() > RecentDraws::kNextSlot) {
                 broken << "entry selection invariant; ";
             }
         }
@@ -239,7 +239,7 @@ class MonkeyTest : public ShellTest {
         SqliteDrawStore reader(m_dir.filePath("history.sqlite3").toStdString());
         HistoryLoad load = reader.Load();
         if (!load.Ok()) return "the database cannot be read: " + load.error + "; ";
-        if (load.history->DrawArchive() != State().history.DrawArchive()) {
+        if (load.history->DrawArchive() != Model().History().DrawArchive()) {
             return "the database differs from the history in memory; ";
         }
         return {};

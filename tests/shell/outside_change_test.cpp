@@ -42,9 +42,8 @@ class OutsideChangeTest : public ShellTest {
 
     void UseStore() {
         Restart(BuiltInHistory(), &m_store);
-        State().reportStoreProblem = [this](const std::string& message) {
-            m_told.push_back(message);
-        };
+        m_kv->SetStoreProblemReporter(
+            [this](const std::string& message) { m_told.push_back(message); });
     }
 
     // The view as a fresh start on the grown history draws it.
@@ -72,8 +71,8 @@ TEST_P(OutsideChangeViewTest, TheOpenViewShowsTheChangedHistoryAtOnce) {
     Painted(window);
     m_store.onDisk = grown;
     ASSERT_TRUE(m_kv->ReloadChangedHistory());
-    EXPECT_EQ(State().history, grown);
-    EXPECT_EQ(State().recentDraws, BuildRecentDraws(grown));
+    EXPECT_EQ(Model().History(), grown);
+    EXPECT_EQ(Model().Recent(), BuildRecentDraws(grown));
     const QImage shown = Painted(window).copy();
     EXPECT_TRUE(m_told.empty());
     EXPECT_EQ(shown, FreshPicture(GetParam().view, grown));
@@ -91,7 +90,7 @@ TEST_F(OutsideChangeTest, AnUnchangedHistoryIsLeftAlone) {
     AnalyzerWindow& window = OpenByButtons(ViewState::FrequencyAnalyzer);
     Painted(window);
     EXPECT_FALSE(m_kv->ReloadChangedHistory());
-    EXPECT_EQ(State().history, BuiltInHistory());
+    EXPECT_EQ(Model().History(), BuiltInHistory());
     EXPECT_TRUE(m_told.empty());
 }
 
@@ -99,7 +98,7 @@ TEST_F(OutsideChangeTest, AnUnreadableFileLeavesTheHistoryInMemory) {
     OpenByButtons(ViewState::FrequencyAnalyzer);
     m_store.onDisk.reset();
     EXPECT_FALSE(m_kv->ReloadChangedHistory());
-    EXPECT_EQ(State().history, BuiltInHistory());
+    EXPECT_EQ(Model().History(), BuiltInHistory());
 }
 
 TEST_F(OutsideChangeTest, TheEntryViewKeepsItsSelectionForTheNextNewDrawAndSaysSo) {
@@ -112,16 +111,16 @@ TEST_F(OutsideChangeTest, TheEntryViewKeepsItsSelectionForTheNextNewDrawAndSaysS
     // Numbers 1, 9 and 35 picked: the first column's first cell, (1,1) and the last cell.
     for (const auto& [x, y] : {std::pair{80, 150}, {120, 190}, {240, 400}})
         LeftClickAt(entry, x, y);
-    const EntrySelection picked = State().entrySelection;
+    const EntrySelection picked = Model().Selection();
 
     m_store.onDisk = BuiltInPlus({DrawRecord{{1, 2, 3, 4, 5}}});
     ASSERT_TRUE(m_kv->ReloadChangedHistory());
-    EXPECT_EQ(State().entrySelection, picked);
-    EXPECT_EQ(State().viewState, ViewState::DrawEntry);
+    EXPECT_EQ(Model().Selection(), picked);
+    EXPECT_EQ(Model().CurrentView(), ViewState::DrawEntry);
     // Still the next new draw, now the one after the other program's: Friday February 28.
-    EXPECT_EQ(State().entryBaseCount, 437);
-    EXPECT_EQ(State().entrySlot, 201);
-    EXPECT_EQ(State().calendarCursor, 437);
+    EXPECT_EQ(Model().EntryBaseCount(), 437);
+    EXPECT_EQ(Model().EntrySlot(), 201);
+    EXPECT_EQ(Model().CalendarCursor(), 437);
     ASSERT_EQ(m_told.size(), 1u);
     EXPECT_NE(m_told[0].find("437 draws"), std::string::npos) << m_told[0];
     EXPECT_NE(m_told[0].find("Friday February 28, 1997"), std::string::npos) << m_told[0];
@@ -133,9 +132,9 @@ TEST_F(OutsideChangeTest, TheEntryDateViewStaysOnItsDraw) {
     Click(dates, kOneDrawBackButton);  // draw 434, slot 199
     m_store.onDisk = BuiltInPlus({DrawRecord{{1, 2, 3, 4, 5}}, DrawRecord{{1, 6, 7, 8, 9}}});
     ASSERT_TRUE(m_kv->ReloadChangedHistory());
-    EXPECT_EQ(State().calendarCursor, 434);
-    EXPECT_EQ(State().entrySlot, 197);
-    EXPECT_EQ(State().calendarCursor, State().entryBaseCount - 201 + State().entrySlot);
+    EXPECT_EQ(Model().CalendarCursor(), 434);
+    EXPECT_EQ(Model().EntrySlot(), 197);
+    EXPECT_EQ(Model().CalendarCursor(), Model().EntryBaseCount() - 201 + Model().EntrySlot());
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ class ShellTest : public ::testing::Test {
     // Starts the program again on this history (and store), as a fresh start would.
     void Restart(DrawHistory history, DrawStore* store = nullptr);
 
-    AnalyzerState& State() { return m_kv->State(); }
+    AnalyzerModel& Model() { return m_kv->Model(); }
     AnalyzerWindow& Main() { return *m_kv->MainWindow(); }
     // The open window of the view; fails the test when it is not open.
     AnalyzerWindow& WindowOf(ViewState view);

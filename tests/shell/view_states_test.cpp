@@ -30,14 +30,14 @@ class TopViewTest : public ShellTest, public ::testing::WithParamInterface<TopVi
 TEST_P(TopViewTest, OpensGraysTheMainItemsAndItsExitRestoresThem) {
     const TopViewCase& c = GetParam();
     Click(Main(), c.mainButton);
-    EXPECT_EQ(State().viewState, c.view);
+    EXPECT_EQ(Model().CurrentView(), c.view);
     AnalyzerWindow& view = WindowOf(c.view);
     EXPECT_EQ(view.Owner(), &Main());
     EXPECT_TRUE(view.Window().IsShown());
     for (int item : kMainDialogItems) EXPECT_TRUE(IsGrayed(Main(), item)) << item;
 
     Click(view, kExitViewButton);
-    EXPECT_EQ(State().viewState, ViewState::MainOnly);
+    EXPECT_EQ(Model().CurrentView(), ViewState::MainOnly);
     EXPECT_EQ(m_kv->TopView(), nullptr);
     for (int item : kMainDialogItems) EXPECT_FALSE(IsGrayed(Main(), item)) << item;
 }
@@ -48,7 +48,7 @@ TEST_P(TopViewTest, MainButtonsDoNothingWhileItIsOpen) {
     AnalyzerWindow* view = &WindowOf(c.view);
     for (int button : kMainButtons) {
         Click(Main(), button);
-        EXPECT_EQ(State().viewState, c.view) << button;
+        EXPECT_EQ(Model().CurrentView(), c.view) << button;
         EXPECT_EQ(m_kv->TopView(), view) << button;
         ASSERT_NE(m_kv->MainWindow(), nullptr) << "Exit Program ended the program";
     }
@@ -59,7 +59,7 @@ TEST_P(TopViewTest, WindowManagerCloseActsAsExit) {
     Click(Main(), c.mainButton);
     WindowOf(c.view).Window().Widget()->close();
     QCoreApplication::processEvents();
-    EXPECT_EQ(State().viewState, ViewState::MainOnly);
+    EXPECT_EQ(Model().CurrentView(), ViewState::MainOnly);
     EXPECT_EQ(m_kv->TopView(), nullptr);
     for (int item : kMainDialogItems) EXPECT_FALSE(IsGrayed(Main(), item)) << item;
 }
@@ -92,12 +92,12 @@ TEST_P(FollowUpTest, OpensAboveTheDateViewAndItsExitReturnsToIt) {
     const FollowUpCase& c = GetParam();
     AnalyzerWindow& followUp = OpenByButtons(c.followUp);
     AnalyzerWindow& dateView = WindowOf(c.dateView);
-    EXPECT_EQ(State().viewState, c.followUp);
+    EXPECT_EQ(Model().CurrentView(), c.followUp);
     EXPECT_EQ(followUp.Owner(), &dateView);
     for (int item : c.grayedItems) EXPECT_TRUE(IsGrayed(dateView, item)) << item;
 
     Click(followUp, kExitSubViewButton);
-    EXPECT_EQ(State().viewState, c.dateView);
+    EXPECT_EQ(Model().CurrentView(), c.dateView);
     EXPECT_EQ(m_kv->SubView(), nullptr);
     EXPECT_EQ(m_kv->TopView(), &dateView);
     for (int item : c.grayedItems) EXPECT_FALSE(IsGrayed(dateView, item)) << item;
@@ -109,16 +109,16 @@ TEST_P(FollowUpTest, TheDateViewIgnoresItsButtonsWhileTheFollowUpIsOpen) {
     const FollowUpCase& c = GetParam();
     AnalyzerWindow* followUp = &OpenByButtons(c.followUp);
     AnalyzerWindow& dateView = WindowOf(c.dateView);
-    const DrawIndex cursor = State().calendarCursor;
-    const int slot = State().entrySlot;
+    const DrawIndex cursor = Model().CalendarCursor();
+    const int slot = Model().EntrySlot();
     for (int button : {1013, 1020, 1021, 1022, 1023, 1024, 1025, 1026}) {
         if (dateView.Window().Button(button) == nullptr) continue;
         Click(dateView, button);
-        EXPECT_EQ(State().viewState, c.followUp) << button;
+        EXPECT_EQ(Model().CurrentView(), c.followUp) << button;
         EXPECT_EQ(m_kv->SubView(), followUp) << button;
         EXPECT_EQ(m_kv->TopView(), &dateView) << button;
-        EXPECT_EQ(State().calendarCursor, cursor) << button;
-        EXPECT_EQ(State().entrySlot, slot) << button;
+        EXPECT_EQ(Model().CalendarCursor(), cursor) << button;
+        EXPECT_EQ(Model().EntrySlot(), slot) << button;
     }
 }
 
@@ -126,7 +126,7 @@ TEST_P(FollowUpTest, WindowManagerCloseActsAsExit) {
     const FollowUpCase& c = GetParam();
     OpenByButtons(c.followUp).Window().Widget()->close();
     QCoreApplication::processEvents();
-    EXPECT_EQ(State().viewState, c.dateView);
+    EXPECT_EQ(Model().CurrentView(), c.dateView);
     EXPECT_EQ(m_kv->SubView(), nullptr);
     for (int item : c.grayedItems) EXPECT_FALSE(IsGrayed(WindowOf(c.dateView), item)) << item;
 }
@@ -145,13 +145,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShellTest, StartsInStateZeroWithTestedNumberOneAndNoSpan) {
-    EXPECT_EQ(State().viewState, ViewState::MainOnly);
-    EXPECT_EQ(State().testedNumber, 1);
-    EXPECT_EQ(State().drawsToTest, 0);
-    EXPECT_EQ(State().recentDraws[RecentDraws::kNextSlot], DrawRecord{});
-    EXPECT_EQ(State().recentDraws[RecentDraws::kNewestSlot],
-              State().history.Draw(State().history.DrawCount() - 1));
-    EXPECT_TRUE(IsValidDraw(DrawRecord{State().randomSet}));
+    EXPECT_EQ(Model().CurrentView(), ViewState::MainOnly);
+    EXPECT_EQ(Model().TestedNumber(), 1);
+    EXPECT_EQ(Model().DrawsToTest(), 0);
+    EXPECT_EQ(Model().Recent()[RecentDraws::kNextSlot], DrawRecord{});
+    EXPECT_EQ(Model().Recent()[RecentDraws::kNewestSlot],
+              Model().History().Draw(Model().History().DrawCount() - 1));
+    EXPECT_TRUE(IsValidDraw(DrawRecord{Model().Random()}));
 }
 
 TEST_F(ShellTest, ExitProgramEndsTheProgramInStateZero) {
@@ -179,45 +179,45 @@ TEST_F(ShellTest, TestedNumberIsKeptFromViewToView) {
     Click(Main(), 1001);
     Click(WindowOf(ViewState::RegressionChart), 1016);
     Click(WindowOf(ViewState::RegressionChart), 1016);
-    EXPECT_EQ(State().testedNumber, 3);
+    EXPECT_EQ(Model().TestedNumber(), 3);
     Click(WindowOf(ViewState::RegressionChart), kExitViewButton);
 
     Click(Main(), 1008);
-    EXPECT_EQ(State().testedNumber, 3);
+    EXPECT_EQ(Model().TestedNumber(), 3);
     Choose(WindowOf(ViewState::SkipTable), 635);
-    EXPECT_EQ(State().testedNumber, 35);
+    EXPECT_EQ(Model().TestedNumber(), 35);
     Click(WindowOf(ViewState::SkipTable), 1016);
-    EXPECT_EQ(State().testedNumber, 1) << "Number UP wraps 35 to 1";
+    EXPECT_EQ(Model().TestedNumber(), 1) << "Number UP wraps 35 to 1";
     Click(WindowOf(ViewState::SkipTable), 1015);
-    EXPECT_EQ(State().testedNumber, 35) << "Number DN wraps 1 to 35";
+    EXPECT_EQ(Model().TestedNumber(), 35) << "Number DN wraps 1 to 35";
     Click(WindowOf(ViewState::SkipTable), kExitViewButton);
 
     AnalyzerWindow& trend = OpenByButtons(ViewState::TrendGraph);
-    EXPECT_EQ(State().testedNumber, 35);
+    EXPECT_EQ(Model().TestedNumber(), 35);
     Choose(trend, 608);
-    EXPECT_EQ(State().testedNumber, 8);
+    EXPECT_EQ(Model().TestedNumber(), 8);
 }
 
 TEST_F(ShellTest, DrawsToTestIsZeroUntilAViewSetsIt) {
     Click(Main(), 1009);
-    EXPECT_EQ(State().drawsToTest, 0) << "the random generator leaves it alone";
+    EXPECT_EQ(Model().DrawsToTest(), 0) << "the random generator leaves it alone";
     Click(WindowOf(ViewState::RandomGenerator), kExitViewButton);
     OpenByButtons(ViewState::FrequencyChart);
-    EXPECT_EQ(State().drawsToTest, 0) << "the date views and the chart leave it alone";
+    EXPECT_EQ(Model().DrawsToTest(), 0) << "the date views and the chart leave it alone";
     Click(WindowOf(ViewState::FrequencyChart), kExitSubViewButton);
     Click(WindowOf(ViewState::ChartDateSelection), kExitViewButton);
 
     Click(Main(), 1000);
-    EXPECT_EQ(State().drawsToTest, 1);
+    EXPECT_EQ(Model().DrawsToTest(), 1);
     Click(WindowOf(ViewState::FrequencyAnalyzer), 721);
-    EXPECT_EQ(State().drawsToTest, 5) << "10 Draws";
+    EXPECT_EQ(Model().DrawsToTest(), 5) << "10 Draws";
     Click(WindowOf(ViewState::FrequencyAnalyzer), kExitViewButton);
-    EXPECT_EQ(State().drawsToTest, 5) << "kept after the view closes";
+    EXPECT_EQ(Model().DrawsToTest(), 5) << "kept after the view closes";
 
     Click(Main(), 1008);
-    EXPECT_EQ(State().drawsToTest, 1) << "the skipping table opens on 200 draws";
+    EXPECT_EQ(Model().DrawsToTest(), 1) << "the skipping table opens on 200 draws";
     Choose(WindowOf(ViewState::SkipTable), 106);
-    EXPECT_EQ(State().drawsToTest, 6);
+    EXPECT_EQ(Model().DrawsToTest(), 6);
 }
 
 TEST_F(ShellTest, SkipTableRedrawsItsTableThroughThePrivateCommand) {
@@ -259,11 +259,11 @@ TEST_F(ShellTest, AViewThatCannotBeCreatedLeavesTheMainWindowAsItWas) {
     TestApplication().InjectCreationFailure(7);
     Click(Main(), 1000);
     TestApplication().SetErrorPrompt(nullptr);
-    EXPECT_EQ(State().viewState, ViewState::MainOnly);
+    EXPECT_EQ(Model().CurrentView(), ViewState::MainOnly);
     EXPECT_EQ(m_kv->TopView(), nullptr);
     for (int item : kMainDialogItems) EXPECT_FALSE(IsGrayed(Main(), item)) << item;
     Click(Main(), 1001);
-    EXPECT_EQ(State().viewState, ViewState::RegressionChart) << "the next view still opens";
+    EXPECT_EQ(Model().CurrentView(), ViewState::RegressionChart) << "the next view still opens";
 }
 
 TEST_F(ShellTest, AFollowUpViewThatCannotBeCreatedLeavesTheDateViewAsItWas) {
@@ -273,7 +273,7 @@ TEST_F(ShellTest, AFollowUpViewThatCannotBeCreatedLeavesTheDateViewAsItWas) {
     TestApplication().InjectCreationFailure(7);
     Click(dateView, kOpenFollowUpButton);
     TestApplication().SetErrorPrompt(nullptr);
-    EXPECT_EQ(State().viewState, ViewState::ChartDateSelection);
+    EXPECT_EQ(Model().CurrentView(), ViewState::ChartDateSelection);
     EXPECT_EQ(m_kv->SubView(), nullptr);
     for (int item : kChartItems) EXPECT_FALSE(IsGrayed(dateView, item)) << item;
 }

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,15 @@ class WindowProgramTest : public ::testing::Test {
         }
     }
 
+    // Runs the program on the history of this test alone (the built-in one until a test
+    // stores or imports draws), whoever runs the suite.
+    RunResult Run(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"--history", HistoryFile()});
+        return RunKelvara(arguments);
+    }
+    std::string HistoryFile() const { return m_runtime.filePath("history.sqlite3").toStdString(); }
+    std::string PathOf(const char* name) const { return m_runtime.filePath(name).toStdString(); }
+
     QTemporaryDir m_runtime;
     QProcessEnvironment m_environment;
 };
@@ -92,8 +102,9 @@ TEST_F(WindowProgramTest, TheWindowProgramEndsByItselfWhileTheLockIsHeld) {
 }
 
 TEST_F(WindowProgramTest, WithoutADisplayTheWindowProgramSaysSoInsteadOfAborting) {
-    const RunResult result = RunKelvara({}, {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=",
-                                             "XDG_RUNTIME_DIR=" + m_runtime.path().toStdString()});
+    const RunResult result = RunKelvara(
+        {}, {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "KELVARA_HISTORY=" + HistoryFile(),
+             "XDG_RUNTIME_DIR=" + m_runtime.path().toStdString()});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("no display"), std::string::npos) << result.err;
     EXPECT_EQ(result.out, "");
@@ -101,7 +112,7 @@ TEST_F(WindowProgramTest, WithoutADisplayTheWindowProgramSaysSoInsteadOfAborting
 
 TEST_F(WindowProgramTest, RenderMainWritesTheMainWindowWithItsTitlePicture) {
     const std::string output = m_runtime.filePath("main.png").toStdString();
-    const RunResult result = RunKelvara({"render", "main", "--output", output});
+    const RunResult result = Run({"render", "main", "--output", output});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const QImage image(QString::fromStdString(output));
     ASSERT_EQ(image.size(), QSize(638, 440));
@@ -132,7 +143,7 @@ TEST_P(RenderViewTest, DrawsTheViewWithItsFrame) {
     const std::string output = m_runtime.filePath("view.png").toStdString();
     std::vector<std::string> arguments = c.arguments;
     arguments.insert(arguments.end(), {"--output", output});
-    const RunResult result = RunKelvara(arguments);
+    const RunResult result = Run(arguments);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const QImage image(QString::fromStdString(output));
     ASSERT_EQ(image.size(), QSize(638, 440));
@@ -159,25 +170,125 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{"Random", {"render", "random", "--set", "1,2,3,4,35"}, qRgb(255, 0, 255)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The numbers whose cells in the entry view's grid carry the red mark (column (m-1) div 7, row
+// (m-1) mod 7 of the grid from (74,140), pitch 41 x 39, marked from (41c + 80, 39r + 146)).
+std::vector<int> MarkedEntryNumbers(const QImage& image) {
+    std::vector<int> marked;
+    for (int m = 1; m <= 35; ++m) {
+        const int c = (m - 1) / 7;
+        const int r = (m - 1) % 7;
+        if (Pixel(image, 41 * c + 80, 39 * r + 146) == qRgb(255, 0, 0)) marked.push_back(m);
+    }
+    return marked;
+}
+
 // The entry view shows a selection given with --set: number m's cell (column (m-1) div 7, row
 // (m-1) mod 7 of the grid from (74,140), pitch 41 x 39) carries the red mark from
 // (41c + 80, 39r + 146), in ascending order whatever order it was given in.
 TEST_F(WindowProgramTest, RenderEntryShowsTheSelectionGivenWithSet) {
     const std::string output = m_runtime.filePath("entry.png").toStdString();
-    const RunResult result = RunKelvara(
-        {"render", "entry", "--index", "436", "--set", "35,2,9,1,16", "--output", output});
+    const RunResult result =
+        Run({"render", "entry", "--index", "436", "--set", "35,2,9,1,16", "--output", output});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const QImage image(QString::fromStdString(output));
-    const auto marked = [&](int m) {
-        const int c = (m - 1) / 7;
-        const int r = (m - 1) % 7;
-        return Pixel(image, 41 * c + 80, 39 * r + 146) == qRgb(255, 0, 0);
-    };
-    for (int m = 1; m <= 35; ++m) {
-        const bool selected = m == 1 || m == 2 || m == 9 || m == 16 || m == 35;
-        EXPECT_EQ(marked(m), selected) << m;
+    EXPECT_EQ(MarkedEntryNumbers(image), (std::vector<int>{1, 2, 9, 16, 35}));
+}
+
+// --index opens the entry view on that draw: its numbers are the marked ones (the two newest
+// built-in draws).
+TEST_F(WindowProgramTest, RenderEntryShowsTheDrawGivenWithIndex) {
+    for (auto [index, numbers] :
+         {std::pair{"435", std::vector<int>{8, 17, 27, 30, 35}}, {"434", {4, 15, 20, 29, 32}}}) {
+        const std::string output = PathOf("entry.png");
+        const RunResult result = Run({"render", "entry", "--index", index, "--output", output});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(MarkedEntryNumbers(QImage(QString::fromStdString(output))), numbers) << index;
     }
 }
+
+// --number is the tested number of the conjunction view: its column (bar at x = 16n + 49)
+// has no bar, while every other number has at least a stub at y = 355 in dark blue.
+struct ConjunctionNumberCase {
+    const char* name;
+    std::vector<std::string> options;
+    int tested;
+    int other;
+    friend void PrintTo(const ConjunctionNumberCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class RenderConjunctionNumberTest : public WindowProgramTest,
+                                    public ::testing::WithParamInterface<ConjunctionNumberCase> {};
+
+TEST_P(RenderConjunctionNumberTest, LeavesTheTestedNumbersBarOut) {
+    const ConjunctionNumberCase& c = GetParam();
+    const std::string output = PathOf("conjunction.png");
+    std::vector<std::string> arguments = {"render", "conjunction", "--output", output};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const RunResult result = Run(arguments);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const QImage image(QString::fromStdString(output));
+    EXPECT_EQ(Pixel(image, 16 * c.tested + 49, 355), qRgb(192, 192, 192));
+    EXPECT_EQ(Pixel(image, 16 * c.other + 49, 355), qRgb(0, 0, 127));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, RenderConjunctionNumberTest,
+    ::testing::Values(ConjunctionNumberCase{"DefaultNumber1", {}, 1, 7},
+                      ConjunctionNumberCase{"Number7", {"--number", "7"}, 7, 1},
+                      ConjunctionNumberCase{"Number35", {"--number", "35"}, 35, 34}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --span chooses the frequency analyzer's span. In this history the last 10 draws are all
+// 1..5 and the 190 before them 11..35 in turn (38 times each). Over 200 draws the counts run
+// from 0 to 38: scale 331 / 38 = 8, number 1 (10 times) rises to 355 - 80 = 275 and number
+// 11 to 355 - 304 = 51. Over 10 draws they run from 0 to 10: scale 33, number 1 rises to 25
+// and number 11 is a stub.
+struct FrequencySpanCase {
+    const char* name;
+    std::vector<std::string> options;
+    bool number1ReachesY200;
+    bool number11ReachesY100;
+    friend void PrintTo(const FrequencySpanCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class RenderFrequencySpanTest : public WindowProgramTest,
+                                public ::testing::WithParamInterface<FrequencySpanCase> {};
+
+TEST_P(RenderFrequencySpanTest, CountsOverTheGivenSpan) {
+    const FrequencySpanCase& c = GetParam();
+    const std::string csv = PathOf("draws.csv");
+    {
+        std::ofstream out(csv);
+        for (int d = 0; d < 190; ++d) {
+            const int first = 11 + 5 * (d % 5);
+            out << first << ' ' << first + 1 << ' ' << first + 2 << ' ' << first + 3 << ' '
+                << first + 4 << '\n';
+        }
+        for (int d = 0; d < 10; ++d) out << "1 2 3 4 5\n";
+        out.close();
+        ASSERT_TRUE(out);
+    }
+    const RunResult imported = Run({"import", csv});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+
+    const std::string output = PathOf("frequency.png");
+    std::vector<std::string> arguments = {"render", "frequency", "--output", output};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const RunResult result = Run(arguments);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const QImage image(QString::fromStdString(output));
+    const QRgb bar = qRgb(127, 0, 127);
+    const QRgb grey = qRgb(192, 192, 192);
+    EXPECT_EQ(Pixel(image, 16 * 1 + 49, 200), c.number1ReachesY200 ? bar : grey);
+    EXPECT_EQ(Pixel(image, 16 * 11 + 49, 100), c.number11ReachesY100 ? bar : grey);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, RenderFrequencySpanTest,
+    ::testing::Values(FrequencySpanCase{"Default200", {}, false, true},
+                      FrequencySpanCase{"Span200", {"--span", "200"}, false, true},
+                      FrequencySpanCase{"Span10", {"--span", "10"}, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct BadRenderCase {
     const char* name;
@@ -195,7 +306,7 @@ TEST_P(BadRenderTest, ExitsWithItsCodeAndOneLine) {
     for (auto& a : arguments) {
         if (a == "OUT") a = m_runtime.filePath("out.png").toStdString();
     }
-    const RunResult result = RunKelvara(arguments);
+    const RunResult result = Run(arguments);
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
     EXPECT_FALSE(result.err.empty());
     EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;

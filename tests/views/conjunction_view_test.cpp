@@ -34,8 +34,8 @@ class ConjunctionTest : public ShellTest {
   protected:
     AnalyzerWindow& Open(const RecentDraws& recent, int tested) {
         AnalyzerWindow& window = OpenByButtons(ViewState::Conjunction);
-        State().recentDraws = recent;
-        State().testedNumber = tested;
+        Model().UseRecentDraws(recent);
+        Model().SetTestedNumber(tested);
         Repainted(window);
         return window;
     }
@@ -58,15 +58,15 @@ TEST_P(ConjunctionClickTest, ClickChoosesTheNumberOfItsColumnAtTheNextPaint) {
     window.Window().BackingImage().setPixel(300, 200, qRgb(1, 2, 3));
 
     LeftClickAt(window, row.x, row.y);
-    EXPECT_EQ(State().testedNumber, 20) << "the paint makes the choice, not the click";
+    EXPECT_EQ(Model().TestedNumber(), 20) << "the paint makes the choice, not the click";
     const QImage& image = Painted(window);
     if (row.selects == 0) {
-        EXPECT_EQ(State().conjunctionClickX, 1000);
-        EXPECT_EQ(State().testedNumber, 20);
+        EXPECT_EQ(Model().ConjunctionClickX(), 1000);
+        EXPECT_EQ(Model().TestedNumber(), 20);
         EXPECT_EQ(Pixel(image, 300, 200), qRgb(1, 2, 3)) << "nothing was redrawn";
     } else {
-        EXPECT_EQ(State().conjunctionClickX, row.x);
-        EXPECT_EQ(State().testedNumber, row.selects);
+        EXPECT_EQ(Model().ConjunctionClickX(), row.x);
+        EXPECT_EQ(Model().TestedNumber(), row.selects);
         EXPECT_NE(Pixel(image, 300, 200), qRgb(1, 2, 3));
         EXPECT_TRUE(TextAt(image, 480, 5,
                            (row.selects < 10 ? " " : "") + std::to_string(row.selects),
@@ -92,21 +92,21 @@ TEST_F(ConjunctionTest, ClickOutsideCancelsAPendingClick) {
     LeftClickAt(window, 71, 200);
     LeftClickAt(window, 54, 200);
     Painted(window);
-    EXPECT_EQ(State().testedNumber, 20);
+    EXPECT_EQ(Model().TestedNumber(), 20);
 }
 
 TEST_F(ConjunctionTest, ClickedNumberIsRecountedOverTheNewSpan) {
     AnalyzerWindow& window = Open(TwelveSevenTimes(), 20);
     LeftClickAt(window, 235, 200);
     const QImage& last200 = Painted(window);
-    EXPECT_EQ(State().testedNumber, 12);
+    EXPECT_EQ(Model().TestedNumber(), 12);
     EXPECT_TRUE(TextAt(last200, 230, 5, "Past 200 Draws", palette::kDarkRed));
     EXPECT_TRUE(DrawnCountIs(last200, "  7"));
 
     Click(window, kSpanButtons.IdOf(5));
     const QImage& image = Painted(window);
-    EXPECT_EQ(State().drawsToTest, 5);
-    EXPECT_EQ(State().testedNumber, 12);
+    EXPECT_EQ(Model().DrawsToTest(), 5);
+    EXPECT_EQ(Model().TestedNumber(), 12);
     EXPECT_TRUE(TextAt(image, 230, 5, "Past 10 Draws", palette::kDarkRed));
     EXPECT_TRUE(TextAt(image, 420, 5, "Number:", palette::kPurple));
     EXPECT_TRUE(TextAt(image, 480, 5, "12", palette::kYellow));
@@ -199,7 +199,7 @@ class ConjunctionSpanTest : public ConjunctionTest,
 TEST_P(ConjunctionSpanTest, SpanButtonSetsDrawsToTestAndRecounts) {
     AnalyzerWindow& window = Open(TwelveSevenTimes(), 12);
     Click(window, kSpanButtons.IdOf(GetParam().span));
-    EXPECT_EQ(State().drawsToTest, GetParam().span);
+    EXPECT_EQ(Model().DrawsToTest(), GetParam().span);
     const QImage& image = Painted(window);
     EXPECT_TRUE(TextAt(image, 230, 5, GetParam().title, palette::kDarkRed));
     EXPECT_TRUE(DrawnCountIs(image, GetParam().drawn));
@@ -220,7 +220,7 @@ TEST_F(ConjunctionTest, LongHistoryCountsItsLast200Draws) {
     std::fill(archive.end() - 200, archive.end() - 1, kWithout12);
     Restart(DrawHistory::FromArchive(std::move(archive)));
     AnalyzerWindow& window = OpenByButtons(ViewState::Conjunction);
-    State().testedNumber = 12;
+    Model().SetTestedNumber(12);
     const QImage& image = Repainted(window);
     EXPECT_TRUE(DrawnCountIs(image, "  1"));
     EXPECT_TRUE(TextAt(image, 590, 5, "Time", palette::kPurple));

@@ -35,18 +35,16 @@ TEST_P(DayClickTest, SelectsTheDrawOfTheDayOrNothing) {
     const DayClickCase& row = GetParam();
     AnalyzerWindow& window = OpenByButtons(row.kind);
     if (row.startCursor >= 0) {
-        State().calendarCursor = row.startCursor;
-        if (row.kind == ViewState::EntryDateSelection) {
-            State().entrySlot = row.startCursor - State().entryBaseCount + 201;
-        }
+        Model().SelectDraw(row.kind, row.startCursor);
+        ASSERT_EQ(Model().CalendarCursor(), row.startCursor);
     }
     Repainted(window);
     LeftClickAt(window, CellX(row.column), CellY(row.row));
     const QImage& image = Painted(window);
 
-    EXPECT_EQ(State().calendarCursor, row.selected);
+    EXPECT_EQ(Model().CalendarCursor(), row.selected);
     if (row.kind == ViewState::EntryDateSelection) {
-        EXPECT_EQ(State().calendarCursor, State().entryBaseCount - 201 + State().entrySlot);
+        EXPECT_EQ(Model().CalendarCursor(), Model().EntryBaseCount() - 201 + Model().EntrySlot());
     }
     std::string line = row.dateText;
     while (line.size() < 50) line = " " + line + " ";
@@ -82,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DayClickTest, TheNextDrawShowsFiveZerosInTheEntryKind) {
     AnalyzerWindow& window = OpenByButtons(ViewState::EntryDateSelection);
     LeftClickAt(window, CellX(5), CellY(5));
-    EXPECT_EQ(State().entrySlot, 201);
+    EXPECT_EQ(Model().EntrySlot(), 201);
     const QImage& image = Painted(window);
     for (int j = 1; j <= 5; ++j)
         EXPECT_TRUE(ShowsText(image, 55 * j + 296, 168, "  0 ", palette::kBlue));
@@ -93,7 +91,7 @@ TEST_F(DayClickTest, AClickWhileTheFollowUpViewIsInFrontChangesNothing) {
     AnalyzerWindow& dates = WindowOf(ViewState::ChartDateSelection);
     // Monday February 3, 1997: row 2, column 2.
     LeftClickAt(dates, CellX(2), CellY(2));
-    EXPECT_EQ(State().calendarCursor, 435);
+    EXPECT_EQ(Model().CalendarCursor(), 435);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST_F(ShellTest, TheChartKindOpensOnTheNewestDrawInItsMonth) {
         ShowsText(image, 82, 24, Blanks(8) + "February  1997" + Blanks(8), palette::kBlack));
     // February 1997 begins on a Saturday.
     ExpectMonth(image, {7, 28, 26});
-    ExpectNumbers(image, State().history.DrawArchive()[435]);
+    ExpectNumbers(image, Model().History().DrawArchive()[435]);
     EXPECT_TRUE(
         ShowsText(image, 330, 276, "Select End-Date for the Chart using Calendar", palette::kNavy));
 }
@@ -103,7 +103,7 @@ TEST_F(ShellTest, TheGraphKindOpensOnTheFirstDrawInNovember1994) {
         ShowsText(image, 82, 24, Blanks(8) + "November  1994" + Blanks(8), palette::kBlack));
     // The 1st in the Tuesday column.
     ExpectMonth(image, {3, 30, 18});
-    ExpectNumbers(image, State().history.DrawArchive()[0]);
+    ExpectNumbers(image, Model().History().DrawArchive()[0]);
     EXPECT_TRUE(ShowsText(image, 324, 276, "Select Start-Date for the Graph using Calendar",
                           palette::kNavy));
 }
@@ -172,7 +172,7 @@ TEST_P(DateMoveTest, TheMoveRedrawsTheSelectionAtOnce) {
     EXPECT_TRUE(ShowsText(image, 320, 96, DateLine(c.date), palette::kYellow));
     ExpectMonth(image, c.month);
     ExpectNumbers(image,
-                  c.numbersOf < 0 ? DrawRecord{} : State().history.DrawArchive()[c.numbersOf]);
+                  c.numbersOf < 0 ? DrawRecord{} : Model().History().DrawArchive()[c.numbersOf]);
 }
 
 // Built-in history: draws 0..435; the entry kind's slot 1 is draw 236, slot 201 the next draw.
@@ -269,7 +269,7 @@ TEST_F(ShellTest, AMoveIntoAnotherMonthRedrawsTheTitleAndEveryCell) {
     EXPECT_TRUE(ShowsText(image, 320, 96, DateLine("Friday November  1, 1996"), palette::kYellow));
     EXPECT_TRUE(ShowsText(image, 82, 24, TitleLine("November  1996"), palette::kBlack));
     ExpectMonth(image, {6, 30, 1});
-    ExpectNumbers(image, State().history.DrawArchive()[335]);
+    ExpectNumbers(image, Model().History().DrawArchive()[335]);
     // Back to February 1997: the cell of November 30 and the one marked on the 1st are now
     // outside the month, blank and unframed.
     Choose(view, 401);
@@ -299,23 +299,25 @@ TEST_F(ShellTest, TheButtonsDoNothingWhileTheGraphIsOpen) {
     AnalyzerWindow& view = OpenByButtons(kTrend);
     const QImage before = Repainted(view).copy();
     Click(view, 1020);
-    ASSERT_EQ(State().viewState, ViewState::TrendGraph);
+    ASSERT_EQ(Model().CurrentView(), ViewState::TrendGraph);
     m_received.clear();
     for (int button : {1021, 1022, 1023, 1024, 1025, 1026}) Click(view, button);
     for (const ReceivedCommand& command : m_received) EXPECT_NE(command.id, CmCalendarRedraw);
-    EXPECT_EQ(State().calendarCursor, 0);
+    EXPECT_EQ(Model().CalendarCursor(), 0);
     EXPECT_EQ(view.Window().BackingImage(), before);
 }
 
 // Uncovered under the draw entry view, the entry kind still shows the working copy's numbers.
 TEST_F(ShellTest, TheEntryKindShowsTheWorkingCopyAlsoUnderItsFollowUpView) {
     AnalyzerWindow& view = OpenByButtons(kEntry);
-    State().recentDraws[200] = DrawRecord{{1, 2, 3, 4, 5}};
+    RecentDraws recent = Model().Recent();
+    recent[200] = DrawRecord{{1, 2, 3, 4, 5}};
+    Model().UseRecentDraws(recent);
     const QImage& image = Repainted(view);
     ExpectNumbers(image, DrawRecord{{1, 2, 3, 4, 5}});
     Click(view, 1022);
     Click(view, 1020);
-    ASSERT_EQ(State().viewState, ViewState::DrawEntry);
+    ASSERT_EQ(Model().CurrentView(), ViewState::DrawEntry);
     Repainted(view);
     ExpectNumbers(image, DrawRecord{});
     EXPECT_TRUE(
@@ -333,10 +335,60 @@ TEST_F(ShellTest, TheEntryKindOfAFullHistoryStopsAtTheNewestDraw) {
     Repainted(view);
     Click(view, 1022);
     Click(view, 1024);
-    EXPECT_EQ(State().entrySlot, 200);
-    EXPECT_EQ(State().calendarCursor, DrawHistory::kMaxDraws - 1);
+    EXPECT_EQ(Model().EntrySlot(), 200);
+    EXPECT_EQ(Model().CalendarCursor(), DrawHistory::kMaxDraws - 1);
     ExpectNumbers(view.Window().BackingImage(), DrawRecord{{1, 2, 3, 4, 5}});
 }
+
+// A history whose draw was held on another day than the schedule's: the view shows the day
+// it was drawn on, its month and its mark. The newest built-in draw (scheduled Wednesday
+// February 26, 1997) moves to Saturday March 1, and the first (Friday November 18, 1994) to
+// Saturday November 19.
+struct MovedDrawCase {
+    const char* name;
+    ViewState kind;
+    DrawIndex moved;
+    int day, month, year;
+    std::string date;
+    std::string title;
+    Month grid;
+    DrawIndex numbersOf;  // -1: the next draw, five zeros
+    int aheadClicks;      // "one draw ahead" clicks after the view opens
+    friend void PrintTo(const MovedDrawCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class MovedDrawTest : public ShellTest, public ::testing::WithParamInterface<MovedDrawCase> {};
+
+TEST_P(MovedDrawTest, TheViewShowsTheDayItWasDrawnOn) {
+    const MovedDrawCase& c = GetParam();
+    const DrawHistory builtIn = BuiltInHistory();
+    std::vector<DrawDate> dates = builtIn.DrawDates();
+    dates[c.moved] = *MakeDrawDate(c.year, c.month, c.day);
+    Restart(DrawHistory::FromArchive(builtIn.DrawArchive(), dates));
+    AnalyzerWindow& view = OpenByButtons(c.kind);
+    Repainted(view);
+    for (int k = 0; k < c.aheadClicks; ++k) Click(view, 1022);
+    const QImage& image = view.Window().BackingImage();
+    EXPECT_TRUE(ShowsText(image, 320, 96, DateLine(c.date), palette::kYellow));
+    EXPECT_TRUE(ShowsText(image, 82, 24, TitleLine(c.title), palette::kBlack));
+    ExpectMonth(image, c.grid);
+    ExpectNumbers(image,
+                  c.numbersOf < 0 ? DrawRecord{} : Model().History().DrawArchive()[c.numbersOf]);
+}
+
+// March 1997 begins on a Saturday, November 1994 on a Tuesday. One ahead of the newest, the
+// entry kind shows the next draw: in the four weeks up to March 1 every weekday had a draw,
+// so it falls on March 2.
+INSTANTIATE_TEST_SUITE_P(
+    Moves, MovedDrawTest,
+    ::testing::Values(MovedDrawCase{"ChartOpensOnTheMovedNewestDraw", kChart, 435, 1, 3, 1997,
+                                    "Saturday March  1, 1997", "March  1997", {7, 31, 1}, 435, 0},
+                      MovedDrawCase{"GraphOpensOnTheMovedFirstDraw", kTrend, 0, 19, 11, 1994,
+                                    "Saturday November 19, 1994", "November  1994", {3, 30, 19},
+                                    0, 0},
+                      MovedDrawCase{"EntryNextDrawIsTheDayAfterTheMovedNewest", kEntry, 435, 1, 3,
+                                    1997, "Sunday March  2, 1997", "March  1997", {7, 31, 2}, -1, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kelvara::test_support

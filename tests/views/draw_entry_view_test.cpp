@@ -98,16 +98,14 @@ class DrawEntryViewTest : public ShellTest {
   protected:
     void SetUp() override {
         ShellTest::SetUp();
-        State().reportStoreProblem = [this](const std::string& message) {
-            m_reports.push_back(message);
-        };
+        m_kv->SetStoreProblemReporter(
+            [this](const std::string& message) { m_reports.push_back(message); });
     }
 
     void UseStore(DrawStore& store) {
         Restart(BuiltInHistory(), &store);
-        State().reportStoreProblem = [this](const std::string& message) {
-            m_reports.push_back(message);
-        };
+        m_kv->SetStoreProblemReporter(
+            [this](const std::string& message) { m_reports.push_back(message); });
     }
 
     // The entry view on the newest draw (slot 200) or the next new one (slot 201).
@@ -144,7 +142,7 @@ TEST_F(DrawEntryViewTest, OpensOnTheNextNewDrawEmptyAndInvalid) {
 
     Click(entry, kSaveNewDataButton);
     EXPECT_TRUE(EntryOpen());
-    EXPECT_EQ(State().history.DrawCount(), 436);
+    EXPECT_EQ(Model().History().DrawCount(), 436);
     EXPECT_TRUE(m_reports.empty());
 }
 
@@ -173,11 +171,11 @@ TEST_P(DrawEntryClickTest, PicksTheNumberOfTheCellUnderTheFullPitch) {
     LeftClickAt(entry, c.x, c.y);
     const QImage& image = Painted(entry);
     if (c.picked == 0) {
-        EXPECT_EQ(State().entrySelection, EntrySelection{});
+        EXPECT_EQ(Model().Selection(), EntrySelection{});
         EXPECT_TRUE(MarkedNumbers(image).empty());
         EXPECT_TRUE(BoxesShow(image, {0, 0, 0, 0, 0}));
     } else {
-        EXPECT_EQ(State().entrySelection,
+        EXPECT_EQ(Model().Selection(),
                   Selection({0, 0, 0, 0, static_cast<std::uint8_t>(c.picked)}));
         EXPECT_EQ(MarkedNumbers(image), std::vector<int>{c.picked});
         EXPECT_TRUE(BoxesShow(image, {0, 0, 0, 0, c.picked}));
@@ -197,6 +195,8 @@ INSTANTIATE_TEST_SUITE_P(Clicks, DrawEntryClickTest,
                                            ClickCase{"JustRightOfTheLastColumn", 278, 150, 29},
                                            ClickCase{"PastTheLastColumn", 279, 150, 0},
                                            ClickCase{"LeftOfTheGrid", 60, 150, 0},
+                                           ClickCase{"OnTheLeftEdgeAt73", 73, 150, 0},
+                                           ClickCase{"JustRightOfTheLeftEdge", 74, 150, 1},
                                            ClickCase{"BelowTheGrid", 80, 411, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -212,7 +212,7 @@ TEST_F(DrawEntryViewTest, DroppingAMarkedNumberErasesItsFrameAndTurnsTheMessageR
     // A sixth number is refused while the selection is full.
     Pick(entry, {12, 1});
     image = Painted(entry);
-    EXPECT_EQ(State().entrySelection, Selection({8, 12, 27, 30, 35}));
+    EXPECT_EQ(Model().Selection(), Selection({8, 12, 27, 30, 35}));
     EXPECT_EQ(MarkedNumbers(image), (std::vector<int>{8, 12, 27, 30, 35}));
     EXPECT_TRUE(BoxesShow(image, {8, 12, 27, 30, 35}));
     // The blue message with its blanks covers every pixel of the longer red one.
@@ -223,11 +223,11 @@ TEST_F(DrawEntryViewTest, AFullRepaintKeepsTheSelectionAndPicksNothing) {
     AnalyzerWindow& entry = OpenEntry(201);
     Pick(entry, {30, 4});
     const QImage& image = Repainted(entry);
-    EXPECT_EQ(State().entrySelection, Selection({0, 0, 0, 4, 30}));
+    EXPECT_EQ(Model().Selection(), Selection({0, 0, 0, 4, 30}));
     EXPECT_EQ(MarkedNumbers(image), (std::vector<int>{4, 30}));
     // A redraw that no new press asked for applies no click again.
     m_kv->SendCommand(CmEntryRedraw);
-    EXPECT_EQ(State().entrySelection, Selection({0, 0, 0, 4, 30}));
+    EXPECT_EQ(Model().Selection(), Selection({0, 0, 0, 4, 30}));
 }
 
 TEST_F(DrawEntryViewTest, ExitWithoutSavingLeavesTheHistoryAsItWas) {
@@ -235,9 +235,9 @@ TEST_F(DrawEntryViewTest, ExitWithoutSavingLeavesTheHistoryAsItWas) {
     Pick(entry, {17, 12});
     Click(entry, kExitSubViewButton);
     EXPECT_FALSE(EntryOpen());
-    EXPECT_EQ(State().viewState, ViewState::EntryDateSelection);
-    EXPECT_EQ(State().history, BuiltInHistory());
-    EXPECT_EQ(State().recentDraws, BuildRecentDraws(BuiltInHistory()));
+    EXPECT_EQ(Model().CurrentView(), ViewState::EntryDateSelection);
+    EXPECT_EQ(Model().History(), BuiltInHistory());
+    EXPECT_EQ(Model().Recent(), BuildRecentDraws(BuiltInHistory()));
 }
 
 class DrawEntrySaveTest : public DrawEntryViewTest {
@@ -271,24 +271,24 @@ TEST_F(DrawEntrySaveTest, SavingTheNextNewDrawStoresItAndTheDateViewShowsIt) {
     const DrawRecord stored{{4, 9, 17, 22, 30}};
     EXPECT_FALSE(EntryOpen());
     EXPECT_TRUE(m_reports.empty());
-    EXPECT_EQ(State().viewState, ViewState::EntryDateSelection);
-    ASSERT_EQ(State().history.DrawCount(), 437);
-    EXPECT_EQ(State().history.Draw(436), stored);
-    EXPECT_EQ(OnDisk(), State().history);
+    EXPECT_EQ(Model().CurrentView(), ViewState::EntryDateSelection);
+    ASSERT_EQ(Model().History().DrawCount(), 437);
+    EXPECT_EQ(Model().History().Draw(436), stored);
+    EXPECT_EQ(OnDisk(), Model().History());
     // The date view now covers the last 200 draws of 437 and stands on the stored draw.
-    EXPECT_EQ(State().recentDraws, BuildRecentDraws(State().history));
-    EXPECT_EQ(State().recentDraws[200], stored);
-    EXPECT_EQ(State().entryBaseCount, 437);
-    EXPECT_EQ(State().entrySlot, 200);
-    EXPECT_EQ(State().calendarCursor, 436);
-    EXPECT_EQ(State().calendarCursor, State().entryBaseCount - 201 + State().entrySlot);
+    EXPECT_EQ(Model().Recent(), BuildRecentDraws(Model().History()));
+    EXPECT_EQ(Model().Recent()[200], stored);
+    EXPECT_EQ(Model().EntryBaseCount(), 437);
+    EXPECT_EQ(Model().EntrySlot(), 200);
+    EXPECT_EQ(Model().CalendarCursor(), 436);
+    EXPECT_EQ(Model().CalendarCursor(), Model().EntryBaseCount() - 201 + Model().EntrySlot());
 
     // One draw ahead is the next new draw after the stored one, empty.
     AnalyzerWindow& dates = WindowOf(ViewState::EntryDateSelection);
     Click(dates, kOneDrawAheadButton);
-    EXPECT_EQ(State().calendarCursor, 437);
+    EXPECT_EQ(Model().CalendarCursor(), 437);
     Click(dates, kOpenFollowUpButton);
-    EXPECT_EQ(State().entrySelection, EntrySelection{});
+    EXPECT_EQ(Model().Selection(), EntrySelection{});
 }
 
 TEST_F(DrawEntrySaveTest, SavingACorrectionReplacesTheDrawAndKeepsTheCount) {
@@ -298,12 +298,12 @@ TEST_F(DrawEntrySaveTest, SavingACorrectionReplacesTheDrawAndKeepsTheCount) {
 
     const DrawRecord corrected{{8, 12, 27, 30, 35}};
     EXPECT_FALSE(EntryOpen());
-    ASSERT_EQ(State().history.DrawCount(), 436);
-    EXPECT_EQ(State().history.Draw(435), corrected);
-    EXPECT_EQ(State().recentDraws[200], corrected);
-    EXPECT_EQ(OnDisk(), State().history);
-    EXPECT_EQ(State().entrySlot, 200);
-    EXPECT_EQ(State().calendarCursor, 435);
+    ASSERT_EQ(Model().History().DrawCount(), 436);
+    EXPECT_EQ(Model().History().Draw(435), corrected);
+    EXPECT_EQ(Model().Recent()[200], corrected);
+    EXPECT_EQ(OnDisk(), Model().History());
+    EXPECT_EQ(Model().EntrySlot(), 200);
+    EXPECT_EQ(Model().CalendarCursor(), 435);
 }
 
 TEST_F(DrawEntrySaveTest, ADrawAddedByAnotherProgramIsReadBackAndNothingIsOverwritten) {
@@ -318,11 +318,11 @@ TEST_F(DrawEntrySaveTest, ADrawAddedByAnotherProgramIsReadBackAndNothingIsOverwr
     ASSERT_TRUE(EntryOpen());
     ASSERT_EQ(m_reports.size(), 1u);
     EXPECT_NE(m_reports[0].find("read again"), std::string::npos) << m_reports[0];
-    ASSERT_EQ(State().history.DrawCount(), 437);
-    EXPECT_EQ(State().history.Draw(436), theirs);
-    EXPECT_EQ(OnDisk(), State().history);
-    EXPECT_EQ(State().entrySlot, 201);
-    EXPECT_EQ(State().calendarCursor, 437);
+    ASSERT_EQ(Model().History().DrawCount(), 437);
+    EXPECT_EQ(Model().History().Draw(436), theirs);
+    EXPECT_EQ(OnDisk(), Model().History());
+    EXPECT_EQ(Model().EntrySlot(), 201);
+    EXPECT_EQ(Model().CalendarCursor(), 437);
 
     // Saved again, the numbers become the draw after theirs.
     Click(entry, kSaveNewDataButton);
@@ -330,7 +330,7 @@ TEST_F(DrawEntrySaveTest, ADrawAddedByAnotherProgramIsReadBackAndNothingIsOverwr
     ASSERT_EQ(OnDisk().DrawCount(), 438);
     EXPECT_EQ(OnDisk().Draw(436), theirs);
     EXPECT_EQ(OnDisk().Draw(437), (DrawRecord{{4, 9, 17, 22, 30}}));
-    EXPECT_EQ(State().calendarCursor, 437);
+    EXPECT_EQ(Model().CalendarCursor(), 437);
 }
 
 TEST_F(DrawEntryViewTest, WithoutAStoreNothingIsSavedAndTheUserIsTold) {
@@ -339,8 +339,8 @@ TEST_F(DrawEntryViewTest, WithoutAStoreNothingIsSavedAndTheUserIsTold) {
     Click(entry, kSaveNewDataButton);
     EXPECT_TRUE(EntryOpen());
     EXPECT_EQ(m_reports.size(), 1u);
-    EXPECT_EQ(State().history, BuiltInHistory());
-    EXPECT_EQ(State().entrySelection, Selection({8, 12, 27, 30, 35}));
+    EXPECT_EQ(Model().History(), BuiltInHistory());
+    EXPECT_EQ(Model().Selection(), Selection({8, 12, 27, 30, 35}));
 }
 
 struct FailureCase {
@@ -364,20 +364,20 @@ TEST_P(DrawEntryFailureTest, TheViewStaysOpenWithItsSelectionAndTheUserIsTold) {
     const std::vector<int> picks =
         c.slot == 201 ? std::vector<int>{30, 4, 17, 9, 22} : std::vector<int>{17, 12};
     Pick(entry, picks);
-    const EntrySelection picked = State().entrySelection;
+    const EntrySelection picked = Model().Selection();
     Click(entry, kSaveNewDataButton);
 
     EXPECT_EQ(m_store.calls, 1);
     ASSERT_TRUE(EntryOpen());
-    EXPECT_EQ(State().viewState, ViewState::DrawEntry);
-    EXPECT_EQ(State().entrySelection, picked);
+    EXPECT_EQ(Model().CurrentView(), ViewState::DrawEntry);
+    EXPECT_EQ(Model().Selection(), picked);
     ASSERT_EQ(m_reports.size(), 1u);
     EXPECT_NE(m_reports[0].find("history.sqlite3: the reason"), std::string::npos) << m_reports[0];
     EXPECT_NE(m_reports[0].find("not saved"), std::string::npos) << m_reports[0];
-    EXPECT_EQ(State().history, BuiltInHistory());
-    EXPECT_EQ(State().recentDraws, BuildRecentDraws(BuiltInHistory()));
-    EXPECT_EQ(State().entryBaseCount, 436);
-    EXPECT_EQ(State().calendarCursor, 436 - 201 + c.slot);
+    EXPECT_EQ(Model().History(), BuiltInHistory());
+    EXPECT_EQ(Model().Recent(), BuildRecentDraws(BuiltInHistory()));
+    EXPECT_EQ(Model().EntryBaseCount(), 436);
+    EXPECT_EQ(Model().CalendarCursor(), 436 - 201 + c.slot);
     // The view still shows the picked numbers as valid, ready to be saved again.
     const QImage& image = Repainted(entry);
     EXPECT_EQ(MarkedNumbers(image).size(), 5u);
@@ -405,13 +405,13 @@ TEST_F(DrawEntryViewTest, AChangeByAnotherProgramReloadsTheHistoryAndSaysSo) {
     ASSERT_EQ(m_reports.size(), 1u);
     EXPECT_NE(m_reports[0].find("another program changed the history"), std::string::npos);
     EXPECT_NE(m_reports[0].find("read again"), std::string::npos) << m_reports[0];
-    EXPECT_EQ(State().history, *store.onDisk);
-    EXPECT_EQ(State().recentDraws, BuildRecentDraws(*store.onDisk));
-    EXPECT_EQ(State().entrySelection, Selection({4, 9, 17, 22, 30}));
+    EXPECT_EQ(Model().History(), *store.onDisk);
+    EXPECT_EQ(Model().Recent(), BuildRecentDraws(*store.onDisk));
+    EXPECT_EQ(Model().Selection(), Selection({4, 9, 17, 22, 30}));
     // Still the next new draw, now the one after the other program's.
-    EXPECT_EQ(State().entryBaseCount, 437);
-    EXPECT_EQ(State().entrySlot, 201);
-    EXPECT_EQ(State().calendarCursor, 437);
+    EXPECT_EQ(Model().EntryBaseCount(), 437);
+    EXPECT_EQ(Model().EntrySlot(), 201);
+    EXPECT_EQ(Model().CalendarCursor(), 437);
     // The shorter new date covers the longer one shown before the save: nothing of
     // "Thursday February 27, 1997" is left beside it.
     EXPECT_TRUE(ShowsText(Painted(entry), 80, 33, "Friday February 28, 1997", kYellow,
@@ -428,11 +428,11 @@ TEST_F(DrawEntryViewTest, AfterAReloadACorrectionStaysOnItsDraw) {
     Click(entry, kSaveNewDataButton);
 
     ASSERT_TRUE(EntryOpen());
-    EXPECT_EQ(State().history.DrawCount(), 438);
-    EXPECT_EQ(State().calendarCursor, 435);
-    EXPECT_EQ(State().entrySlot, 198);
-    EXPECT_EQ(State().calendarCursor, State().entryBaseCount - 201 + State().entrySlot);
-    EXPECT_EQ(State().entrySelection, Selection({8, 12, 27, 30, 35}));
+    EXPECT_EQ(Model().History().DrawCount(), 438);
+    EXPECT_EQ(Model().CalendarCursor(), 435);
+    EXPECT_EQ(Model().EntrySlot(), 198);
+    EXPECT_EQ(Model().CalendarCursor(), Model().EntryBaseCount() - 201 + Model().EntrySlot());
+    EXPECT_EQ(Model().Selection(), Selection({8, 12, 27, 30, 35}));
 }
 
 TEST_F(DrawEntryViewTest, AReloadThatFailsKeepsTheHistoryInMemory) {
@@ -446,8 +446,8 @@ TEST_F(DrawEntryViewTest, AReloadThatFailsKeepsTheHistoryInMemory) {
     ASSERT_TRUE(EntryOpen());
     ASSERT_EQ(m_reports.size(), 1u);
     EXPECT_NE(m_reports[0].find("could not be read again"), std::string::npos) << m_reports[0];
-    EXPECT_EQ(State().history, BuiltInHistory());
-    EXPECT_EQ(State().entrySlot, 201);
+    EXPECT_EQ(Model().History(), BuiltInHistory());
+    EXPECT_EQ(Model().EntrySlot(), 201);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class FrequencyAnalyzerTest : public ShellTest {
   protected:
     QImage& PaintWith(const RecentDraws& recent) {
         AnalyzerWindow& window = OpenByButtons(ViewState::FrequencyAnalyzer);
-        State().recentDraws = recent;
+        Model().UseRecentDraws(recent);
         return Repainted(window);
     }
 };
@@ -88,11 +88,11 @@ TEST_F(FrequencyAnalyzerTest, CountsFrom18To40GiveScale15AndLabelStep2) {
 
 TEST_F(FrequencyAnalyzerTest, CountsFrom0To4OverTenDrawsLabelEveryCount) {
     AnalyzerWindow& window = OpenByButtons(ViewState::FrequencyAnalyzer);
-    State().recentDraws = RecentEndingWith(DrawsWithCounts(From0To4()));
+    Model().UseRecentDraws(RecentEndingWith(DrawsWithCounts(From0To4())));
     Click(window, kSpanButtons.IdOf(5));
     const QImage& image = Painted(window);
 
-    EXPECT_EQ(State().drawsToTest, 5);
+    EXPECT_EQ(Model().DrawsToTest(), 5);
     EXPECT_TRUE(TextAt(image, 500, 5, "Past 10 Draws", palette::kDarkRed));
     EXPECT_TRUE(TextAt(image, 8, 350, "  0", palette::kNavy));
     // 331 / 4 gives 82 pixels a count.
@@ -122,7 +122,7 @@ TEST_F(FrequencyAnalyzerTest, EqualCountsDrawEveryBarAsAStub) {
         tenDraws.push_back(Draw(5 * d + 1, 5 * d + 2, 5 * d + 3, 5 * d + 4, 5 * d + 5));
     for (int d = 0; d < 3; ++d) tenDraws.push_back(DrawRecord{});
     AnalyzerWindow& window = OpenByButtons(ViewState::FrequencyAnalyzer);
-    State().recentDraws = RecentEndingWith(tenDraws);
+    Model().UseRecentDraws(RecentEndingWith(tenDraws));
     Click(window, kSpanButtons.IdOf(5));
     const QImage& image = Painted(window);
 
@@ -144,11 +144,11 @@ class FrequencySpanTest : public FrequencyAnalyzerTest,
 
 TEST_P(FrequencySpanTest, SpanButtonSetsDrawsToTestAndRepaints) {
     AnalyzerWindow& window = OpenByButtons(ViewState::FrequencyAnalyzer);
-    EXPECT_EQ(State().drawsToTest, 1);
+    EXPECT_EQ(Model().DrawsToTest(), 1);
     Click(window, kSpanButtons.IdOf(GetParam().span == 1 ? 5 : 1));
     Painted(window);
     Click(window, kSpanButtons.IdOf(GetParam().span));
-    EXPECT_EQ(State().drawsToTest, GetParam().span);
+    EXPECT_EQ(Model().DrawsToTest(), GetParam().span);
     EXPECT_TRUE(TextAt(Painted(window), 500, 5, GetParam().title, palette::kDarkRed));
 }
 

@@ -29,7 +29,7 @@ class FrequencyChartTest : public ShellTest {
     // The chart opened from its date selection view, then repainted at the chosen draw.
     QImage& PaintAt(DrawIndex cursor) {
         AnalyzerWindow& window = OpenByButtons(ViewState::FrequencyChart);
-        State().calendarCursor = cursor;
+        Model().SelectDraw(ViewState::ChartDateSelection, cursor);
         return Repainted(window);
     }
 };
@@ -43,7 +43,7 @@ TEST_F(FrequencyChartTest, FirstDrawAloneGivesOneLabelledTick) {
         EXPECT_EQ(Pixel(image, 37, y) == ToQRgb(palette::kPurple), y == 24) << y;
     }
     EXPECT_EQ(Pixel(image, 35, 24), ToQRgb(palette::kPurple));
-    const DrawRecord& first = State().history.Draw(0);
+    const DrawRecord& first = Model().History().Draw(0);
     for (int n = 1; n <= 35; ++n) {
         EXPECT_EQ(BarTopRow(image, n, palette::kPurple), first.Contains(n) ? 24 : 354) << n;
     }
@@ -61,11 +61,11 @@ TEST_F(FrequencyChartTest, FirstDrawAloneGivesOneLabelledTick) {
 TEST_F(FrequencyChartTest, NewestDrawCountsTheWholeHistory) {
     // The chart's date selection opens on the newest draw.
     const QImage& image = Repainted(OpenByButtons(ViewState::FrequencyChart));
-    ASSERT_EQ(State().calendarCursor, 435);
+    ASSERT_EQ(Model().CalendarCursor(), 435);
     EXPECT_TRUE(
         TextAt(image, 51, 415, "Wednesday February 26, 1997   (436 Draws)", palette::kBlue));
 
-    const FrequencyChartCounts chart = ComputeFrequencyChart(State().history.DrawArchive(), 435);
+    const FrequencyChartCounts chart = ComputeFrequencyChart(Model().History().DrawArchive(), 435);
     const int lo = chart.range.lowest;
     const int hi = chart.range.highest;
     ASSERT_GT(hi - lo, 16) << "the case needs a scale below 16 pixels a count";

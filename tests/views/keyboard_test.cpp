@@ -43,7 +43,7 @@ class KeyboardTest : public ShellTest {
 
     std::vector<int> Selected() {
         std::vector<int> numbers;
-        for (const int n : State().entrySelection.slots) {
+        for (const int n : Model().Selection().slots) {
             if (n != 0) numbers.push_back(n);
         }
         return numbers;
@@ -60,7 +60,7 @@ class PressKeyTest : public KeyboardTest, public ::testing::WithParamInterface<P
 TEST_P(PressKeyTest, TheFocusedButtonOpensItsView) {
     FocusButton(Main(), kFrequencyAnalysesButton);
     TypeKey(Main(), GetParam().key);
-    EXPECT_EQ(State().viewState, ViewState::FrequencyAnalyzer);
+    EXPECT_EQ(Model().CurrentView(), ViewState::FrequencyAnalyzer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, PressKeyTest,
@@ -80,7 +80,7 @@ class EscapeTest : public KeyboardTest, public ::testing::WithParamInterface<Esc
 TEST_P(EscapeTest, LeavesTheViewAsItsExitButtonDoes) {
     AnalyzerWindow& window = OpenByButtons(GetParam().view);
     TypeKey(window, Qt::Key_Escape);
-    EXPECT_EQ(State().viewState, GetParam().after);
+    EXPECT_EQ(Model().CurrentView(), GetParam().after);
     if (GetParam().after == ViewState::MainOnly) {
         EXPECT_EQ(m_kv->TopView(), nullptr);
         EXPECT_FALSE(IsGrayed(Main(), 109));
@@ -104,13 +104,13 @@ TEST_F(KeyboardTest, EscapeInTheDateViewBeneathAFollowUpViewDoesNothing) {
     AnalyzerWindow& chart = OpenByButtons(ViewState::FrequencyChart);
     (void)chart;
     TypeKey(WindowOf(ViewState::ChartDateSelection), Qt::Key_Escape);
-    EXPECT_EQ(State().viewState, ViewState::FrequencyChart);
+    EXPECT_EQ(Model().CurrentView(), ViewState::FrequencyChart);
     EXPECT_NE(m_kv->SubView(), nullptr);
 }
 
 TEST_F(KeyboardTest, EscapeInTheMainWindowKeepsTheProgramRunning) {
     TypeKey(Main(), Qt::Key_Escape);
-    EXPECT_EQ(State().viewState, ViewState::MainOnly);
+    EXPECT_EQ(Model().CurrentView(), ViewState::MainOnly);
     EXPECT_NE(m_kv->MainWindow(), nullptr);
 }
 
@@ -278,14 +278,14 @@ TEST_F(KeyboardTest, SpaceWithNoNumberTypedStillPressesTheFocusedButton) {
     AnalyzerWindow& entry = OpenEmptyEntry();
     FocusButton(entry, kExitSubViewButton);
     TypeKey(entry, Qt::Key_Space);
-    EXPECT_EQ(State().viewState, ViewState::EntryDateSelection);
+    EXPECT_EQ(Model().CurrentView(), ViewState::EntryDateSelection);
 }
 
 TEST_F(KeyboardTest, ANumberTypedOnAFocusedButtonIsPickedAndTheButtonNotPressed) {
     AnalyzerWindow& entry = OpenEmptyEntry();
     FocusButton(entry, kExitSubViewButton);
     Type(entry, {Qt::Key_2, Qt::Key_Space});
-    EXPECT_EQ(State().viewState, ViewState::DrawEntry);
+    EXPECT_EQ(Model().CurrentView(), ViewState::DrawEntry);
     EXPECT_EQ(Selected(), std::vector<int>{2});
 }
 

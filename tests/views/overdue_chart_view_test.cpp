@@ -23,7 +23,7 @@ class OverdueChartTest : public ShellTest {
   protected:
     QImage& PaintWith(const RecentDraws& recent) {
         AnalyzerWindow& window = OpenByButtons(ViewState::OverdueChart);
-        State().recentDraws = recent;
+        Model().UseRecentDraws(recent);
         return Repainted(window);
     }
 };
@@ -83,7 +83,7 @@ TEST_P(OverdueHistoryTest, EveryBarIsAMultipleOf4PixelsHigh) {
         Restart(DrawHistory::FromArchive(std::move(archive)));
     }
     const QImage& image = Repainted(OpenByButtons(ViewState::OverdueChart));
-    const OverdueResult rating = ComputeOverdueScores(State().recentDraws);
+    const OverdueResult rating = ComputeOverdueScores(Model().Recent());
     int stubs = 0;
     for (int n = 1; n <= 35; ++n) {
         SCOPED_TRACE(n);

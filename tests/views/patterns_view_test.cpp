@@ -28,9 +28,9 @@ class PatternsViewTest : public ShellTest {
   protected:
     // Opens the view with the tested number and the last 200 draws of the fixture.
     AnalyzerWindow& Open(int testedNumber, const RecentDraws& recent) {
-        State().testedNumber = testedNumber;
+        Model().SetTestedNumber(testedNumber);
         AnalyzerWindow& view = OpenByButtons(ViewState::Patterns);
-        State().recentDraws = recent;
+        Model().UseRecentDraws(recent);
         Repainted(view);
         return view;
     }
@@ -132,14 +132,14 @@ TEST_P(PatternsClickTest, SelectsTheNumberOfTheRowAtOnceOrLeavesEverything) {
     LeftClickAt(view, 300, c.y);
     const QImage& image = view.Window().BackingImage();
     if (c.selected == 0) {
-        EXPECT_EQ(State().testedNumber, 17);
+        EXPECT_EQ(Model().TestedNumber(), 17);
         EXPECT_FALSE(Received(CmPatternsRedraw));
         EXPECT_TRUE(image == before);
         // Nor later: no repaint was asked for, and one would show the same.
         EXPECT_TRUE(Painted(view) == before);
         return;
     }
-    EXPECT_EQ(State().testedNumber, c.selected);
+    EXPECT_EQ(Model().TestedNumber(), c.selected);
     EXPECT_TRUE(Received(CmPatternsRedraw));
     // Drawn before the click returned, without a paint.
     const std::string text = std::to_string(c.selected) + " ";
@@ -160,7 +160,7 @@ TEST_F(PatternsViewTest, TheMarksOfThePreviousNumberTurnPurple) {
     AnalyzerWindow& view = Open(35, ThreeMarkedSlots());
     LeftClickAt(view, 500, 34);  // number 1
     const QImage& image = view.Window().BackingImage();
-    ASSERT_EQ(State().testedNumber, 1);
+    ASSERT_EQ(Model().TestedNumber(), 1);
     for (int x : {20, 317, 617}) EXPECT_TRUE(ShowsMark(image, x, 343, kPurplePixel)) << x;
     EXPECT_TRUE(ShowsMark(image, 617, 37, kYellowPixel));
 
@@ -174,7 +174,7 @@ TEST_F(PatternsViewTest, TheTextForFiveCoversTheTextForThirtyFive) {
     AnalyzerWindow& view = Open(35, ThreeMarkedSlots());
     ASSERT_TRUE(ShowsText(view.Window().BackingImage(), 604, 10, "35 ", palette::kYellow));
     LeftClickAt(view, 10, 9 * 5 + 25);  // the top of row 5
-    ASSERT_EQ(State().testedNumber, 5);
+    ASSERT_EQ(Model().TestedNumber(), 5);
     // Blank, digit, blank over the whole width the earlier text took.
     const int width = std::max(TextWidthOf("35 "), TextWidthOf(" 5 "));
     EXPECT_TRUE(ShowsText(view.Window().BackingImage(), 604, 10, " 5 ", palette::kYellow, width));
@@ -183,7 +183,7 @@ TEST_F(PatternsViewTest, TheTextForFiveCoversTheTextForThirtyFive) {
 TEST_F(PatternsViewTest, MapsTheLastTwoHundredOfALongHistory) {
     // 28,000 draws: 35 in the first of the last 200 (slot 1) and the newest (slot 200) only.
     Restart(DrawHistory::FromArchive(MarkedArchive(28000, {27700, 27800, 27999})));
-    State().testedNumber = 35;
+    Model().SetTestedNumber(35);
     const QImage& image = Painted(OpenByButtons(ViewState::Patterns));
     EXPECT_TRUE(ShowsMark(image, 20, 343, kYellowPixel));
     EXPECT_TRUE(ShowsMark(image, 617, 343, kYellowPixel));

@@ -93,7 +93,7 @@ class RandomGeneratorTest : public ShellTest {
   protected:
     QImage& PaintedWith(const RandomSet& set) {
         AnalyzerWindow& window = OpenByButtons(ViewState::RandomGenerator);
-        State().randomSet = set;
+        Model().SetRandomSet(set);
         return Repainted(window);
     }
 };
@@ -111,7 +111,7 @@ class RandomSetShownTest : public RandomGeneratorTest,
 TEST_P(RandomSetShownTest, ShowsTheSetAscendingInBoxesZeroToFourAndKeepsItSorted) {
     const SetCase& row = GetParam();
     const QImage& image = PaintedWith(row.drawn);
-    EXPECT_EQ(State().randomSet, row.sorted);
+    EXPECT_EQ(Model().Random(), row.sorted);
     for (int j = 0; j < 5; ++j) EXPECT_TRUE(BoxShows(image, j, row.sorted[j]));
     EXPECT_EQ(Pixel(image, 320, 1), kMagenta);
 }
@@ -128,9 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RandomGeneratorTest, NewSetWipesTheNumeralsBefore) {
     AnalyzerWindow& window = OpenByButtons(ViewState::RandomGenerator);
-    State().randomSet = {28, 30, 33, 20, 29};
+    Model().SetRandomSet({28, 30, 33, 20, 29});
     Repainted(window);
-    State().randomSet = {1, 2, 3, 4, 5};
+    Model().SetRandomSet({1, 2, 3, 4, 5});
     const QImage& image = Repainted(window);
     for (int j = 0; j < 5; ++j) EXPECT_TRUE(BoxShows(image, j, j + 1));
 }
@@ -140,7 +140,7 @@ TEST_F(RandomGeneratorTest, GenerateButtonRepaintsTheBoxesWithANewSet) {
     Repainted(window);
     Click(window, kGenerateButton);
     const QImage& image = Painted(window);
-    const RandomSet set = State().randomSet;
+    const RandomSet set = Model().Random();
     EXPECT_TRUE(std::is_sorted(set.begin(), set.end()));
     EXPECT_EQ(std::adjacent_find(set.begin(), set.end()), set.end());
     EXPECT_GE(set.front(), 1);
@@ -151,12 +151,12 @@ TEST_F(RandomGeneratorTest, GenerateButtonRepaintsTheBoxesWithANewSet) {
 
 TEST_F(RandomGeneratorTest, OpeningAgainShowsTheSameSet) {
     AnalyzerWindow& first = OpenByButtons(ViewState::RandomGenerator);
-    State().randomSet = {35, 1, 12, 7, 20};
+    Model().SetRandomSet({35, 1, 12, 7, 20});
     Repainted(first);
     Click(first, kExitViewButton);
     const QImage& image = Repainted(OpenByButtons(ViewState::RandomGenerator));
-    EXPECT_EQ(State().randomSet, (RandomSet{1, 7, 12, 20, 35}));
-    for (int j = 0; j < 5; ++j) EXPECT_TRUE(BoxShows(image, j, State().randomSet[j]));
+    EXPECT_EQ(Model().Random(), (RandomSet{1, 7, 12, 20, 35}));
+    for (int j = 0; j < 5; ++j) EXPECT_TRUE(BoxShows(image, j, Model().Random()[j]));
 }
 
 }  // namespace

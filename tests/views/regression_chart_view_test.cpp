@@ -78,8 +78,8 @@ class RegressionChartTest : public ShellTest {
     // The view open on these last 200 draws, testing kMarked.
     QImage& PaintedOn(const RecentDraws& recent) {
         AnalyzerWindow& window = OpenByButtons(ViewState::RegressionChart);
-        State().recentDraws = recent;
-        State().testedNumber = kMarked;
+        Model().UseRecentDraws(recent);
+        Model().SetTestedNumber(kMarked);
         return Repainted(window);
     }
 };
@@ -166,7 +166,7 @@ TEST_F(RegressionChartTest, HistoryLongerThan200DrawsShowsOnlyItsLast200) {
     // Draws 800..999 are the last 200: draw 799 is not shown, 800 is slot 1, 999 slot 200.
     Restart(DrawHistory::FromArchive(MarkedArchive(1000, {799, 800, 999})));
     AnalyzerWindow& window = OpenByButtons(ViewState::RegressionChart);
-    State().testedNumber = kMarked;
+    Model().SetTestedNumber(kMarked);
     const QImage& image = Repainted(window);
     EXPECT_TRUE(HitLinesAt(image, 120, {21, 618}));
 }
@@ -174,7 +174,7 @@ TEST_F(RegressionChartTest, HistoryLongerThan200DrawsShowsOnlyItsLast200) {
 TEST_F(RegressionChartTest, LongestHistoryDrawsItsNewestDraw) {
     Restart(DrawHistory::FromArchive(MarkedArchive(28000, {27999})));
     AnalyzerWindow& window = OpenByButtons(ViewState::RegressionChart);
-    State().testedNumber = kMarked;
+    Model().SetTestedNumber(kMarked);
     const QImage& image = Repainted(window);
     EXPECT_TRUE(HitLinesAt(image, 120, {618}));
     EXPECT_TRUE(ShowsText(image, 610, 3, "35", palette::kYellow));
@@ -184,7 +184,7 @@ TEST_F(RegressionChartTest, BuiltInHistoryHasAHitLineForEveryDrawOfTheNumberInIt
     AnalyzerWindow& window = OpenByButtons(ViewState::RegressionChart);
     Choose(window, kNumberToTestItems.IdOf(7));
     const QImage& image = Painted(window);
-    const std::vector<DrawRecord>& archive = State().history.DrawArchive();
+    const std::vector<DrawRecord>& archive = Model().History().DrawArchive();
     const int first = static_cast<int>(archive.size()) - 200;
     int hits = 0;
     for (int s = 1; s <= 200; ++s) {
@@ -200,8 +200,8 @@ TEST_F(RegressionChartTest, NoPixelOfASteepLineSurvivesANumberChange) {
     // 35 in the newest three draws: the 10-draw line rises about 310 pixels over its 26, so
     // its left end lies below the chart, under the buttons.
     AnalyzerWindow& window = OpenByButtons(ViewState::RegressionChart);
-    State().recentDraws = MarkedRecentDraws({198, 199, 200});
-    State().testedNumber = kMarked;
+    Model().UseRecentDraws(MarkedRecentDraws({198, 199, 200}));
+    Model().SetTestedNumber(kMarked);
     Repainted(window);
     Click(window, kNumberUpButton);
     const QImage afterChange = Painted(window).copy();
@@ -230,15 +230,15 @@ TEST_P(RegressionNumberTest, ShowsTheNewNumberAndItsHits) {
     const NumberCase& row = GetParam();
     AnalyzerWindow& window = OpenByButtons(ViewState::RegressionChart);
     // kMarked (35) only in the newest draw; the fillers never hold it.
-    State().recentDraws = MarkedRecentDraws({200});
-    State().testedNumber = row.from;
+    Model().UseRecentDraws(MarkedRecentDraws({200}));
+    Model().SetTestedNumber(row.from);
     Repainted(window);
     if (row.isMenu) {
         Choose(window, row.command);
     } else {
         Click(window, row.command);
     }
-    EXPECT_EQ(State().testedNumber, row.shown);
+    EXPECT_EQ(Model().TestedNumber(), row.shown);
     const QImage& image = Painted(window);
     char text[3];
     std::snprintf(text, sizeof text, "%2d", row.shown);

@@ -61,7 +61,7 @@ const char* const kLegends[] = {
 class SkipTableViewTest : public ShellTest {
   protected:
     AnalyzerWindow& Open(int testedNumber) {
-        State().testedNumber = testedNumber;
+        Model().SetTestedNumber(testedNumber);
         AnalyzerWindow& view = OpenByButtons(ViewState::SkipTable);
         Painted(view);
         return view;
@@ -89,9 +89,9 @@ class SkipTableViewTest : public ShellTest {
 };
 
 TEST_F(SkipTableViewTest, PaintsTheFixedGridHeadersAndLabels) {
-    State().drawsToTest = 6;  // left by an earlier visit
+    Model().SetDrawsToTest(6);  // left by an earlier visit
     const QImage& image = Image(Open(7));
-    EXPECT_EQ(State().drawsToTest, 1);
+    EXPECT_EQ(Model().DrawsToTest(), 1);
     EXPECT_TRUE(ShowsText(image, 240, 7, kLegends[1], palette::kBlue)) << "opens on 200 draws";
     EXPECT_EQ(Pixel(image, 1, 200), ToQRgb(palette::kRed));
     for (int i = 0; i <= 9; ++i) {
@@ -146,7 +146,7 @@ TEST_F(SkipTableViewTest, ShowsEachSkipInItsCellAndLeavesCellsOfZeroBlank) {
 
     // Another number empties them too.
     Click(view, kNumberUpButton);  // 35 becomes 1
-    ASSERT_EQ(State().testedNumber, 1);
+    ASSERT_EQ(Model().TestedNumber(), 1);
     Choose(view, kNumberToTestItems.IdOf(35));
     Choose(view, kDrawsToTestItems.IdOf(1));
     EXPECT_TRUE(ShowsCount(image, 0, 12));
@@ -176,8 +176,8 @@ TEST_P(SkipTableChangeTest, RedrawsOnlyTheCellsTheTestedNumberAndTheLegend) {
     } else {
         Choose(view, c.command);
     }
-    EXPECT_EQ(State().testedNumber, c.number);
-    EXPECT_EQ(State().drawsToTest, c.span);
+    EXPECT_EQ(Model().TestedNumber(), c.number);
+    EXPECT_EQ(Model().DrawsToTest(), c.span);
     // Drawn at once, through the private command, before any paint.
     const bool redrawn = std::any_of(m_received.begin(), m_received.end(), [](auto& r) {
         return r.window == ViewState::SkipTable && r.id == CmSkipTableRedraw;
@@ -248,7 +248,7 @@ TEST_F(SkipTableViewTest, IgnoresClicks) {
     AnalyzerWindow& view = Open(7);
     const QImage before = Image(view).copy();
     LeftClickAt(view, 160, 80);
-    EXPECT_EQ(State().testedNumber, 7);
+    EXPECT_EQ(Model().TestedNumber(), 7);
     EXPECT_TRUE(Painted(view) == before);
 }
 

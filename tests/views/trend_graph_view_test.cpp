@@ -34,7 +34,7 @@ class TrendGraphTest : public ShellTest {
   protected:
     // The graph opened from the date selection at `start` (0 or the newest draw).
     QImage& OpenGraph(int testedNumber, bool fromNewest = false) {
-        State().testedNumber = testedNumber;
+        Model().SetTestedNumber(testedNumber);
         Click(Main(), 1007);
         AnalyzerWindow& dates = WindowOf(ViewState::TrendDateSelection);
         if (fromNewest) Click(dates, 1026);
@@ -99,7 +99,7 @@ TEST_P(TrendEndTest, TheLineEndsWhereTheSeriesDoes) {
     if (c.gesture >= 1000) Click(graph, c.gesture);
     if (c.gesture > 0 && c.gesture < 1000) Choose(graph, c.gesture);
     const QImage& image = Painted(graph);
-    EXPECT_EQ(State().testedNumber, c.number);
+    EXPECT_EQ(Model().TestedNumber(), c.number);
     // Right-aligned in two places.
     const std::string number = (c.number < 10 ? " " : "") + std::to_string(c.number);
     EXPECT_TRUE(ShowsText(image, 610, 5, number, palette::kBlue));
@@ -132,7 +132,7 @@ TEST_F(TrendGraphTest, TheNumberButtonsWrapAround) {
 // From the newest draw: one draw, one segment from (7,220) one pixel right and one down, or
 // six up when the draw holds the number.
 TEST_F(TrendGraphTest, FromTheNewestDrawOneSegment) {
-    const DrawRecord newest = State().history.DrawArchive()[435];
+    const DrawRecord newest = Model().History().DrawArchive()[435];
     int in = newest.numbers[0];
     int out = 1;
     while (newest.Contains(out)) ++out;

@@ -1,0 +1,105 @@
+// The chance figures: report fairness and backtest all over 28,000 draws, and the figures each
+// report adds, over the built-in history.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "analysis/backtest.h"
+#include "analysis/chance_figures.h"
+#include "analysis/fairness.h"
+#include "analysis/frequency_counts.h"
+#include "analysis/regression.h"
+#include "analysis/skip_histogram.h"
+#include "analysis/trend_series.h"
+#include "history/builtin_history.h"
+#include "support/synthetic_history.h"
+
+namespace kelvara {
+namespace {
+
+const DrawHistory& History(int which) {
+    static const DrawHistory builtIn = BuiltInHistory();
+    static const DrawHistory synthetic = bench::SyntheticHistory();
+    return which == 0 ? builtIn : synthetic;
+}
+
+void Label(benchmark::State& state) {
+    state.SetLabel(state.range(0) == 0 ? "built-in 436" : "synthetic 28000");
+}
+
+void BM_Fairness(benchmark::State& state) {
+    const auto& archive = History(state.range(0)).DrawArchive();
+    for (auto _ : state) benchmark::DoNotOptimize(chance::JudgeFairness(archive));
+    Label(state);
+}
+
+void BM_BacktestAll(benchmark::State& state) {
+    const auto& archive = History(state.range(0)).DrawArchive();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            chance::RunBacktests(archive, chance::BacktestOptions{}, chance::kAllRules));
+    }
+    Label(state);
+}
+
+void BM_BacktestRule(benchmark::State& state) {
+    const auto& archive = History(1).DrawArchive();
+    chance::BacktestOptions options;
+    options.rule = chance::kAllRules[state.range(0)];
+    for (auto _ : state) benchmark::DoNotOptimize(chance::RunBacktest(archive, options));
+    state.SetLabel(std::string(chance::RuleName(options.rule)) + ", synthetic 28000");
+}
+
+void BM_FrequencyChance(benchmark::State& state) {
+    const NumberCounts counts = CountNumbers(BuildRecentDraws(History(state.range(0))), 1, 200);
+    for (auto _ : state) benchmark::DoNotOptimize(chance::JudgeNumberCounts(counts, 200));
+    Label(state);
+}
+
+void BM_GapChance(benchmark::State& state) {
+    const auto& archive = History(state.range(0)).DrawArchive();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(chance::JudgeGaps(archive, chance::kDefaultSeed));
+    }
+    Label(state);
+}
+
+void BM_SkipChance(benchmark::State& state) {
+    const SkipHistogram cells =
+        ComputeSkipHistogram(History(state.range(0)).DrawArchive(), 1, kAllDrawsSpan);
+    for (auto _ : state) benchmark::DoNotOptimize(chance::JudgeSkips(cells));
+    Label(state);
+}
+
+void BM_SlopeChance(benchmark::State& state) {
+    const HitSeries hits = BuildHitSeries(BuildRecentDraws(History(state.range(0))), 17);
+    for (auto _ : state) {
+        for (int span = 1; span <= kSpanCount; ++span) {
+            benchmark::DoNotOptimize(chance::SlopeP(hits, span));
+        }
+    }
+    Label(state);
+}
+
+BENCHMARK(BM_Fairness)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BacktestAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BacktestRule)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrequencyChance)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GapChance)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SkipChance)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SlopeChance)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace kelvara
+
+namespace kelvara {
+namespace {
+
+void BM_FairDraw(benchmark::State& state) {
+    chance::FairDrawSource source(1);
+    for (auto _ : state) benchmark::DoNotOptimize(source.DrawMask());
+}
+BENCHMARK(BM_FairDraw);
+
+}  // namespace
+}  // namespace kelvara

@@ -1,0 +1,61 @@
+// Bad usage of every command: exit code 2, nothing on standard output, one line on standard
+// error that names what was wrong. The program runs on the built-in history.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "run_kelvara.h"
+
+namespace kelvara {
+namespace {
+
+using test_support::RunKelvara;
+
+struct BadCall {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* named;  // what the one line on stderr must name
+    friend void PrintTo(const BadCall& row, std::ostream* os) { *os << row.name; }
+};
+
+class BadUsage : public ::testing::TestWithParam<BadCall> {};
+
+TEST_P(BadUsage, OneLineOnStderrAndExitTwo) {
+    const auto result =
+        RunKelvara(GetParam().arguments, {"KELVARA_HISTORY=/nonexistent/kelvara-test.sqlite3"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(GetParam().named), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, BadUsage,
+    testing::Values(
+        BadCall{"unknown_command", {"reprot"}, "reprot"},
+        BadCall{"unknown_option", {"report", "draws", "--frm", "1"}, "--frm"},
+        BadCall{"span_30", {"report", "frequency", "--span", "30"}, "--span"},
+        BadCall{"from_negative", {"report", "calendar", "--from", "-1", "--to", "3"}, "--from"},
+        BadCall{"to_28000", {"report", "calendar", "--from", "0", "--to", "28000"}, "--to"},
+        BadCall{"from_after_to", {"report", "calendar", "--from", "9", "--to", "3"}, "--from"},
+        BadCall{"word_for_number", {"report", "draws", "--from", "ten"}, "--from"},
+        BadCall{"draw_past_newest", {"report", "draws", "--to", "436"}, "--to"},
+        BadCall{"bad_format", {"report", "draws", "--format", "xml"}, "--format"},
+        BadCall{"calendar_needs_range", {"report", "calendar"}, "--from"},
+        BadCall{"regression_number_0", {"report", "regression", "--number", "0"}, "--number"},
+        BadCall{"regression_number_36", {"report", "regression", "--number", "36"}, "--number"},
+        BadCall{"conjunction_span_30", {"report", "conjunction", "--span", "30"}, "--span"},
+        BadCall{"conjunction_span_all", {"report", "conjunction", "--span", "all"}, "--span"},
+        BadCall{"skips_span_6", {"report", "skips", "--span", "6"}, "--span"},
+        BadCall{"skips_number_word", {"report", "skips", "--number", "seven"}, "--number"},
+        BadCall{"trend_start_past_newest", {"report", "trend", "--start", "436"}, "--start"},
+        BadCall{"trend_start_negative", {"report", "trend", "--start", "-1"}, "--start"},
+        BadCall{"chart_to_past_newest", {"report", "chart", "--to", "436"}, "--to"},
+        BadCall{"chart_to_negative", {"report", "chart", "--to", "-1"}, "--to"},
+        BadCall{"overdue_takes_no_number", {"report", "overdue", "--number", "3"}, "--number"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kelvara

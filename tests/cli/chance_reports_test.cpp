@@ -1,0 +1,333 @@
+// The chance figures of every report, report fairness and backtest, as a user calls them.
+// Expected figures were computed once with SciPy 1.10 (Debian's python3-scipy).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "run_kelvara.h"
+
+namespace kelvara {
+namespace {
+
+using test_support::RunKelvara;
+using test_support::RunResult;
+// Ordered, so that the tests see the fields in the order they are written.
+using Json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
+
+// Each test runs on a folder of its own: its data and runtime directories and its history.
+class ChanceReports : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kelvara-chance-XXXXXX").string();
+        m_folder = mkdtemp(pattern.data());
+        fs::create_directories(m_folder / "data");
+        fs::create_directories(m_folder / "run");
+        m_environment = {"XDG_DATA_HOME=" + (m_folder / "data").string(),
+                         "XDG_RUNTIME_DIR=" + (m_folder / "run").string(),
+                         "KELVARA_HISTORY=" + (m_folder / "history.sqlite3").string()};
+    }
+    void TearDown() override { fs::remove_all(m_folder); }
+
+    RunResult Run(const std::vector<std::string>& arguments) {
+        return RunKelvara(arguments, m_environment);
+    }
+    Json RunJson(std::vector<std::string> arguments) {
+        arguments.insert(arguments.end(), {"--format", "json"});
+        const RunResult result = Run(arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        return result.exitCode == 0 ? Json::parse(result.out) : Json();
+    }
+    // A history of `count` draws, each the same five numbers.
+    void ImportSameDraw(int count) {
+        std::string csv;
+        for (int i = 0; i < count; ++i) csv += "11;12;13;14;15\n";
+        const fs::path file = m_folder / "same.csv";
+        std::ofstream(file) << csv;
+        const RunResult imported = Run({"import", file.string()});
+        ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    }
+
+    fs::path m_folder;
+    std::vector<std::string> m_environment;
+};
+
+struct ShapeCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::vector<std::string> todaysFields;  // still there
+    std::vector<std::string> chanceFields;  // in "chance", in this order
+    friend void PrintTo(const ShapeCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class ChanceShapes : public ChanceReports, public testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(ChanceShapes, AddTheChanceObjectAfterTodaysFields) {
+    const Json report = RunJson(GetParam().arguments);
+    for (const std::string& field : GetParam().todaysFields) {
+        EXPECT_TRUE(report.contains(field)) << field;
+    }
+    ASSERT_TRUE(report.contains("chance"));
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : report["chance"].items()) keys.push_back(key);
+    EXPECT_EQ(keys, GetParam().chanceFields);
+    EXPECT_EQ(report.items().begin().key(), GetParam().todaysFields.front());
+}
+
+const std::vector<std::string> kCountChance = {"expected",   "sd",     "z",       "p",
+                                               "chi_square", "df",     "p_value", "beyond_2sd",
+                                               "holm_min_p", "verdict"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, ChanceShapes,
+    testing::Values(
+        ShapeCase{"Frequency",
+                  {"report", "frequency"},
+                  {"span", "counts", "lowest", "highest"},
+                  kCountChance},
+        ShapeCase{"Chart",
+                  {"report", "chart"},
+                  {"to", "counts", "lowest", "highest", "span_text"},
+                  kCountChance},
+        ShapeCase{"Conjunction",
+                  {"report", "conjunction", "--number", "9"},
+                  {"number", "span", "drawn", "counts", "lowest", "highest"},
+                  {"expected", "sd", "z", "p", "chi_square", "df", "p_value"}},
+        ShapeCase{"Skips",
+                  {"report", "skips", "--span", "all"},
+                  {"number", "span", "draw_count", "cells"},
+                  {"expected", "mean_skip", "expected_mean_skip", "chi_square", "df", "p_value"}},
+        ShapeCase{"Overdue",
+                  {"report", "overdue"},
+                  {"scores", "range"},
+                  {"gaps", "tail", "longest_gap", "p_longest", "seed", "simulations"}},
+        ShapeCase{"Trend",
+                  {"report", "trend", "--start", "100"},
+                  {"number", "start", "span", "plotted", "end", "start_text", "end_text", "values"},
+                  {"p", "band"}},
+        ShapeCase{"Check",
+                  {"check", "1", "2", "3", "4", "5"},
+                  {"numbers", "matches", "draws"},
+                  {"expected", "sd", "p"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct CsvCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* header;
+    const char* firstRow;  // the figures at the right from SciPy 1.10, as the call beside says
+    friend void PrintTo(const CsvCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class ChanceCsv : public ChanceReports, public testing::WithParamInterface<CsvCase> {};
+
+TEST_P(ChanceCsv, AddsTheColumnsAtTheRight) {
+    std::vector<std::string> arguments = GetParam().arguments;
+    arguments.insert(arguments.end(), {"--format", "csv"});
+    const RunResult result = Run(arguments);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::size_t headerEnd = result.out.find('\n');
+    EXPECT_EQ(result.out.substr(0, headerEnd), GetParam().header);
+    EXPECT_EQ(
+        result.out.substr(headerEnd + 1, result.out.find('\n', headerEnd + 1) - headerEnd - 1),
+        GetParam().firstRow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, ChanceCsv,
+    testing::Values(
+        // Number 1 is in 35 of the last 200 draws: 200/7, sqrt(200/7 x 6/7), z,
+        // scipy.stats.binomtest(35, 200, 1/7).pvalue.
+        CsvCase{"Frequency",
+                {"report", "frequency"},
+                "number,count,expected,sd,z,p",
+                "1,35,28.57,4.949,1.299,0.1895"},
+        // 71 of all 436: binomtest(71, 436, 1/7).
+        CsvCase{"Chart",
+                {"report", "chart"},
+                "number,count,expected,sd,z,p",
+                "1,71,62.29,7.307,1.193,0.2442"},
+        // The tested number has no figures of its own.
+        CsvCase{"Conjunction", {"report", "conjunction"}, "number,together,expected,z,p", "1,0,,,"},
+        // 36 skips counted: cell s expects 36 (6/7)^s / 7.
+        CsvCase{"Skips",
+                {"report", "skips"},
+                "skips,+0,+1,+2,+3,+4,+5,+6,+7,+8,+9,e+0,e+1,e+2,e+3,e+4,e+5,e+6,e+7,e+8,e+9",
+                "0,5,4,5,4,6,1,1,1,3,4,5.143,4.408,3.778,3.239,2.776,2.379,2.04,1.748,1.498,1.284"},
+        // Number 1 last drawn 4 draws back: (6/7)^4.
+        CsvCase{
+            "Overdue", {"report", "overdue"}, "number,score,gap,p_gap", "1,0.09666666667,4,0.5398"},
+        // Step 1 of a fair walk: 2 sqrt(6).
+        CsvCase{"Trend", {"report", "trend"}, "step,index,value,band", "1,0,-1,4.899"},
+        // Draw 0 itself: 436 x hypergeom(35, 5, 5).pmf(5), binomtest(1, 436, that pmf).
+        CsvCase{"Check",
+                {"check", "3", "16", "18", "28", "35"},
+                "index,date_text,numbers,matched,tier_expected,tier_p",
+                "0,\"Friday November 18, 1994\",3 16 18 28 35,3 16 18 28 35,0.001343,0.001342"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChanceReports, PerNumberArraysHave35EntriesAndTheTestedNumberIsNull) {
+    const Json frequency = RunJson({"report", "frequency", "--span", "50"})["chance"];
+    EXPECT_EQ(frequency["z"].size(), 35u);
+    EXPECT_EQ(frequency["p"].size(), 35u);
+    EXPECT_EQ(frequency["df"], 34);
+    EXPECT_NEAR(frequency["expected"].get<double>(), 50.0 / 7, 1e-12);
+
+    const Json conjunction = RunJson({"report", "conjunction", "--number", "9"})["chance"];
+    EXPECT_EQ(conjunction["z"].size(), 35u);
+    EXPECT_TRUE(conjunction["z"][8].is_null());
+    EXPECT_TRUE(conjunction["p"][8].is_null());
+    EXPECT_TRUE(conjunction["p"][9].is_number());
+    EXPECT_EQ(conjunction["df"], 33);
+
+    const Json skips = RunJson({"report", "skips"})["chance"];
+    EXPECT_EQ(skips["expected"].size(), 100u);
+    EXPECT_EQ(skips["expected_mean_skip"], 6.0);
+
+    const Json overdue = RunJson({"report", "overdue"})["chance"];
+    EXPECT_EQ(overdue["gaps"].size(), 35u);
+    EXPECT_EQ(overdue["simulations"], 10000);
+    int longest = 0;
+    for (const auto& g : overdue["gaps"]) longest = std::max(longest, g.get<int>());
+    EXPECT_EQ(overdue["longest_gap"], longest);
+}
+
+TEST_F(ChanceReports, RegressionSpansGainTheSlopeP) {
+    const Json report = RunJson({"report", "regression", "--number", "7"});
+    ASSERT_EQ(report["spans"].size(), 5u);
+    for (const auto& span : report["spans"]) {
+        EXPECT_TRUE(span.contains("correlation_text"));
+        EXPECT_GE(span["p_slope"].get<double>(), 0.0);
+        EXPECT_LE(span["p_slope"].get<double>(), 1.0);
+    }
+    // Number 7 is in none of the last 50 draws: no slope to test.
+    EXPECT_EQ(report["spans"][2]["p_slope"], 1.0);
+}
+
+TEST_F(ChanceReports, TheOverdueSimulationNamesItsSeedAndRepeats) {
+    const Json first = RunJson({"report", "overdue", "--seed", "7"});
+    EXPECT_EQ(first["chance"]["seed"], 7);
+    EXPECT_EQ(RunJson({"report", "overdue", "--seed", "7"}), first);
+    const RunResult text = Run({"report", "overdue", "--seed", "7"});
+    EXPECT_NE(text.out.find("(seed 7)"), std::string::npos) << text.out;
+}
+
+TEST_F(ChanceReports, TextEndsWithTheChanceLine) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"report", "frequency"},
+          {"report", "chart"},
+          {"report", "conjunction"},
+          {"report", "skips"},
+          {"report", "overdue"},
+          {"report", "regression"},
+          {"report", "trend"},
+          {"check", "1", "2", "3", "4", "5"}}) {
+        const RunResult result = Run(arguments);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const std::string& out = result.out;
+        const std::size_t lastLine = out.rfind('\n', out.size() - 2) + 1;
+        EXPECT_EQ(out.compare(lastLine, 7, "chance:"), 0) << arguments[1] << "\n" << out;
+    }
+}
+
+TEST_F(ChanceReports, FairnessJudgesEverySpan) {
+    const Json report = RunJson({"report", "fairness"});
+    ASSERT_EQ(report["spans"].size(), 6u);
+    const Json lengths = Json::parse(R"(["all", 200, 100, 50, 25, 10])");
+    const std::vector<int> draws = {436, 200, 100, 50, 25, 10};
+    for (std::size_t i = 0; i < 6; ++i) {
+        const Json& span = report["spans"][i];
+        EXPECT_EQ(span["span"], lengths[i]);
+        EXPECT_EQ(span["draws"], draws[i]);
+        EXPECT_EQ(span["df"], 34);
+        EXPECT_TRUE(span["holm_flagged"].is_array());
+        EXPECT_EQ(span["overlap"]["expected"].dump(), "0.7142857142857143");
+        EXPECT_TRUE(span["verdict"].is_string());
+    }
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : report["spans"][0].items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"span", "draws", "chi_square", "df", "p_value",
+                                              "holm_flagged", "overlap", "verdict"}));
+    const RunResult csv = Run({"report", "fairness", "--format", "csv"});
+    EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
+              "span,draws,chi_square,df,p_value,flagged,overlap_mean,overlap_z,overlap_p,verdict");
+}
+
+TEST_F(ChanceReports, BacktestShapesForOneRuleAndForAll) {
+    const Json hot = RunJson({"backtest", "hot", "--span", "10", "--seed", "3"});
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : hot.items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"rule", "from", "tickets", "matches", "expected",
+                                              "mean", "expected_mean", "z", "p", "envelope", "seed",
+                                              "simulations", "verdict"}));
+    EXPECT_EQ(hot["rule"], "hot");
+    EXPECT_EQ(hot["from"], 200);
+    EXPECT_EQ(hot["tickets"], 236);
+    EXPECT_EQ(hot["matches"].size(), 6u);
+    EXPECT_EQ(hot["seed"], 3);
+    EXPECT_EQ(hot["expected_mean"].dump(), "0.7142857142857143");
+
+    const Json all = RunJson({"backtest", "all"});
+    ASSERT_EQ(all["rules"].size(), 5u);
+    const std::vector<std::string> rules = {"hot", "cold", "overdue", "repeat", "random"};
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        const Json& rule = all["rules"][i];
+        EXPECT_EQ(rule["rule"], rules[i]);
+        EXPECT_GE(rule["p_holm"].get<double>(), rule["p"].get<double>());
+    }
+    EXPECT_FALSE(hot.contains("p_holm"));
+}
+
+TEST_F(ChanceReports, RepeatOnAHistoryOfOneDrawMatchesEveryTime) {
+    ImportSameDraw(250);
+    const Json result = RunJson({"backtest", "repeat", "--from", "1"});
+    EXPECT_EQ(result["tickets"], 249);
+    EXPECT_EQ(result["matches"], Json::parse("[0,0,0,0,0,249]"));
+    EXPECT_EQ(result["mean"], 5.0);
+    EXPECT_EQ(result["verdict"], "better than random tickets at the 5% level");
+    const Json ticket = RunJson({"backtest", "ticket", "11,12,13,1,2", "--from", "1"});
+    EXPECT_EQ(ticket["matches"], Json::parse("[0,0,0,249,0,0]"));
+}
+
+struct BadBacktest {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* named;
+    friend void PrintTo(const BadBacktest& row, std::ostream* os) { *os << row.name; }
+};
+
+class BacktestBadUsage : public ChanceReports, public testing::WithParamInterface<BadBacktest> {};
+
+TEST_P(BacktestBadUsage, OneLineOnStderrAndExitTwo) {
+    const RunResult result = Run(GetParam().arguments);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(GetParam().named), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, BacktestBadUsage,
+    testing::Values(
+        BadBacktest{"UnknownRule", {"backtest", "warm"}, "warm"},
+        BadBacktest{"NoRule", {"backtest"}, "RULE is required"},
+        BadBacktest{"TicketWithoutNumbers", {"backtest", "ticket"}, "TICKET"},
+        BadBacktest{"TicketOfFour", {"backtest", "ticket", "1,2,3,4"}, "TICKET"},
+        BadBacktest{"TicketTwice", {"backtest", "ticket", "1,2,3,4,4"}, "TICKET"},
+        BadBacktest{"TicketOutside", {"backtest", "ticket", "1,2,3,4,36"}, "TICKET"},
+        BadBacktest{"TicketTrailingComma", {"backtest", "ticket", "1,2,3,4,5,"}, "TICKET"},
+        BadBacktest{"TicketForHot", {"backtest", "hot", "1,2,3,4,5"}, "TICKET"},
+        BadBacktest{"OverdueTooEarly", {"backtest", "overdue", "--from", "100"}, "--from"},
+        BadBacktest{"AllTooEarly", {"backtest", "all", "--from", "199"}, "--from"},
+        BadBacktest{"FromPastNewest", {"backtest", "hot", "--from", "436"}, "--from"},
+        BadBacktest{"FromZero", {"backtest", "hot", "--from", "0"}, "--from"},
+        BadBacktest{"SpanZero", {"backtest", "hot", "--span", "0"}, "--span"},
+        BadBacktest{"SeedNegative", {"backtest", "random", "--seed", "-1"}, "--seed"},
+        BadBacktest{"OverdueSeedWord", {"report", "overdue", "--seed", "x"}, "--seed"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kelvara

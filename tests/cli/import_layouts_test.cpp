@@ -1,0 +1,191 @@
+// import on published files: their own layouts and date styles, the date order asked for
+// where the file leaves it open, and --dates-as-given with the draws off the schedule listed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "run_kelvara.h"
+
+namespace kelvara {
+namespace {
+
+using test_support::RunKelvara;
+using test_support::RunResult;
+using Json = nlohmann::json;
+namespace fs = std::filesystem;
+
+class ImportLayouts : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kelvara-import-XXXXXX").string();
+        m_folder = mkdtemp(pattern.data());
+        m_history = m_folder / "history.sqlite3";
+    }
+    void TearDown() override { fs::remove_all(m_folder); }
+
+    RunResult Run(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"--history", m_history.string()});
+        return RunKelvara(arguments);
+    }
+    Json RunJson(std::vector<std::string> arguments) {
+        arguments.insert(arguments.end(), {"--format", "json"});
+        const RunResult result = Run(arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return result.exitCode == 0 ? Json::parse(result.out) : Json();
+    }
+    fs::path Write(const std::string& name, const std::string& text) {
+        const fs::path file = m_folder / name;
+        std::ofstream(file, std::ios::binary) << text;
+        return file;
+    }
+    // The schedule's first `count` days, as `report calendar` gives them.
+    std::vector<Json> Schedule(int count) {
+        const Json calendar =
+            RunJson({"report", "calendar", "--from", "0", "--to", std::to_string(count - 1)});
+        return calendar["dates"].get<std::vector<Json>>();
+    }
+
+    fs::path m_folder;
+    fs::path m_history;
+};
+
+std::string Two(int value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d", value);
+    return text;
+}
+
+std::string Iso(const Json& day) {
+    return std::to_string(day["year"].get<int>()) + "-" + Two(day["month"]) + "-" + Two(day["day"]);
+}
+
+std::string Numbers(int i) {
+    return std::to_string(i % 7 + 1) + "," + std::to_string(i % 5 + 10) + "," +
+           std::to_string(i % 3 + 20) + "," + std::to_string(30) + "," + std::to_string(35);
+}
+
+TEST_F(ImportLayouts, ANewestFirstPublishedFileIsStoredOldestFirst) {
+    const std::vector<Json> days = Schedule(220);
+    std::string text = "Draw;Date;Ball 1;Ball 2;Ball 3;Ball 4;Ball 5;Bonus\r\n";
+    for (int i = 219; i >= 0; --i) {
+        const Json& d = days[i];
+        text += std::to_string(5000 + i) + ";" + Two(d["day"]) + "/" + Two(d["month"]) + "/" +
+                std::to_string(d["year"].get<int>()) + ";" + Numbers(i) + ";" +
+                std::to_string(i % 35 + 1) + "\r\n";
+        std::replace(text.end() - 20, text.end(), ',', ';');
+    }
+    const fs::path file = Write("published.csv", text);
+    const RunResult imported = Run({"import", file.string()});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_NE(imported.out.find("220 draws imported"), std::string::npos) << imported.out;
+    EXPECT_NE(imported.out.find("the draws run newest first; read in reverse"), std::string::npos);
+    EXPECT_NE(imported.out.find("columns ignored: Draw, Bonus"), std::string::npos);
+    const Json draws = RunJson({"report", "draws", "--from", "0", "--to", "1"});
+    EXPECT_EQ(draws["draw_count"], 220);
+    EXPECT_EQ(draws["draws"][0]["date"], "1994-11-18");
+    EXPECT_EQ(draws["draws"][0]["numbers"], Json::parse("[1,10,20,30,35]"));
+    EXPECT_EQ(draws["draws"][1]["numbers"], Json::parse("[2,11,21,30,35]"));
+}
+
+TEST_F(ImportLayouts, DatesThatReadEitherWayNeedTheDateOrder) {
+    // 01/01, 01/02, 02/02, 02/03 ... 12/12 of ten years: each reads day first or month first.
+    std::string text = "date,n1,n2,n3,n4,n5\n";
+    int i = 0;
+    for (int year = 2001; year <= 2010; ++year) {
+        for (int k = 1; k <= 12; ++k) {
+            text += Two(k) + "/" + Two(k) + "/" + std::to_string(year) + "," + Numbers(i++) + "\n";
+            if (k < 12) {
+                text += Two(k) + "/" + Two(k + 1) + "/" + std::to_string(year) + "," +
+                        Numbers(i++) + "\n";
+            }
+        }
+    }
+    const fs::path file = Write("either.csv", text);
+    const RunResult refused = Run({"import", file.string(), "--dates-as-given"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, file.string() +
+                               ": every date (such as '01/01/2001' on line 2) can be read day "
+                               "first or month first; say which with --date-order dmy or "
+                               "--date-order mdy\nkelvara: " +
+                               file.string() + ": not imported; nothing was changed\n");
+    EXPECT_FALSE(fs::exists(m_history));
+
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size(); start = text.find('\n', start) + 1) {
+        lines.push_back(text.substr(start, text.find('\n', start) - start));
+    }
+    // Each draw the dry run lists off the schedule carries the date its line reads in the
+    // order asked for.
+    for (const bool dayFirst : {true, false}) {
+        const Json dry = RunJson({"import", file.string(), "--dates-as-given", "--dry-run",
+                                  "--date-order", dayFirst ? "dmy" : "mdy"});
+        EXPECT_EQ(dry["draw_count"], 230);
+        int readEitherWay = 0;
+        for (const Json& off : dry["off_schedule"]) {
+            if (off["line"].is_null()) continue;
+            const std::string& line = lines.at(off["line"].get<std::size_t>() - 1);
+            const std::string a = line.substr(0, 2), b = line.substr(3, 2);
+            const std::string year = line.substr(6, 4);
+            EXPECT_EQ(off["date"], year + "-" + (dayFirst ? b + "-" + a : a + "-" + b)) << line;
+            if (a != b) ++readEitherWay;
+        }
+        EXPECT_GT(readEitherWay, 0);
+    }
+    EXPECT_FALSE(fs::exists(m_history));
+
+    const RunResult badOrder = Run({"import", file.string(), "--date-order", "ymd"});
+    EXPECT_EQ(badOrder.exitCode, 2);
+    EXPECT_NE(badOrder.err.find("'ymd' is not accepted"), std::string::npos) << badOrder.err;
+}
+
+TEST_F(ImportLayouts, DatesAsGivenListsTheSkippedMovedAndExtraDraws) {
+    // The schedule's days 0..210, day 5 (1994-12-06) drawn a day late, day 10 (1994-12-23)
+    // skipped, an extra draw on 1994-12-31 after day 12.
+    const std::vector<Json> days = Schedule(211);
+    std::string text = "Date,N1,N2,N3,N4,N5\n";
+    int i = 0;
+    for (int k = 0; k <= 210; ++k) {
+        if (k == 10) continue;
+        text += (k == 5 ? std::string("1994-12-07") : Iso(days[k])) + "," + Numbers(i++) + "\n";
+        if (k == 12) text += "1994-12-31," + Numbers(i++) + "\n";
+    }
+    const fs::path file = Write("storms.csv", text);
+
+    const RunResult refused = Run({"import", file.string()});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err.substr(0, refused.err.find('\n')),
+              file.string() +
+                  ":7: date '1994-12-07' is not the schedule's date 1994-12-06 of draw 5; "
+                  "--dates-as-given takes the file's dates");
+
+    const Json dry = RunJson({"import", file.string(), "--dates-as-given", "--dry-run"});
+    EXPECT_EQ(dry["stored"], false);
+    EXPECT_EQ(dry["lines"], 212);
+    EXPECT_EQ(dry["draw_count"], 211);
+    EXPECT_EQ(dry["off_schedule"], Json::parse(R"([
+        {"kind":"moved","index":5,"date":"1994-12-07","scheduled":"1994-12-06","line":7},
+        {"kind":"skipped","index":10,"date":"1994-12-23","scheduled":null,"line":null},
+        {"kind":"extra","index":12,"date":"1994-12-31","scheduled":null,"line":14}])"));
+
+    const RunResult text2 = Run({"import", file.string(), "--dates-as-given", "--dry-run"});
+    EXPECT_EQ(text2.exitCode, 0) << text2.err;
+    EXPECT_EQ(text2.out, file.string() +
+                             ": 211 draws, every line good; nothing was written (--dry-run)\n" +
+                             file.string() +
+                             ": draw 5 on 1994-12-07 (line 7), moved from the scheduled "
+                             "1994-12-06\n" +
+                             file.string() +
+                             ": skipped: no draw on the scheduled 1994-12-23, before draw 10\n" +
+                             file.string() +
+                             ": draw 12 on 1994-12-31 (line 14), an extra draw on a day without "
+                             "one scheduled\n" +
+                             file.string() + ": 3 off the schedule, dates as given\n");
+    EXPECT_FALSE(fs::exists(m_history));
+}
+
+}  // namespace
+}  // namespace kelvara

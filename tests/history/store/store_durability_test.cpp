@@ -1,0 +1,152 @@
+// Durability of a stored change: every committed change is forced to the disk before the
+// store says it is stored. Seen from below SQLite, through a file layer that counts the
+// syncs each file gets, whatever the store's connection settings are called.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+
+#include "history/store/sqlite_draw_store.h"
+#include "store_test_support.h"
+
+namespace kelvara {
+namespace {
+
+using test_support::SeededDraw;
+using test_support::TempFolder;
+
+// The default file layer with every sync of a write-ahead log counted. Registered as the
+// default for the test's lifetime, so the store's own connections go through it.
+class CountingFileLayer {
+  public:
+    CountingFileLayer() {
+        s_real = sqlite3_vfs_find(nullptr);
+        m_layer = *s_real;
+        m_layer.zName = "kelvara-counting";
+        m_layer.szOsFile = static_cast<int>(sizeof(CountedFile)) + s_real->szOsFile;
+        m_layer.xOpen = &Open;
+        EXPECT_EQ(sqlite3_vfs_register(&m_layer, 1), SQLITE_OK);
+    }
+    ~CountingFileLayer() {
+        sqlite3_vfs_unregister(&m_layer);
+        sqlite3_vfs_register(s_real, 1);
+    }
+    CountingFileLayer(const CountingFileLayer&) = delete;
+    CountingFileLayer& operator=(const CountingFileLayer&) = delete;
+
+    static int LogSyncs() { return s_logSyncs.load(); }
+
+  private:
+    // Our header, then the real layer's file right behind it.
+    struct CountedFile {
+        sqlite3_file base;
+        bool isLog;
+        sqlite3_file* Real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+    };
+    static CountedFile* Of(sqlite3_file* file) { return reinterpret_cast<CountedFile*>(file); }
+
+    static int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+        CountedFile* counted = Of(file);
+        std::memset(counted, 0, sizeof(CountedFile));
+        const int rc = s_real->xOpen(s_real, name, counted->Real(), flags, outFlags);
+        if (counted->Real()->pMethods == nullptr) return rc;
+        counted->isLog = (flags & SQLITE_OPEN_WAL) != 0;
+        s_methods = *counted->Real()->pMethods;
+        FillMethods();
+        counted->base.pMethods = &s_forwarding;
+        return rc;
+    }
+
+    static void FillMethods() {
+        s_forwarding = s_methods;
+        s_forwarding.xClose = [](sqlite3_file* f) {
+            const int rc = Of(f)->Real()->pMethods->xClose(Of(f)->Real());
+            f->pMethods = nullptr;
+            return rc;
+        };
+        s_forwarding.xRead = [](sqlite3_file* f, void* p, int n, sqlite3_int64 o) {
+            return Of(f)->Real()->pMethods->xRead(Of(f)->Real(), p, n, o);
+        };
+        s_forwarding.xWrite = [](sqlite3_file* f, const void* p, int n, sqlite3_int64 o) {
+            return Of(f)->Real()->pMethods->xWrite(Of(f)->Real(), p, n, o);
+        };
+        s_forwarding.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) {
+            return Of(f)->Real()->pMethods->xTruncate(Of(f)->Real(), size);
+        };
+        s_forwarding.xSync = [](sqlite3_file* f, int flags) {
+            if (Of(f)->isLog) ++s_logSyncs;
+            return Of(f)->Real()->pMethods->xSync(Of(f)->Real(), flags);
+        };
+        s_forwarding.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) {
+            return Of(f)->Real()->pMethods->xFileSize(Of(f)->Real(), size);
+        };
+        s_forwarding.xLock = [](sqlite3_file* f, int level) {
+            return Of(f)->Real()->pMethods->xLock(Of(f)->Real(), level);
+        };
+        s_forwarding.xUnlock = [](sqlite3_file* f, int level) {
+            return Of(f)->Real()->pMethods->xUnlock(Of(f)->Real(), level);
+        };
+        s_forwarding.xCheckReservedLock = [](sqlite3_file* f, int* out) {
+            return Of(f)->Real()->pMethods->xCheckReservedLock(Of(f)->Real(), out);
+        };
+        s_forwarding.xFileControl = [](sqlite3_file* f, int op, void* arg) {
+            return Of(f)->Real()->pMethods->xFileControl(Of(f)->Real(), op, arg);
+        };
+        s_forwarding.xSectorSize = [](sqlite3_file* f) {
+            return Of(f)->Real()->pMethods->xSectorSize(Of(f)->Real());
+        };
+        s_forwarding.xDeviceCharacteristics = [](sqlite3_file* f) {
+            return Of(f)->Real()->pMethods->xDeviceCharacteristics(Of(f)->Real());
+        };
+        s_forwarding.xShmMap = [](sqlite3_file* f, int page, int size, int extend,
+                                  void volatile** out) {
+            return Of(f)->Real()->pMethods->xShmMap(Of(f)->Real(), page, size, extend, out);
+        };
+        s_forwarding.xShmLock = [](sqlite3_file* f, int offset, int n, int flags) {
+            return Of(f)->Real()->pMethods->xShmLock(Of(f)->Real(), offset, n, flags);
+        };
+        s_forwarding.xShmBarrier = [](sqlite3_file* f) {
+            Of(f)->Real()->pMethods->xShmBarrier(Of(f)->Real());
+        };
+        s_forwarding.xShmUnmap = [](sqlite3_file* f, int deleteFlag) {
+            return Of(f)->Real()->pMethods->xShmUnmap(Of(f)->Real(), deleteFlag);
+        };
+        s_forwarding.xFetch = [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) {
+            return Of(f)->Real()->pMethods->xFetch(Of(f)->Real(), o, n, p);
+        };
+        s_forwarding.xUnfetch = [](sqlite3_file* f, sqlite3_int64 o, void* p) {
+            return Of(f)->Real()->pMethods->xUnfetch(Of(f)->Real(), o, p);
+        };
+    }
+
+    sqlite3_vfs m_layer{};
+    static inline sqlite3_vfs* s_real = nullptr;
+    static inline sqlite3_io_methods s_methods{};
+    static inline sqlite3_io_methods s_forwarding{};
+    static inline std::atomic<int> s_logSyncs{0};
+};
+
+// With a write-ahead log, only the FULL sync level forces the log to the disk at each
+// commit; a lower level leaves the newest changes to the next checkpoint.
+TEST(StoreDurability, EveryStoredChangeIsSyncedToTheLogBeforeItCounts) {
+    TempFolder folder;
+    const CountingFileLayer layer;
+    SqliteDrawStore store(folder / "history.sqlite3");
+    ASSERT_TRUE(store.Load().Ok());
+    ASSERT_TRUE(store.StoreDraw(436, SeededDraw(1), 436).Ok());  // creates the database
+
+    for (int count = 437; count < 440; ++count) {
+        const int before = CountingFileLayer::LogSyncs();
+        const StoreOutcome stored = store.StoreDraw(count, SeededDraw(count), count);
+        ASSERT_TRUE(stored.Ok()) << stored.reason;
+        EXPECT_GT(CountingFileLayer::LogSyncs(), before) << "the append of draw " << count;
+    }
+    const int before = CountingFileLayer::LogSyncs();
+    ASSERT_TRUE(store.StoreDraw(300, SeededDraw(7), 440).Ok());
+    EXPECT_GT(CountingFileLayer::LogSyncs(), before) << "the correction of draw 300";
+}
+
+}  // namespace
+}  // namespace kelvara
