@@ -1,7 +1,6 @@
 #include "gui/window_program.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QGuiApplication>
@@ -13,6 +12,7 @@
 #include <QtGlobal>
 #include <memory>
 
+#include "gui/quit_after_first_paint.h"
 #include "platform/application.h"
 #include "platform/window.h"
 #include "shell/analyzer_window.h"
@@ -20,23 +20,6 @@
 
 namespace kelvara::gui {
 namespace {
-
-// For the start-up benchmark: ends the program once the main window has been painted on
-// the screen, so that a whole run measures the time to a window the user can see.
-class QuitAfterFirstPaint : public QObject {
-  public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !m_done) {
-            m_done = true;
-            QTimer::singleShot(0, qApp, [] { QApplication::exit(0); });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    bool m_done = false;
-};
 
 // Reloads the history when another program (kelvara add, import or set from a shell) has
 // changed its file: the file and its write-ahead log are watched, and their folder for the

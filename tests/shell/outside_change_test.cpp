@@ -13,25 +13,6 @@
 namespace kelvara::test_support {
 namespace {
 
-// The stored history as another program left it.
-class OutsideStore final : public DrawStore {
-  public:
-    StoreOutcome StoreDraw(DrawIndex, const DrawRecord&, int) override {
-        return {StoreStatus::Failed, "not in this test"};
-    }
-    std::optional<DrawHistory> Reload(std::string& error) override {
-        if (!onDisk) error = "cannot be read";
-        return onDisk;
-    }
-    std::optional<DrawHistory> onDisk;
-};
-
-DrawHistory BuiltInPlus(std::vector<DrawRecord> extra) {
-    std::vector<DrawRecord> archive = BuiltInHistory().DrawArchive();
-    archive.insert(archive.end(), extra.begin(), extra.end());
-    return DrawHistory::FromArchive(std::move(archive));
-}
-
 class OutsideChangeTest : public ShellTest {
   protected:
     void SetUp() override {
@@ -52,7 +33,8 @@ class OutsideChangeTest : public ShellTest {
         return Repainted(OpenByButtons(view)).copy();
     }
 
-    OutsideStore m_store;
+    // The stored history as another program left it.
+    ScriptedStore m_store;
     std::vector<std::string> m_told;
 };
 
@@ -102,12 +84,7 @@ TEST_F(OutsideChangeTest, AnUnreadableFileLeavesTheHistoryInMemory) {
 }
 
 TEST_F(OutsideChangeTest, TheEntryViewKeepsItsSelectionForTheNextNewDrawAndSaysSo) {
-    Click(Main(), kEnterDataButton);
-    AnalyzerWindow& dates = WindowOf(ViewState::EntryDateSelection);
-    Click(dates, kOneDrawAheadButton);
-    Click(dates, kOpenFollowUpButton);
-    AnalyzerWindow& entry = WindowOf(ViewState::DrawEntry);
-    Painted(entry);
+    AnalyzerWindow& entry = OpenEntry(201);
     // Numbers 1, 9 and 35 picked: the first column's first cell, (1,1) and the last cell.
     for (const auto& [x, y] : {std::pair{80, 150}, {120, 190}, {240, 400}})
         LeftClickAt(entry, x, y);

@@ -8,6 +8,7 @@
 
 #include "shell/shared_command_table.h"
 #include "shell/view_table.h"
+#include "views/command_ids.h"
 
 namespace kelvara::test_support {
 
@@ -145,6 +146,22 @@ AnalyzerWindow& ShellTest::OpenByButtons(ViewState view) {
     Click(Main(), ViewLayoutOf(topView).openedBy);
     if (IsFollowUpView(view)) Click(WindowOf(topView), kOpenFollowUpButton);
     return WindowOf(view);
+}
+
+AnalyzerWindow& ShellTest::OpenEntry(int slot) {
+    Click(Main(), kEnterDataButton);
+    AnalyzerWindow& dates = WindowOf(ViewState::EntryDateSelection);
+    if (slot == RecentDraws::kNextSlot) Click(dates, kOneDrawAheadButton);
+    Click(dates, kOpenFollowUpButton);
+    AnalyzerWindow& entry = WindowOf(ViewState::DrawEntry);
+    Painted(entry);
+    return entry;
+}
+
+DrawHistory BuiltInPlus(std::vector<DrawRecord> extra) {
+    std::vector<DrawRecord> archive = BuiltInHistory().DrawArchive();
+    archive.insert(archive.end(), extra.begin(), extra.end());
+    return DrawHistory::FromArchive(std::move(archive));
 }
 
 }  // namespace kelvara::test_support

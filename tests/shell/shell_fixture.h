@@ -8,10 +8,12 @@
 #include <QImage>
 #include <QPushButton>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "history/builtin_history.h"
+#include "history/draw_store.h"
 #include "platform/application.h"
 #include "platform/window.h"
 #include "shell/analyzer_window.h"
@@ -34,6 +36,27 @@ struct ReceivedCommand {
     ViewState window;
     int id;
 };
+
+// A store that answers every save with the same outcome; after a Changed it can give the
+// history that another program left.
+class ScriptedStore final : public DrawStore {
+  public:
+    StoreOutcome StoreDraw(DrawIndex, const DrawRecord&, int) override {
+        ++calls;
+        return outcome;
+    }
+    std::optional<DrawHistory> Reload(std::string& error) override {
+        if (!onDisk) error = "cannot be read";
+        return onDisk;
+    }
+
+    StoreOutcome outcome{StoreStatus::Failed, "history.sqlite3: disk I/O error (No space left)"};
+    std::optional<DrawHistory> onDisk;
+    int calls = 0;
+};
+
+// The built-in history with these draws after its newest.
+DrawHistory BuiltInPlus(std::vector<DrawRecord> extra);
 
 class ShellTest : public ::testing::Test {
   protected:
@@ -64,6 +87,9 @@ class ShellTest : public ::testing::Test {
     // Opens a view the way the user does: its main window button, then 1020 for a
     // follow-up view.
     AnalyzerWindow& OpenByButtons(ViewState view);
+    // The draw entry view through the buttons, painted: on the newest draw (slot 200) or the
+    // next new one (slot 201).
+    AnalyzerWindow& OpenEntry(int slot);
 
     std::unique_ptr<KV> m_kv;
     std::vector<RecordedDialog> m_dialogs;

@@ -26,12 +26,7 @@ class KeyboardTest : public ShellTest {
 
     // The entry view on the next new draw, with no button focused: keys go to the window.
     AnalyzerWindow& OpenEmptyEntry() {
-        Click(Main(), kEnterDataButton);
-        AnalyzerWindow& dates = WindowOf(ViewState::EntryDateSelection);
-        Click(dates, kOneDrawAheadButton);
-        Click(dates, kOpenFollowUpButton);
-        AnalyzerWindow& entry = WindowOf(ViewState::DrawEntry);
-        Painted(entry);
+        AnalyzerWindow& entry = OpenEntry(201);
         if (QWidget* focus = entry.Window().Widget()->focusWidget()) focus->clearFocus();
         return entry;
     }
