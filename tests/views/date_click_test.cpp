@@ -2,6 +2,8 @@
 // kind's range selects that draw and redraws the selection; an empty cell, a day without a
 // draw or a draw outside the range changes nothing.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "drawn_text_check.h"
 #include "shell_fixture.h"
@@ -18,6 +20,12 @@ int CellX(int c) {
 }
 int CellY(int r) {
     return 36 * r + 67;
+}
+
+// The selected draw's date as the view centres it in 50 characters at (320, 96).
+std::string DateLine(std::string line) {
+    while (line.size() < 50) line = " " + line + " ";
+    return line;
 }
 
 struct DayClickCase {
@@ -46,9 +54,7 @@ TEST_P(DayClickTest, SelectsTheDrawOfTheDayOrNothing) {
     if (row.kind == ViewState::EntryDateSelection) {
         EXPECT_EQ(Model().CalendarCursor(), Model().EntryBaseCount() - 201 + Model().EntrySlot());
     }
-    std::string line = row.dateText;
-    while (line.size() < 50) line = " " + line + " ";
-    EXPECT_TRUE(ShowsText(image, 320, 96, line, palette::kYellow));
+    EXPECT_TRUE(ShowsText(image, 320, 96, DateLine(row.dateText), palette::kYellow));
 }
 
 // October 1996 begins on a Tuesday (column 3) with draw 308 and ends on Thursday the 31st
@@ -84,6 +90,26 @@ TEST_F(DayClickTest, TheNextDrawShowsFiveZerosInTheEntryKind) {
     const QImage& image = Painted(window);
     for (int j = 1; j <= 5; ++j)
         EXPECT_TRUE(ShowsText(image, 55 * j + 296, 168, "  0 ", palette::kBlue));
+}
+
+// A history with dates of its own, off the schedule: a draw every second day from Monday
+// March 2, 2020. March 2020 begins on a Sunday (column 1).
+TEST_F(DayClickTest, TheDaysAreTheDrawsOwnDates) {
+    std::vector<DrawDate> dates;
+    const int first = DayNumber(DrawDate{.day = 2, .month = 3, .year = 2020});
+    const std::vector<DrawRecord> archive = BuiltInHistory().DrawArchive();
+    for (std::size_t d = 0; d < archive.size(); ++d)
+        dates.push_back(DateOfDayNumber(first + 2 * static_cast<int>(d)));
+    Restart(DrawHistory::FromArchive(archive, std::move(dates)));
+    AnalyzerWindow& window = OpenByButtons(ViewState::TrendDateSelection);
+    Painted(window);
+
+    LeftClickAt(window, CellX(3), CellY(1));  // Tuesday the 3rd: no draw
+    EXPECT_EQ(Model().CalendarCursor(), 0);
+    LeftClickAt(window, CellX(4), CellY(1));  // Wednesday the 4th: the second draw
+    EXPECT_EQ(Model().CalendarCursor(), 1);
+    EXPECT_TRUE(ShowsText(Painted(window), 320, 96, DateLine("Wednesday March  4, 2020"),
+                          palette::kYellow));
 }
 
 TEST_F(DayClickTest, AClickWhileTheFollowUpViewIsInFrontChangesNothing) {
