@@ -36,6 +36,7 @@ int RunWindow(const std::string& historyOption) {
         request.loadError = load.error;
     }
     request.store = &store;
+    request.historyFile = store.File().string();
     try {
         return kelvara::cli::LoadGuiLibrary().runWindow(request);
     } catch (const kelvara::cli::CommandFailure& e) {

@@ -25,6 +25,11 @@ void ToggleEntryNumber(EntrySelection& selection, int number) {
     std::sort(slots.begin(), slots.end());
 }
 
+bool EntryHolds(const EntrySelection& selection, int number) {
+    return std::find(selection.slots.begin(), selection.slots.end(), number) !=
+           selection.slots.end();
+}
+
 bool EntryIsValid(const EntrySelection& selection) {
     return std::find(selection.slots.begin(), selection.slots.end(), 0) == selection.slots.end();
 }

@@ -35,6 +35,9 @@ EntrySelection LoadEntrySelection(const RecentDraws& recent, int entrySlot);
 // number is refused. Then sorts the slots ascending.
 void ToggleEntryNumber(EntrySelection& selection, int number);
 
+// Whether the number is in one of the slots.
+bool EntryHolds(const EntrySelection& selection, int number);
+
 // No slot is empty: five distinct ascending numbers, a DrawRecord.
 bool EntryIsValid(const EntrySelection& selection);
 

@@ -22,6 +22,8 @@ struct WindowRequest {
     std::optional<DrawHistory> history;  // always given
     DrawStore* store = nullptr;
     std::string loadError;
+    // The stored history's file, watched for changes by other programs; empty: none.
+    std::string historyFile;
 };
 
 // One view drawn offscreen, every value already checked by the command line.

@@ -66,6 +66,7 @@ void AnalyzerModel::SetDrawsToTest(int code) {
 
 void AnalyzerModel::OpenDateSelection(ViewState kind) {
     assert(IsDateSelectionView(kind));
+    m_dateKind = kind;
     const int count = m_history.DrawCount();
     switch (kind) {
         case ViewState::ChartDateSelection:
@@ -114,9 +115,39 @@ void AnalyzerModel::SelectDraw(ViewState kind, DrawIndex index) {
     m_calendarCursor = std::clamp(index, 0, m_history.DrawCount() - 1);
 }
 
+std::pair<DrawIndex, DrawIndex> AnalyzerModel::SelectableDraws(ViewState kind) const {
+    if (kind == ViewState::EntryDateSelection) {
+        return {EntryDrawIndex(m_entryBaseCount, 1),
+                EntryDrawIndex(m_entryBaseCount, HighestEntrySlot())};
+    }
+    return {0, m_history.DrawCount() - 1};
+}
+
+bool AnalyzerModel::SelectDrawOn(ViewState kind, const DrawDate& day) {
+    assert(IsDateSelectionView(kind));
+    const auto [first, last] = SelectableDraws(kind);
+    // The draws' dates rise with their index.
+    const int wanted = DayNumber(day);
+    DrawIndex low = first;
+    DrawIndex high = last + 1;
+    while (low < high) {
+        const DrawIndex middle = low + (high - low) / 2;
+        if (DayNumber(m_history.DateOf(middle)) < wanted) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    if (low > last || DayNumber(m_history.DateOf(low)) != wanted) return false;
+    SelectDraw(kind, low);
+    return true;
+}
+
 void AnalyzerModel::OpenEntry() {
     m_entryClick = {0, 0};
     m_entrySelection = LoadEntrySelection(m_recentDraws, m_entrySlot);
+    ForgetTypedEntryNumber();
+    m_entryPickOrder.clear();
 }
 
 ClickPoint AnalyzerModel::TakeEntryClick() {
@@ -127,11 +158,42 @@ ClickPoint AnalyzerModel::TakeEntryClick() {
 
 void AnalyzerModel::ToggleEntry(int number) {
     ToggleEntryNumber(m_entrySelection, number);
+    std::erase(m_entryPickOrder, number);
+    if (EntryHolds(m_entrySelection, number)) m_entryPickOrder.push_back(number);
 }
 
 void AnalyzerModel::SetEntrySelection(const EntrySelection& selection) {
     m_entrySelection = selection;
     std::sort(m_entrySelection.slots.begin(), m_entrySelection.slots.end());
+    m_entryPickOrder.clear();
+}
+
+int AnalyzerModel::LastPickedEntryNumber() const {
+    for (auto it = m_entryPickOrder.rbegin(); it != m_entryPickOrder.rend(); ++it) {
+        if (EntryHolds(m_entrySelection, *it)) return *it;
+    }
+    const auto& slots = m_entrySelection.slots;
+    const auto last = std::find_if(slots.rbegin(), slots.rend(), [](int n) { return n != 0; });
+    return last != slots.rend() ? *last : 0;
+}
+
+void AnalyzerModel::TypeEntryDigit(int digit) {
+    assert(digit >= 0 && digit <= 9);
+    if (m_entryTypedDigits == 2) ForgetTypedEntryNumber();
+    m_entryTypedNumber = 10 * m_entryTypedNumber + digit;
+    ++m_entryTypedDigits;
+}
+
+std::optional<int> AnalyzerModel::TakeTypedEntryNumber() {
+    if (m_entryTypedDigits == 0) return std::nullopt;
+    const int number = m_entryTypedNumber;
+    ForgetTypedEntryNumber();
+    return number;
+}
+
+void AnalyzerModel::ForgetTypedEntryNumber() {
+    m_entryTypedNumber = 0;
+    m_entryTypedDigits = 0;
 }
 
 StoreOutcome AnalyzerModel::StoreSelection(DrawStore& store) {
@@ -150,16 +212,24 @@ ReloadOutcome AnalyzerModel::ReloadHistory(DrawStore& store) {
     ReloadOutcome outcome;
     std::optional<DrawHistory> reloaded = store.Reload(outcome.error);
     if (!reloaded) return outcome;
+    outcome.ok = true;
+    if (*reloaded == m_history) return outcome;
+    outcome.changed = true;
 
     const DrawIndex target = m_calendarCursor;
     const bool nextDraw = m_entrySlot == RecentDraws::kNextSlot;
     m_history = std::move(*reloaded);
     m_recentDraws = BuildRecentDraws(m_history);
-    m_entryBaseCount = m_history.DrawCount();
-    PlaceEntryCursor(nextDraw ? RecentDraws::kNextSlot
-                              : std::clamp(EntrySlotOfDraw(m_entryBaseCount, target), 1,
-                                           RecentDraws::kNewestSlot));
-    outcome.ok = true;
+    const int count = m_history.DrawCount();
+    if (m_dateKind == ViewState::EntryDateSelection) {
+        m_entryBaseCount = count;
+        const int slot =
+            nextDraw ? RecentDraws::kNextSlot
+                     : std::clamp(EntrySlotOfDraw(count, target), 1, RecentDraws::kNewestSlot);
+        PlaceEntryCursor(std::min(slot, HighestEntrySlot()));
+    } else {
+        m_calendarCursor = std::clamp(target, 0, count - 1);
+    }
     return outcome;
 }
 

@@ -7,10 +7,13 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "analysis/draw_entry.h"
 #include "analysis/random_set.h"
 #include "analysis/span.h"
+#include "history/draw_calendar.h"
 #include "history/draw_history.h"
 #include "history/draw_record.h"
 #include "history/draw_store.h"
@@ -39,6 +42,8 @@ struct ClickPoint {
 struct ReloadOutcome {
     bool ok = false;
     std::string error;  // why the history could not be read again
+    // Whether the history read differs from the one kept before: only then did anything change.
+    bool changed = false;
 };
 
 class AnalyzerModel {
@@ -94,27 +99,45 @@ class AnalyzerModel {
     void MoveDate(ViewState kind, DateMove move);
     // Chooses draw `index` as the moves would have, kept within the same bounds.
     void SelectDraw(ViewState kind, DrawIndex index);
+    // Chooses the draw that fell on `day` (its weekday aside), when one within the kind's
+    // reach did: every draw for the chart and trend kinds, the last 200 and the next new
+    // draw for the entry kind. False, and nothing changes, when none did.
+    bool SelectDrawOn(ViewState kind, const DrawDate& day);
 
     // --- conjunction ---------------------------------------------------------------------
     void RememberConjunctionClick(int x) { m_conjunctionClickX = x; }
     void ForgetConjunctionClick() { m_conjunctionClickX = kNoConjunctionClick; }
 
     // --- draw entry ----------------------------------------------------------------------
-    // The view opens on the numbers of the entry slot, with no click to apply.
+    // The view opens on the numbers of the entry slot, with no click to apply and nothing
+    // typed or picked yet.
     void OpenEntry();
     void PressEntry(int x, int y) { m_entryClick = {x, y}; }
     void ForgetEntryClick() { m_entryClick.x = kNoEntryClick; }
     // The last press, once: afterwards nothing is left to apply.
     ClickPoint TakeEntryClick();
+    // Picks or takes out a number; the picks are remembered in their order.
     void ToggleEntry(int number);
-    // Puts numbers into the selection as they are, sorted ascending as picking leaves them.
+    // Puts numbers into the selection as they are, sorted ascending as picking leaves them;
+    // none of them counts as picked.
     void SetEntrySelection(const EntrySelection& selection);
+    // The number Backspace takes out: the last picked that is still in, else the last of
+    // those the view opened with; 0 when the selection is empty.
+    int LastPickedEntryNumber() const;
+    // A digit 0..9 typed in the entry view: one or two make a number, a third starts the next.
+    void TypeEntryDigit(int digit);
+    // The number typed so far, and afterwards none; nullopt when no digit was typed.
+    std::optional<int> TakeTypedEntryNumber();
+    void ForgetTypedEntryNumber();
     // Stores the selection as the draw of the entry slot (see StoreEntry). A new draw, once
     // stored, is the newest: the cursor moves to slot 200.
     StoreOutcome StoreSelection(DrawStore& store);
     // Another program changed the stored history: reads it again, so that the next save goes
-    // to the history that is really kept. A new draw stays the next new draw; a correction
-    // stays on its draw while that is one of the last 200, else on the nearest of them.
+    // to the history that is really kept, and the open views show it. The selection keeps to
+    // the draw it showed as far as the new history has it: for the entry kind a new draw
+    // stays the next new draw (while the history takes one more), a correction stays on its
+    // draw while that is one of the last 200, else on the nearest of them; for the chart and
+    // trend kinds the draw stays within the history. The numbers being entered stay.
     ReloadOutcome ReloadHistory(DrawStore& store);
 
     // --- random set ----------------------------------------------------------------------
@@ -129,11 +152,15 @@ class AnalyzerModel {
 
   private:
     int HighestEntrySlot() const;
+    // The lowest and highest draw the kind can select.
+    std::pair<DrawIndex, DrawIndex> SelectableDraws(ViewState kind) const;
     // The entry kind covers the last 200 draws of the history as it is now, with the chosen
     // draw at `slot`.
     void PlaceEntryCursor(int slot);
 
     ViewState m_viewState = ViewState::MainOnly;
+    // The kind of the date selection opened last: the one whose cursor a reload keeps.
+    ViewState m_dateKind = ViewState::ChartDateSelection;
     int m_testedNumber = 1;
     std::optional<Span> m_span;
     DrawIndex m_calendarCursor = 0;
@@ -145,6 +172,11 @@ class AnalyzerModel {
     RandomSet m_randomSet{};
     EntrySelection m_entrySelection{};
     ClickPoint m_entryClick{0, 0};
+    // The number being typed in the entry view and its digits so far (0: none).
+    int m_entryTypedNumber = 0;
+    int m_entryTypedDigits = 0;
+    // The numbers picked since the entry view opened, the latest last.
+    std::vector<int> m_entryPickOrder;
 };
 
 }  // namespace kelvara

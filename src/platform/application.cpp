@@ -52,6 +52,12 @@ void Application::ShowWarning(Window& owner, const std::string& caption, const s
                          QString::fromStdString(text));
 }
 
+void Application::ShowInformation(Window& owner, const std::string& caption,
+                                  const std::string& text) {
+    QMessageBox::information(owner.Widget(), QString::fromStdString(caption),
+                             QString::fromStdString(text));
+}
+
 namespace {
 
 QColor ToQColor(Rgb colour) {
@@ -82,6 +88,18 @@ QPalette ClassicPalette() {
 
 bool Contains(const std::vector<Window*>& windows, const Window* window) {
     return std::find(windows.begin(), windows.end(), window) != windows.end();
+}
+
+// The width class of the font file (bytes 6-7 of its OS/2 table), so that a condensed face is not
+// matched to the normal width of its family: 1 ultra-condensed .. 5 normal .. 9 ultra-expanded.
+int WidthOf(const QRawFont& raw) {
+    static constexpr int kStretches[] = {50, 62, 75, 87, 100, 112, 125, 150, 200};
+    const QByteArray os2 = raw.fontTable("OS/2");
+    if (os2.size() < 8) return QFont::Unstretched;
+    const int widthClass =
+        (static_cast<unsigned char>(os2[6]) << 8) | static_cast<unsigned char>(os2[7]);
+    if (widthClass < 1 || widthClass > 9) return QFont::Unstretched;
+    return kStretches[widthClass - 1];
 }
 
 }  // namespace
@@ -120,6 +138,7 @@ bool Application::SetDefaultFont(const QByteArray& fontData, int pixelSize) {
     font.setPixelSize(pixelSize);
     font.setWeight(static_cast<QFont::Weight>(raw.weight()));
     font.setStyle(raw.style());
+    font.setStretch(WidthOf(raw));
     font.setStyleStrategy(QFont::NoAntialias);
     font.setHintingPreference(QFont::PreferFullHinting);
     QApplication::setFont(font);

@@ -52,6 +52,8 @@ class Application {
 
     // A warning with an OK button over the owner, run modally.
     void ShowWarning(Window& owner, const std::string& caption, const std::string& text);
+    // The same as a piece of information rather than a warning.
+    void ShowInformation(Window& owner, const std::string& caption, const std::string& text);
 
     // When a window or dialog cannot be created: "Error code = %d. Continue?" with the
     // caption "Application Error" and the buttons Yes and No. Stop (No) ends the program

@@ -3,18 +3,22 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
 #include <cassert>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/application.h"
@@ -72,12 +76,58 @@ struct Window::Impl {
           handler(windowHandler) {}
 };
 
+namespace {
+
+std::optional<KeyPress> KeyOf(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers =
+        event.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (modifiers != Qt::NoModifier) return std::nullopt;
+    const int key = event.key();
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return KeyPress{Key::Digit, key - Qt::Key_0};
+    switch (key) {
+        case Qt::Key_Escape:
+            return KeyPress{Key::Escape};
+        case Qt::Key_F1:
+            return KeyPress{Key::Help};
+        case Qt::Key_Backspace:
+            return KeyPress{Key::Backspace};
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return KeyPress{Key::Enter};
+        case Qt::Key_Space:
+            return KeyPress{Key::Space};
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
 // The top-level widget: a close request from the window manager goes to the handler,
 // which decides.
 class TopLevelWidget final : public QWidget {
   public:
-    TopLevelWidget(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
+    TopLevelWidget(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
+        installEventFilter(this);
+    }
     Window::Impl* impl = nullptr;
+
+    // Sees every key typed in the window and its buttons before they do: a button would take
+    // Space for itself, and ignores Enter as a button that is never the default does.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || impl == nullptr) return false;
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const std::optional<KeyPress> key = KeyOf(*keyEvent);
+        if (!key) return false;
+        auto* button = qobject_cast<QPushButton*>(watched);
+        // The handler may destroy the window: nothing of it is touched afterwards.
+        if (impl->handler.KeyPressed(*key)) return true;
+        if (key->key == Key::Enter && button != nullptr) {
+            button->click();
+            return true;
+        }
+        return false;
+    }
 
   protected:
     void closeEvent(QCloseEvent* event) override {
@@ -181,6 +231,7 @@ void Window::AddButton(int id, const std::string& caption, int x, int y, int wid
     button->setGeometry(x, y, width, height);
     button->setAutoDefault(false);
     button->setDefault(false);
+    button->installEventFilter(m_impl->top);
     QObject::connect(button, &QPushButton::clicked, m_impl->receiver.get(),
                      [this, id] { DeliverCommand(id); });
     m_impl->buttons[id] = button;
@@ -206,6 +257,25 @@ void AddItems(QMenu& menu, const std::vector<MenuItem>& items, QObject* receiver
 
 }  // namespace
 
+namespace {
+
+// Puts the popups after the bar's separator at its right end, as the menu bars of the
+// classic look do; the rest is the application's style.
+class RightEndMenuStyle final : public QProxyStyle {
+  public:
+    // A style of the application's kind of its own, which it owns: a proxy without one would
+    // draw in the platform's default style.
+    RightEndMenuStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_DrawMenuBarSeparator) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+}  // namespace
+
 void Window::SetMenu(const MenuTemplate& menu) {
     assert(m_impl->top && "the window's widgets are gone");
     if (m_impl->menuBar) delete m_impl->menuBar;
@@ -214,21 +284,19 @@ void Window::SetMenu(const MenuTemplate& menu) {
     // Part of the window on every desktop, never moved into a global menu.
     bar->setNativeMenuBar(false);
     bar->setObjectName(QString::fromStdString(menu.name));
-    QMenuBar* helpBar = nullptr;
-    for (const MenuPopup& popup : menu.popups) {
-        QMenuBar* target = bar;
-        // The "Help" popup stands at the right end: a bar of its own in the right corner.
-        if (popup.title == "Help") {
-            if (helpBar == nullptr) {
-                helpBar = new QMenuBar(bar);
-                helpBar->setNativeMenuBar(false);
-            }
-            target = helpBar;
+    auto* style = new RightEndMenuStyle;
+    style->setParent(bar);
+    bar->setStyle(style);
+    // The "Help" popup stands at the right end, after a separator, in the same bar: Alt and
+    // the arrow keys reach it as every other popup, also where it is the only one.
+    for (const bool help : {false, true}) {
+        if (help) bar->addSeparator();
+        for (const MenuPopup& popup : menu.popups) {
+            if ((popup.title == "Help") != help) continue;
+            QMenu* qmenu = bar->addMenu(QString::fromStdString(popup.title));
+            AddItems(*qmenu, popup.items, m_impl->receiver.get(), m_impl->actions, *this);
         }
-        QMenu* qmenu = target->addMenu(QString::fromStdString(popup.title));
-        AddItems(*qmenu, popup.items, m_impl->receiver.get(), m_impl->actions, *this);
     }
-    if (helpBar != nullptr) bar->setCornerWidget(helpBar, Qt::TopRightCorner);
     static_cast<QVBoxLayout*>(m_impl->top->layout())->setMenuBar(bar);
     m_impl->menuBar = bar;
 }
@@ -244,14 +312,29 @@ MenuItemState Window::GetMenuItemState(int commandId) const {
                                                      : MenuItemState::Enabled;
 }
 
+void Window::OpenHelpMenu() {
+    if (!m_impl->menuBar) return;
+    // The "Help" popup is the bar's last.
+    const QList<QAction*> popups = m_impl->menuBar->actions();
+    if (popups.isEmpty() || popups.last()->isSeparator()) return;
+    m_impl->menuBar->setFocus(Qt::ShortcutFocusReason);
+    m_impl->menuBar->setActiveAction(popups.last());
+}
+
 bool Window::Show() {
     if (!m_impl->top) return false;
     if (m_impl->application.CheckCreation()) return false;
     // A new window comes up on top by itself; one shown again is brought forward.
     if (m_impl->top->isVisible()) m_impl->top->raise();
+    // The frame at (0,0): a position given before the first show is the frame's, and Qt moves
+    // the client area below the caption once the window manager has told it the frame.
     m_impl->top->move(0, 0);
     m_impl->top->show();
     RequestFixedFrame(*m_impl->top, m_impl->kind);
+    // Kept above its owner by the window manager: raising the owner cannot hide it.
+    if (m_impl->owner != nullptr && m_impl->owner->Widget() != nullptr) {
+        RequestTransientFor(*m_impl->top, *m_impl->owner->Widget());
+    }
     m_impl->top->activateWindow();
     const bool first = !m_impl->shown;
     m_impl->shown = true;

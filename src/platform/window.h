@@ -25,6 +25,13 @@ class Application;
 enum class WindowKind { Main, View };
 enum class MenuItemState { Enabled, Grayed };
 
+// The keys a window answers, as the user typed them: Help is F1, Enter either Return key.
+enum class Key { Escape, Help, Backspace, Enter, Space, Digit };
+struct KeyPress {
+    Key key;
+    int digit = 0;  // 0..9 for Key::Digit
+};
+
 // What the layers above supply for a window.
 class WindowHandler {
   public:
@@ -34,6 +41,9 @@ class WindowHandler {
     // A button click, a menu command, or a command sent by the program.
     virtual void Command(int id) = 0;
     virtual void LeftButtonDown(int /*x*/, int /*y*/) {}
+    // A key typed in the window or one of its buttons; true when it was used. A key left
+    // unused does what it does by itself: Space and Enter press the focused button.
+    virtual bool KeyPressed(const KeyPress& /*key*/) { return false; }
     // The window manager asks to close the window (its close button).
     virtual void CloseRequested() = 0;
 };
@@ -61,6 +71,8 @@ class Window {
     void SetMenu(const MenuTemplate& menu);
     void SetMenuItemState(int commandId, MenuItemState state);
     MenuItemState GetMenuItemState(int commandId) const;
+    // Opens the "Help" popup of the menu bar for the keyboard (the arrows move in it).
+    void OpenHelpMenu();
 
     // Creates and shows the window at screen position (0,0); it becomes the active window.
     // False when it could not be created: the user was asked, and either goes on without

@@ -31,7 +31,7 @@ QIcon ProgramIconSet() {
 }
 
 QByteArray DefaultFontData() {
-    QFile file(QStringLiteral(":/kelvara/DejaVuSans-Bold.ttf"));
+    QFile file(QStringLiteral(":/kelvara/DejaVuSansCondensed-Bold.ttf"));
     const bool opened = file.open(QIODevice::ReadOnly);
     assert(opened && "the embedded font is missing");
     (void)opened;

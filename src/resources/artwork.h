@@ -16,7 +16,7 @@ QImage TitlePicture();
 QImage ProgramIcon(int size);
 // Every size of the icon, for the windows and the desktop.
 QIcon ProgramIconSet();
-// The bytes of DejaVu Sans Bold.
+// The bytes of DejaVu Sans Condensed Bold: the layouts need its narrower letters.
 QByteArray DefaultFontData();
 
 }  // namespace kelvara::resources

@@ -50,12 +50,29 @@ DrawStore* AnalyzerWindow::Store() {
     return m_kv.Store();
 }
 
-void AnalyzerWindow::ReportStoreProblem(const std::string& message) {
-    if (const KV::StoreProblemReporter& reporter = m_kv.StoreProblemHook()) {
+namespace {
+
+using MessageBox = void (platform::Application::*)(platform::Window& owner,
+                                                   const std::string& caption,
+                                                   const std::string& text);
+
+// To the tests' recorder when one is set, else in a message box over the window.
+void Tell(KV& kv, platform::Window& window, const std::string& message, MessageBox box) {
+    if (const KV::StoreProblemReporter& reporter = kv.StoreProblemHook()) {
         reporter(message);
         return;
     }
-    m_kv.Application().ShowWarning(m_window, kMessageCaption, message);
+    (kv.Application().*box)(window, kMessageCaption, message);
+}
+
+}  // namespace
+
+void AnalyzerWindow::ReportStoreProblem(const std::string& message) {
+    Tell(m_kv, m_window, message, &platform::Application::ShowWarning);
+}
+
+void AnalyzerWindow::Inform(const std::string& message) {
+    Tell(m_kv, m_window, message, &platform::Application::ShowInformation);
 }
 
 void AnalyzerWindow::Paint(platform::DeviceContext& dc) {
@@ -80,6 +97,44 @@ void AnalyzerWindow::LeftButtonDown(int x, int y) {
         ViewContext context = Context();
         click(context, x, y);
     }
+}
+
+namespace {
+
+// The command of a window's only Help item; 0 when its Help popup offers a choice.
+int OnlyHelpItem(const platform::MenuTemplate& menu) {
+    for (const platform::MenuPopup& popup : menu.popups) {
+        if (popup.title == "Help" && popup.items.size() == 1) return popup.items[0].commandId;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool AnalyzerWindow::KeyPressed(const platform::KeyPress& key) {
+    switch (key.key) {
+        case platform::Key::Escape:
+            if (m_view == ViewState::MainOnly) return false;
+            Command(IsFollowUpView(m_view) ? kExitSubViewButton : kExitViewButton);
+            return true;
+        case platform::Key::Help: {
+            const int item = OnlyHelpItem(*resources::FindMenu(ViewLayoutOf(m_view).menu));
+            if (item == 0) {
+                m_window.OpenHelpMenu();
+            } else if (m_window.GetMenuItemState(item) == platform::MenuItemState::Enabled) {
+                // A grayed item cannot be chosen, nor by its key.
+                Command(item);
+            }
+            return true;
+        }
+        default:
+            break;
+    }
+    if (const auto keyPressed = RoutinesOf(m_view).keyPressed) {
+        ViewContext context = Context();
+        return keyPressed(context, key);
+    }
+    return false;
 }
 
 void AnalyzerWindow::CloseRequested() {

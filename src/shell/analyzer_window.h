@@ -30,11 +30,17 @@ class AnalyzerWindow final : public platform::WindowHandler, public ViewHost {
     void SendCommand(int id) override;
     DrawStore* Store() override;
     void ReportStoreProblem(const std::string& message) override;
+    // Tells the user that the history changed under the window: through the same hook as
+    // ReportStoreProblem, else an information box over the window.
+    void Inform(const std::string& message);
 
     void Paint(platform::DeviceContext& dc) override;
     // May close this window: nothing of it is touched after the command is handled.
     void Command(int id) override;
     void LeftButtonDown(int x, int y) override;
+    // Escape does what the view's exit button does, F1 what its Help item does; the rest
+    // goes to the view.
+    bool KeyPressed(const platform::KeyPress& key) override;
     // A view does what its exit button does; the main window ends the program.
     void CloseRequested() override;
 

@@ -4,10 +4,12 @@
 #include <QGuiApplication>
 #include <cassert>
 
+#include "history/draw_store.h"
 #include "resources/artwork.h"
 #include "shell/analyzer_window.h"
 #include "shell/view_table.h"
 #include "views/command_ids.h"
+#include "views/view_routines.h"
 
 namespace kelvara {
 
@@ -89,6 +91,27 @@ void KV::EndProgram() {
 
 void KV::SendCommand(int id) {
     if (m_main != nullptr) m_main->Window().SendCommand(id);
+}
+
+bool KV::ReloadChangedHistory() {
+    if (m_store == nullptr) return false;
+    // A file that cannot be read now is left alone: the next save says why.
+    const ReloadOutcome reload = m_model.ReloadHistory(*m_store);
+    if (!reload.ok || !reload.changed) return false;
+    // Painted again from a blank client area, as on first show: a paint draws over what is
+    // there, and marks of the old history (the pattern map's) must not stay.
+    for (AnalyzerWindow* window : {m_main.get(), m_top.get(), m_sub.get()}) {
+        if (window == nullptr) continue;
+        window->Window().BackingImage().fill(
+            qRgb(platform::kLightGrey.r, platform::kLightGrey.g, platform::kLightGrey.b));
+        window->Window().Invalidate(
+            {0, 0, platform::Window::kClientWidth, platform::Window::kClientHeight});
+    }
+    if (m_sub != nullptr && m_sub->View() == ViewState::DrawEntry) {
+        m_sub->Inform("Another program changed the stored history, and it was read again. " +
+                      EntryReloadNotice(m_model) + ".");
+    }
+    return true;
 }
 
 void KV::TraceCommand(const AnalyzerWindow& window, int id) const {

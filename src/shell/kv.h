@@ -62,6 +62,9 @@ class KV {
     void EndProgram();
     // Sends a command without a control to the main window: it reaches the active window.
     void SendCommand(int id);
+    // Reads the stored history again; when another program changed it, the open windows show
+    // it at once (a draw entry view keeps its selection and says so). True when it changed.
+    bool ReloadChangedHistory();
 
     // Called with every command a window handles, before it is handled (for tests).
     using CommandTrace = std::function<void(const AnalyzerWindow& window, int id)>;

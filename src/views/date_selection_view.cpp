@@ -177,6 +177,29 @@ void Paint(ViewContext& context, platform::DeviceContext& dc) {
     DrawSelection(context, dc);
 }
 
+// The day a click on the calendar points at (its weekday left unset): the day of the shown
+// month in the cell under the point, if that cell holds one. The grid's weeks lie between
+// the lines at y = 86 and 302, its columns between x = 20 and 300, 40 by 36 each.
+std::optional<DrawDate> DayAt(const DrawDate& shown, int x, int y) {
+    if (x <= 20 || x >= 300 || y <= 86 || y >= 302) return std::nullopt;
+    const int c = (x - 20) / 40 + 1;
+    const int r = (y - 86) / 36 + 1;
+    const int day = kWeekColumns * (r - 1) + c - MonthFirstWeekday(shown.year, shown.month) + 1;
+    if (day < 1 || day > MonthLength(shown.year, shown.month)) return std::nullopt;
+    return DrawDate{.day = day, .month = shown.month, .year = shown.year};
+}
+
+// A click on a day with a draw of the kind's range selects it, as the buttons move the
+// selection; anything else, or a click while the view opened from here is in front, does
+// nothing.
+void LeftButtonDown(ViewContext& context, int x, int y) {
+    AnalyzerModel& model = context.model;
+    const ViewState kind = context.window.View();
+    if (model.CurrentView() != kind) return;
+    const std::optional<DrawDate> day = DayAt(model.History().DateOf(model.CalendarCursor()), x, y);
+    if (day && model.SelectDrawOn(kind, *day)) context.window.SendCommand(CmCalendarRedraw);
+}
+
 }  // namespace
 
 void MoveSelection(AnalyzerModel& model, ViewState kind, int command) {
@@ -190,6 +213,7 @@ ViewRoutines DateSelectionRoutines() {
     routines.paint = Paint;
     routines.redrawCommand = CmCalendarRedraw;
     routines.redraw = Redraw;
+    routines.leftButtonDown = LeftButtonDown;
     return routines;
 }
 

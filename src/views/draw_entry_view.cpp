@@ -1,7 +1,7 @@
 // The draw entry view: the numbers of a new draw, or of one of the last 200, picked with the mouse.
-#include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "analysis/draw_entry.h"
@@ -42,15 +42,19 @@ void MarkNumber(DeviceContext& dc, int number, platform::Rgb colour) {
              kRowPitch * row + 172, 4, colour);
 }
 
-bool Holds(const EntrySelection& selection, int number) {
-    return std::find(selection.slots.begin(), selection.slots.end(), number) !=
-           selection.slots.end();
-}
-
 // "  7 " or " 12 ": four characters, so that a one-digit number covers a two-digit one.
 std::string BoxText(int number) {
     char text[8];
     std::snprintf(text, sizeof text, number < 10 ? "  %d " : " %d ", number);
+    return text;
+}
+
+// The date of the draw with blanks after it, so that a shorter date drawn after a reload covers
+// a longer earlier one ("Wednesday September 30, 1997" is the longest, 28 characters).
+std::string DateLine(const DrawHistory& history, DrawIndex index) {
+    constexpr std::size_t kDateLineLength = 30;
+    std::string text = DrawDateText(history.DateOf(index));
+    if (text.size() < kDateLineLength) text.append(kDateLineLength - text.size(), ' ');
     return text;
 }
 
@@ -71,7 +75,7 @@ void ApplyLastClick(AnalyzerModel& model, DeviceContext& dc) {
     const int row = (y - kGridTop) / kRowPitch;
     if (column < 0 || column >= kGridColumns || row < 0 || row >= kGridRows) return;
     const int number = NumberAt(column, row);
-    if (Holds(model.Selection(), number)) MarkNumber(dc, number, palette::kLightGrey);
+    if (EntryHolds(model.Selection(), number)) MarkNumber(dc, number, palette::kLightGrey);
     model.ToggleEntry(number);
 }
 
@@ -116,8 +120,7 @@ void Paint(ViewContext& context, DeviceContext& dc) {
     dc.TextOut(41, 7, "Enter New Data for:");
 
     dc.SetTextColor(palette::kYellow);
-    dc.TextOut(80, 33,
-               DrawDateText(context.model.History().DateOf(context.model.CalendarCursor())));
+    dc.TextOut(80, 33, DateLine(context.model.History(), context.model.CalendarCursor()));
 
     for (int j = 1; j <= kNumbersPerDraw; ++j) {
         FillBox(dc, 52 * j, 67, 52 * j + 38, 103, 3, palette::kRed);
@@ -142,6 +145,43 @@ void LeftButtonDown(ViewContext& context, int x, int y) {
     }
 }
 
+// Picks or takes out a number as a click on its cell does.
+void ClickNumber(ViewContext& context, int number) {
+    const int column = (number - 1) / kGridRows;
+    const int row = (number - 1) % kGridRows;
+    LeftButtonDown(context, kGridLeft + kColumnPitch * column + kColumnPitch / 2,
+                   kGridTop + kRowPitch * row + kRowPitch / 2);
+}
+
+// One or two digits, then Space or Enter, pick or take out that number; Backspace takes out
+// the last picked one. Space and Enter with no digits typed press the focused button.
+bool KeyPressed(ViewContext& context, const platform::KeyPress& key) {
+    AnalyzerModel& model = context.model;
+    switch (key.key) {
+        case platform::Key::Digit:
+            model.TypeEntryDigit(key.digit);
+            return true;
+        case platform::Key::Space:
+        case platform::Key::Enter: {
+            const std::optional<int> number = model.TakeTypedEntryNumber();
+            if (!number) return false;
+            if (*number >= kLowestNumber && *number <= kHighestNumber) {
+                ClickNumber(context, *number);
+            }
+            return true;
+        }
+        case platform::Key::Backspace: {
+            model.ForgetTypedEntryNumber();
+            if (const int number = model.LastPickedEntryNumber(); number != 0) {
+                ClickNumber(context, number);
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
 void RepaintDateView(ViewContext& context) {
     if (platform::Window* dateView = context.window.Window().Owner()) {
         dateView->Invalidate(
@@ -157,11 +197,7 @@ std::string ReloadAfterChange(ViewContext& context, DrawStore& store) {
     if (!reload.ok) return "The history could not be read again: " + reload.error;
     InvalidatePlot(context.window);
     RepaintDateView(context);
-    return "The history was read again and now holds " +
-           std::to_string(model.History().DrawCount()) +
-           " draws. Your numbers are still selected, now for " +
-           DrawDateText(model.History().DateOf(model.CalendarCursor())) +
-           "; save again to keep them.";
+    return "The history was read again. " + EntryReloadNotice(model) + "; save again to keep them.";
 }
 
 // "Save New Data and Exit": stores a valid selection and closes the view as "Exit without
@@ -200,6 +236,12 @@ bool OwnCommand(ViewContext& context, int id) {
 
 }  // namespace
 
+std::string EntryReloadNotice(const AnalyzerModel& model) {
+    return "It now holds " + std::to_string(model.History().DrawCount()) +
+           " draws. Your numbers are still selected, now for " +
+           DrawDateText(model.History().DateOf(model.CalendarCursor()));
+}
+
 ViewRoutines DrawEntryRoutines() {
     ViewRoutines routines;
     routines.create = Create;
@@ -208,6 +250,7 @@ ViewRoutines DrawEntryRoutines() {
     routines.redraw = Redraw;
     routines.leftButtonDown = LeftButtonDown;
     routines.ownCommand = OwnCommand;
+    routines.keyPressed = KeyPressed;
     return routines;
 }
 

@@ -1,4 +1,6 @@
 // The regression chart view: the trend of the tested number over the five spans.
+#include <QRect>
+#include <QRegion>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -56,7 +58,14 @@ int Truncated(double value) {
     return static_cast<int>(value);
 }
 
-void PaintSpan(DeviceContext& dc, const HitSeries& hits, int span) {
+// The regression lines of short spans can be steep enough to leave the chart. They are clipped
+// to PlotArea, the area every change repaints, so that none of them outlives a change.
+QRegion LineClip(const DeviceContext& dc) {
+    const QRect plot(PlotArea.left, PlotArea.top, PlotArea.Width(), PlotArea.Height());
+    return dc.Clip().isEmpty() ? QRegion(plot) : dc.Clip().intersected(plot);
+}
+
+void PaintSpan(DeviceContext& dc, DeviceContext& lines, const HitSeries& hits, int span) {
     const SpanRow& row = kSpanRows[span];
     const int y = RowY(span);
     dc.SetTextColor(row.colour);
@@ -76,7 +85,7 @@ void PaintSpan(DeviceContext& dc, const HitSeries& hits, int span) {
     const int y0 = Truncated(kPixelsPerUnit * result.intercept);
     const int y1 = Truncated(kPixelsPerUnit * result.endValue);
     const int base = LineBaseY(span);
-    DrawLine(dc, SlotX(result.firstSlot), base + y1 - y0, 617, base, PenStyle::Solid, 3,
+    DrawLine(lines, SlotX(result.firstSlot), base + y1 - y0, 617, base, PenStyle::Solid, 3,
              row.colour);
 }
 
@@ -115,7 +124,8 @@ void Paint(ViewContext& context, DeviceContext& dc) {
         }
     }
 
-    for (int span = 1; span <= kSpanCount; ++span) PaintSpan(dc, hits, span);
+    DeviceContext lines(dc.Image(), LineClip(dc));
+    for (int span = 1; span <= kSpanCount; ++span) PaintSpan(dc, lines, hits, span);
 }
 
 }  // namespace

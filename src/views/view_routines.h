@@ -53,6 +53,8 @@ struct ViewRoutines {
     void (*leftButtonDown)(ViewContext&, int x, int y) = nullptr;
     // A command the view handles itself, before the shared table; true when it did.
     bool (*ownCommand)(ViewContext&, int id) = nullptr;
+    // A key typed in the view that the window does not answer for every view; true when used.
+    bool (*keyPressed)(ViewContext&, const platform::KeyPress& key) = nullptr;
 };
 
 ViewRoutines MainWindowRoutines();
@@ -69,5 +71,9 @@ ViewRoutines TrendGraphRoutines();
 ViewRoutines DrawEntryRoutines();
 
 const ViewRoutines& RoutinesOf(ViewState view);
+
+// What the draw entry view tells once the history was read again with its numbers still
+// selected: how many draws it holds and the date the numbers are now for.
+std::string EntryReloadNotice(const AnalyzerModel& model);
 
 }  // namespace kelvara

@@ -1,6 +1,7 @@
 // The model's operations and the invariants they keep: the date moves with their clamps at
-// both edges, the entry cursor that keeps slot and draw together, the tested number and the
-// span, storing a draw, and the reload after another program changed the history.
+// both edges, a day chosen on the calendar, the entry cursor that keeps slot and draw
+// together, the tested number and the span, storing a draw, the reload after another program
+// changed the history, and the numbers typed and picked in the draw entry view.
 #include "model/analyzer_model.h"
 
 #include <gtest/gtest.h>
@@ -360,7 +361,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Reload{"ACorrectionStaysOnItsDraw", 150, 440, 146, 385},
                       Reload{"ADrawThatLeftTheLast200GoesToTheOldest", 1, 500, 1, 300},
                       Reload{"ADrawPastAShortenedHistoryGoesToTheNewest", 200, 420, 200, 419},
-                      Reload{"TheSameCountKeepsTheSlot", 17, 436, 17, 252}),
+                      Reload{"TheSameCountKeepsTheSlot", 17, 436, 17, 252},
+                      Reload{"ANewDrawOfAFullHistoryIsItsNewest", 201, kFull, 200, kFull - 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReloadHistory, AFailedReadKeepsEverything) {
@@ -373,6 +375,197 @@ TEST(ReloadHistory, AFailedReadKeepsEverything) {
     EXPECT_EQ(model.History(), before);
     EXPECT_EQ(model.EntrySlot(), 150);
     EXPECT_EQ(model.CalendarCursor(), 385);
+}
+
+TEST(ReloadHistory, AnUnchangedHistoryIsNoChange) {
+    AnalyzerModel model = EnteringAt(150);
+    FakeStore store(StoreStatus::Changed, HistoryOf(436));
+    const ReloadOutcome outcome = model.ReloadHistory(store);
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_FALSE(outcome.changed);
+    EXPECT_EQ(model.EntrySlot(), 150);
+}
+
+struct KindReload {
+    const char* name;
+    ViewState kind;
+    DrawIndex before;  // in a 436-draw history
+    int reloadedCount;
+    DrawIndex after;
+};
+
+class KindReloadTest : public ::testing::TestWithParam<KindReload> {};
+
+// The chart and trend kinds reach every draw, not only the last 200.
+TEST_P(KindReloadTest, KeepsTheDrawWithinTheHistory) {
+    const KindReload& c = GetParam();
+    AnalyzerModel model = Started(436);
+    model.OpenDateSelection(c.kind);
+    model.SelectDraw(c.kind, c.before);
+    FakeStore store(StoreStatus::Changed, HistoryOf(c.reloadedCount));
+    const ReloadOutcome outcome = model.ReloadHistory(store);
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_TRUE(outcome.changed);
+    EXPECT_EQ(model.History().DrawCount(), c.reloadedCount);
+    EXPECT_EQ(model.CalendarCursor(), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, KindReloadTest,
+    ::testing::Values(
+        KindReload{"AnOldChartDrawStays", ViewState::ChartDateSelection, 100, 440, 100},
+        KindReload{"TheFirstTrendDrawStays", ViewState::TrendDateSelection, 0, 437, 0},
+        KindReload{"TheNewestStaysWhenDrawsAreAdded", ViewState::ChartDateSelection, 435, 440, 435},
+        KindReload{"PastAShortenedHistoryGoesToTheNewest", ViewState::TrendDateSelection, 435, 300,
+                   299}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A history with dates of its own, off the schedule: a draw every third day from Monday
+// January 3, 2000.
+int DayOfDraw(DrawIndex index) {
+    return DayNumber(DrawDate{.day = 3, .month = 1, .year = 2000}) + 3 * index;
+}
+
+AnalyzerModel StartedWithOwnDates(int count) {
+    std::vector<DrawDate> dates;
+    for (DrawIndex index = 0; index < count; ++index)
+        dates.push_back(DateOfDayNumber(DayOfDraw(index)));
+    AnalyzerModel model(DrawHistory::FromArchive(MarkedArchive(count, {}), std::move(dates)));
+    model.Start([] { return 12345L; });
+    return model;
+}
+
+struct DayChoice {
+    const char* name;
+    ViewState kind;
+    int day;  // a day number
+    bool selects;
+    DrawIndex cursor;  // afterwards: the draw chosen, else the one the view opened on
+};
+
+class SelectDrawOnTest : public ::testing::TestWithParam<DayChoice> {};
+
+// 436 draws: the chart and trend kinds reach draws 0..435, the entry kind 236..435 and the
+// next new draw, 436, which falls on the day after the newest.
+TEST_P(SelectDrawOnTest, ChoosesTheDrawOfThatDayWithinTheKindsReach) {
+    const DayChoice& c = GetParam();
+    AnalyzerModel model = StartedWithOwnDates(436);
+    model.OpenDateSelection(c.kind);
+    ASSERT_EQ(DayNumber(model.History().DateOf(436)), DayOfDraw(435) + 1);
+    EXPECT_EQ(model.SelectDrawOn(c.kind, DateOfDayNumber(c.day)), c.selects);
+    EXPECT_EQ(model.CalendarCursor(), c.cursor);
+    if (c.kind == ViewState::EntryDateSelection) ExpectEntryCursorAgrees(model);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Days, SelectDrawOnTest,
+    ::testing::Values(
+        DayChoice{"TheFirstDraw", ViewState::TrendDateSelection, DayOfDraw(0), true, 0},
+        DayChoice{"ADrawInTheMiddle", ViewState::ChartDateSelection, DayOfDraw(100), true, 100},
+        DayChoice{"TheNewestDraw", ViewState::TrendDateSelection, DayOfDraw(435), true, 435},
+        DayChoice{"ADayBetweenTwoDraws", ViewState::ChartDateSelection, DayOfDraw(100) + 1, false,
+                  435},
+        DayChoice{"ADayBeforeTheFirstDraw", ViewState::TrendDateSelection, DayOfDraw(0) - 3, false,
+                  0},
+        DayChoice{"TheScheduleDayOfADrawIsNotItsDay", ViewState::ChartDateSelection,
+                  DayNumber(DrawCalendar(100)), false, 435},
+        DayChoice{"TheNextNewDrawIsNoneOfTheChart", ViewState::ChartDateSelection,
+                  DayOfDraw(435) + 1, false, 435},
+        DayChoice{"TheNextNewDrawOfTheEntryKind", ViewState::EntryDateSelection, DayOfDraw(435) + 1,
+                  true, 436},
+        DayChoice{"TheOldestOfTheLast200", ViewState::EntryDateSelection, DayOfDraw(236), true,
+                  236},
+        DayChoice{"BeforeTheLast200IsNoneOfTheEntryKind", ViewState::EntryDateSelection,
+                  DayOfDraw(235), false, 435}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SelectDrawOn, AFullHistoryOffersNoNextDraw) {
+    AnalyzerModel model = StartedWithOwnDates(kFull);
+    model.OpenDateSelection(ViewState::EntryDateSelection);
+    const DrawDate dayAfterTheNewest = DateOfDayNumber(DayOfDraw(kFull - 1) + 1);
+    EXPECT_FALSE(model.SelectDrawOn(ViewState::EntryDateSelection, dayAfterTheNewest));
+    EXPECT_EQ(model.EntrySlot(), 200);
+}
+
+struct Typing {
+    const char* name;
+    std::vector<int> digits;
+    std::optional<int> number;
+};
+
+class TypedNumberTest : public ::testing::TestWithParam<Typing> {};
+
+TEST_P(TypedNumberTest, IsTakenOnce) {
+    const Typing& c = GetParam();
+    AnalyzerModel model = EnteringAt(201);
+    for (const int digit : c.digits) model.TypeEntryDigit(digit);
+    EXPECT_EQ(model.TakeTypedEntryNumber(), c.number);
+    EXPECT_EQ(model.TakeTypedEntryNumber(), std::nullopt) << "nothing is left typed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Digits, TypedNumberTest,
+                         ::testing::Values(Typing{"NothingTyped", {}, std::nullopt},
+                                           Typing{"OneDigit", {7}, 7},
+                                           Typing{"TwoDigits", {3, 5}, 35},
+                                           Typing{"ALeadingZero", {0, 9}, 9},
+                                           Typing{"ZeroAloneIsStillTyped", {0}, 0},
+                                           Typing{"AThirdDigitStartsTheNextNumber", {1, 2, 4}, 4},
+                                           Typing{"AFifthDigitToo", {1, 2, 3, 4, 5}, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TypedNumber, IsForgottenAndNotKeptForTheNextOpening) {
+    AnalyzerModel model = EnteringAt(201);
+    model.TypeEntryDigit(1);
+    model.ForgetTypedEntryNumber();
+    EXPECT_EQ(model.TakeTypedEntryNumber(), std::nullopt);
+    model.TypeEntryDigit(2);
+    model.OpenEntry();
+    EXPECT_EQ(model.TakeTypedEntryNumber(), std::nullopt);
+}
+
+struct Picking {
+    const char* name;
+    int slot;                // the entry slot the view opened on, in a 436-draw history
+    std::vector<int> picks;  // numbers toggled, in order
+    int lastPicked;          // 0: none; -1: the last of the numbers the view opened with
+};
+
+class LastPickedTest : public ::testing::TestWithParam<Picking> {};
+
+TEST_P(LastPickedTest, IsTheLatestPickStillIn) {
+    const Picking& c = GetParam();
+    AnalyzerModel model = Started(436);
+    model.OpenDateSelection(ViewState::EntryDateSelection);
+    model.SelectDraw(ViewState::EntryDateSelection, 436 - 201 + c.slot);
+    model.OpenEntry();
+    for (const int number : c.picks) model.ToggleEntry(number);
+    const int expected = c.lastPicked >= 0 ? c.lastPicked : model.Recent()[c.slot].numbers[4];
+    EXPECT_EQ(model.LastPickedEntryNumber(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Picks, LastPickedTest,
+    ::testing::Values(Picking{"NoneOnTheEmptyNextDraw", 201, {}, 0},
+                      Picking{"TheLatestNotTheHighest", 201, {30, 4, 17}, 17},
+                      Picking{"ATakenOutPickIsPassedOver", 201, {30, 4, 17, 17}, 4},
+                      Picking{"APickAgainIsTheLatest", 201, {30, 4, 30, 30}, 30},
+                      Picking{"EveryPickTakenOutLeavesNone", 201, {8, 8}, 0},
+                      Picking{"ASixthRefusedNumberIsNoPick", 201, {1, 2, 3, 4, 5, 6}, 5},
+                      Picking{"TheOpenedNumbersWhenNoneIsPicked", 150, {}, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LastPicked, ASelectionSetWholeHasNoPicksAndReopeningForgetsThem) {
+    AnalyzerModel model = EnteringAt(201);  // the selection 2, 7, 9, 14, 30 set whole
+    EXPECT_EQ(model.LastPickedEntryNumber(), 30);
+    model.ToggleEntry(9);
+    model.ToggleEntry(9);
+    EXPECT_EQ(model.LastPickedEntryNumber(), 9);
+    model.SetEntrySelection(EntrySelection{{1, 2, 3, 4, 5}});
+    EXPECT_EQ(model.LastPickedEntryNumber(), 5);
+    model.ToggleEntry(5);
+    model.ToggleEntry(20);
+    model.OpenEntry();
+    EXPECT_EQ(model.LastPickedEntryNumber(), 0) << "the next draw opens empty, nothing picked";
 }
 
 TEST(EntryClick, IsAppliedOnce) {

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStyle>
 #include <algorithm>
@@ -184,7 +185,11 @@ TEST_F(WindowTest, ButtonsAndMenusAreDrawnInTheWindowsStyleOnLightGrey) {
     std::vector<QWidget*> widgets{button, window->MenuBar(), window->Widget()};
     for (QMenu* popup : popups) widgets.push_back(popup);
     for (QWidget* widget : widgets) {
-        EXPECT_EQ(widget->style()->name().toLower(), QStringLiteral("windows"))
+        // The menu bar's style only moves the Help popup to its right end: a proxy of the
+        // application's Windows style, which draws.
+        const QStyle* style = widget->style();
+        if (const auto* proxy = qobject_cast<const QProxyStyle*>(style)) style = proxy->baseStyle();
+        EXPECT_EQ(style->name().toLower(), QStringLiteral("windows"))
             << widget->metaObject()->className();
         EXPECT_EQ(widget->palette().color(QPalette::Window), QColor(192, 192, 192))
             << widget->metaObject()->className();
@@ -375,18 +380,19 @@ TEST_F(WindowTest, TheHelpPopupStandsAtTheRightEndOfTheBar) {
     window->SetMenu(TestMenu());
     ASSERT_TRUE(window->Show());
     QMenuBar* bar = window->MenuBar();
-    QStringList left;
-    for (QAction* action : bar->actions()) left << action->text();
-    EXPECT_EQ(left, (QStringList{"Number", "Go"}));
-    auto* corner = qobject_cast<QMenuBar*>(bar->cornerWidget(Qt::TopRightCorner));
-    ASSERT_NE(corner, nullptr);
-    ASSERT_EQ(corner->actions().size(), 1);
-    QAction* help = corner->actions().front();
+    QStringList popups;
+    for (QAction* action : bar->actions()) {
+        if (!action->isSeparator()) popups << action->text();
+    }
+    EXPECT_EQ(popups, (QStringList{"Number", "Go", "Help"}));
+    QAction* help = bar->actions().back();
     EXPECT_EQ(help->text(), QString("Help"));
     EXPECT_EQ(help->menu()->actions().front(), window->MenuAction(109));
-    const QRect title = corner->actionGeometry(help).translated(corner->pos());
+    const QRect title = bar->actionGeometry(help);
+    QAction* go = bar->actions()[1];
     EXPECT_GE(title.right(), bar->width() - 12);
-    EXPECT_GT(title.left(), bar->actionGeometry(bar->actions().back()).right());
+    // Far right of the popups before it, not just after them.
+    EXPECT_GT(title.left(), bar->actionGeometry(go).right() + 100);
 }
 
 TEST_F(WindowTest, ACloseRequestGoesToTheHandlerAndDoesNotClose) {

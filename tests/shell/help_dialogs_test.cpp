@@ -128,15 +128,20 @@ INSTANTIATE_TEST_SUITE_P(EveryDialog, DialogOnScreenTest,
                                            "DIALOG_7", "DIALOG_7a", "DIALOG_7b", "DIALOG_8",
                                            "DIALOG_8a", "DIALOG_8b", "DIALOG_9", "DIALOG_0"));
 
-// The two help dialogs wider than the screen at their template places: the regression
-// help (274 units wide at 22) and the draw entry help (280 wide at 19).
+// The two widest help dialogs, the regression help (274 units wide at 22) and the draw entry
+// help (280 wide at 19), moved right until they cross the screen's edge at their places (in
+// the condensed default font they fit where they stand).
 TEST_F(ShellTest, TheWidestHelpDialogsMoveLeftToTheScreensEdge) {
     for (const char* name : {"DIALOG_2", "DIALOG_7b"}) {
-        const platform::DialogTemplate* dialog = resources::FindDialog(name);
-        ASSERT_NE(dialog, nullptr);
+        const platform::DialogTemplate* found = resources::FindDialog(name);
+        ASSERT_NE(found, nullptr);
+        platform::DialogTemplate moved = *found;
+        const platform::DialogTemplate* dialog = &moved;
         const platform::DialogUnits u = platform::DialogUnitsFor(*dialog);
-        ASSERT_GT(u.X(dialog->box.left) + u.X(dialog->box.Width()), 640)
-            << name << " no longer crosses the edge at its place";
+        while (u.X(moved.box.left) + u.X(moved.box.Width()) <= 640) {
+            moved.box.left += 10;
+            moved.box.right += 10;
+        }
         const auto built = platform::BuildDialog(Main().Window(), *dialog);
         EXPECT_EQ(built->geometry().marginsAdded(FrameAround(*Main().Window().Widget())).right(),
                   639)

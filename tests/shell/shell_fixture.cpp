@@ -1,11 +1,14 @@
 #include "shell_fixture.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
 
 #include "shell/shared_command_table.h"
 #include "shell/view_table.h"
+#include "views/command_ids.h"
 
 namespace kelvara::test_support {
 
@@ -62,6 +65,27 @@ void ShellTest::LeftClickAt(AnalyzerWindow& window, int x, int y) {
     QMouseEvent press(QEvent::MouseButtonPress, at, client->mapToGlobal(at), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(client, &press);
+}
+
+void ShellTest::TypeKey(AnalyzerWindow& window, Qt::Key key) {
+    QWidget* top = window.Window().Widget();
+    QWidget* target = top->focusWidget() != nullptr ? top->focusWidget() : top;
+    const QString text = key == Qt::Key_Space                   ? QStringLiteral(" ")
+                         : key >= Qt::Key_0 && key <= Qt::Key_9 ? QString(QChar(key))
+                                                                : QString();
+    // Alt is pressed with its own modifier held. As the window system does, every press is
+    // first offered as a shortcut (the menu bar takes Alt so).
+    const Qt::KeyboardModifiers held = key == Qt::Key_Alt ? Qt::AltModifier : Qt::NoModifier;
+    QPointer<QWidget> receiver = target;
+    QKeyEvent shortcut(QEvent::ShortcutOverride, key, held, text);
+    QApplication::sendEvent(receiver, &shortcut);
+    if (!receiver) return;
+    // The window may go with the press: the release goes only where the widget is left.
+    QKeyEvent press(QEvent::KeyPress, key, held, text);
+    QApplication::sendEvent(receiver, &press);
+    if (!receiver) return;
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(receiver, &release);
 }
 
 QImage& ShellTest::Painted(AnalyzerWindow& window) {
@@ -122,6 +146,22 @@ AnalyzerWindow& ShellTest::OpenByButtons(ViewState view) {
     Click(Main(), ViewLayoutOf(topView).openedBy);
     if (IsFollowUpView(view)) Click(WindowOf(topView), kOpenFollowUpButton);
     return WindowOf(view);
+}
+
+AnalyzerWindow& ShellTest::OpenEntry(int slot) {
+    Click(Main(), kEnterDataButton);
+    AnalyzerWindow& dates = WindowOf(ViewState::EntryDateSelection);
+    if (slot == RecentDraws::kNextSlot) Click(dates, kOneDrawAheadButton);
+    Click(dates, kOpenFollowUpButton);
+    AnalyzerWindow& entry = WindowOf(ViewState::DrawEntry);
+    Painted(entry);
+    return entry;
+}
+
+DrawHistory BuiltInPlus(std::vector<DrawRecord> extra) {
+    std::vector<DrawRecord> archive = BuiltInHistory().DrawArchive();
+    archive.insert(archive.end(), extra.begin(), extra.end());
+    return DrawHistory::FromArchive(std::move(archive));
 }
 
 }  // namespace kelvara::test_support

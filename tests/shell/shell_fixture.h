@@ -8,10 +8,12 @@
 #include <QImage>
 #include <QPushButton>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "history/builtin_history.h"
+#include "history/draw_store.h"
 #include "platform/application.h"
 #include "platform/window.h"
 #include "shell/analyzer_window.h"
@@ -35,6 +37,27 @@ struct ReceivedCommand {
     int id;
 };
 
+// A store that answers every save with the same outcome; after a Changed it can give the
+// history that another program left.
+class ScriptedStore final : public DrawStore {
+  public:
+    StoreOutcome StoreDraw(const DrawChange&) override {
+        ++calls;
+        return outcome;
+    }
+    std::optional<DrawHistory> Reload(std::string& error) override {
+        if (!onDisk) error = "cannot be read";
+        return onDisk;
+    }
+
+    StoreOutcome outcome{StoreStatus::Failed, "history.sqlite3: disk I/O error (No space left)"};
+    std::optional<DrawHistory> onDisk;
+    int calls = 0;
+};
+
+// The built-in history with these draws after its newest.
+DrawHistory BuiltInPlus(std::vector<DrawRecord> extra);
+
 class ShellTest : public ::testing::Test {
   protected:
     void SetUp() override;
@@ -53,6 +76,9 @@ class ShellTest : public ::testing::Test {
     static bool IsGrayed(AnalyzerWindow& window, int commandId);
     // A left mouse button press at a point of the client area, as the window system sends it.
     static void LeftClickAt(AnalyzerWindow& window, int x, int y);
+    // A key typed as the user types it: pressed and released on the widget of the window
+    // that has the keyboard focus (the window itself when none has).
+    static void TypeKey(AnalyzerWindow& window, Qt::Key key);
     // Runs the pending repaint (as the message loop would) and gives the backing image.
     static QImage& Painted(AnalyzerWindow& window);
     // The whole client area painted again, as on first show.
@@ -61,6 +87,9 @@ class ShellTest : public ::testing::Test {
     // Opens a view the way the user does: its main window button, then 1020 for a
     // follow-up view.
     AnalyzerWindow& OpenByButtons(ViewState view);
+    // The draw entry view through the buttons, painted: on the newest draw (slot 200) or the
+    // next new one (slot 201).
+    AnalyzerWindow& OpenEntry(int slot);
 
     std::unique_ptr<KV> m_kv;
     std::vector<RecordedDialog> m_dialogs;

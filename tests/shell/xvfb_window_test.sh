@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The window program on a real X server (Xvfb): start it, open and close the frequency
-# analyzer with the mouse, pick a number in the conjunction and the patterns views and see
-# on the screen what render draws for it, enter the next new draw by clicking its numbers and save it, end it
+# The window program on a real X server (Xvfb) under a real window manager (openbox): start
+# it, see every caption on the screen and a view kept above the main window, open and close
+# the frequency analyzer with the mouse, pick a number in the conjunction and the patterns views and see
+# on the screen what render draws for it, enter the next new draw by clicking its numbers and save it,
+# see a draw added from a shell at once, end it
 # with "Exit Program", and check that a second copy ends at once without a window and that the
 # saved draw is in the stored history, also for the program started again.
 # Usage: xvfb_window_test.sh KELVARA_EXE (run under xvfb-run).
@@ -9,8 +11,9 @@ set -uo pipefail
 
 kelvara=$1
 pid=
+wm=
 work=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill "$pid" 2>/dev/null; kill "$wm" 2>/dev/null; rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR=$work/runtime KELVARA_HISTORY=$work/history.sqlite3
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
@@ -18,9 +21,55 @@ export QT_QPA_PLATFORM=xcb
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-for tool in xdotool xprop import compare; do
+for tool in xdotool xprop import compare openbox; do
     command -v "$tool" >/dev/null || fail "$tool is not installed: scripts/setup-deps"
 done
+
+# The window manager, up when it has announced itself on the root window.
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm=$!
+for _ in $(seq 300); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+    fail "openbox did not start: $(cat "$work/openbox.log")"
+
+# Waits until the window's frame stands at (0,0) of the screen with a caption above the
+# client area: the frame extents (left, right, top, bottom) put the client area at (left,top).
+wait_frame_at_origin() {
+    local id=$1 extents left top X Y
+    for _ in $(seq 300); do
+        extents=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null |
+            sed -n 's/^_NET_FRAME_EXTENTS(CARDINAL) = //p' | tr -d ' ')
+        if [ -n "$extents" ]; then
+            left=${extents%%,*}
+            top=$(echo "$extents" | cut -d, -f3)
+            eval "$(xdotool getwindowgeometry --shell "$id")"
+            [ "$top" -gt 0 ] && [ "$X" -eq "$left" ] && [ "$Y" -eq "$top" ] && return 0
+        fi
+        sleep 0.1
+    done
+    echo "frame extents '$extents', client area at ${X:-?},${Y:-?}" >&2
+    return 1
+}
+
+# The windows of the window manager's stacking list, bottom first, as decimal ids.
+stacking() {
+    xprop -root _NET_CLIENT_LIST_STACKING | sed -n 's/^.*# //p' | tr ',' '\n' |
+        while read -r hex; do [ -n "$hex" ] && printf '%d\n' "$hex"; done
+}
+
+# Waits until window $2 stands above window $1.
+wait_above() {
+    local below=$1 above=$2 order
+    for _ in $(seq 300); do
+        order=$(stacking | grep -n -x -e "$below" -e "$above" | cut -d: -f2 | tr '\n' ' ')
+        [ "$order" = "$below $above " ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
 
 # The window with this exact caption, waiting for it to appear.
 find_window() {
@@ -61,8 +110,17 @@ motif_hints() {
 [ "$(motif_hints "$main")" = "0x3, 0x2c, 0x3a, 0x0, 0x0" ] ||
     fail "the main window asks for the frame $(motif_hints "$main")"
 
+wait_frame_at_origin "$main" || fail "the main window's frame is not at (0,0) below its caption"
+
 click_client "$main" 124 277   # "Frequency Analyses"
 view=$(find_window "Frequency Analyzer") || fail "no Frequency Analyzer window"
+wait_frame_at_origin "$view" || fail "the view's frame is not at (0,0) below its caption"
+# Transient for the main window: raising the main window keeps the view above it.
+transient=$(xprop -id "$view" WM_TRANSIENT_FOR | sed -n 's/^.*# //p')
+[ -n "$transient" ] && [ "$((transient))" -eq "$main" ] ||
+    fail "the view is transient for '$transient', not for the main window"
+xdotool windowraise "$main"
+wait_above "$main" "$view" || fail "raising the main window put it above the view"
 [ "$(motif_hints "$view")" = "0x3, 0x24, 0xa, 0x0, 0x0" ] ||
     fail "a view asks for the frame $(motif_hints "$view")"
 click_client "$view" 579 415   # its "Exit"
@@ -74,21 +132,21 @@ xdotool search --onlyvisible --name "^Frequency Analyzer\$" >/dev/null 2>&1 &&
     fail "the Frequency Analyzer stayed open"
 
 # Waits until the screen shows, in the window's plot area (client rows 0..394, above the
-# buttons), exactly what `kelvara render VIEW ARGS...` draws there.
+# buttons; AREA for another part), exactly what `kelvara render VIEW ARGS...` draws there.
 wait_screen_shows() {
-    local id=$1 view=$2 height
+    local id=$1 view=$2 height area=${AREA:-638x395+0+0}
     shift 2
     "$kelvara" render "$view" "$@" --output "$work/$view.png" || fail "render $view failed"
     for _ in $(seq 300); do
         height=$(xdotool getwindowgeometry --shell "$id" | sed -n 's/^HEIGHT=//p')
         import -window "$id" -crop "638x440+0+$((height - 440))" +repage "$work/screen.png" \
             2>/dev/null &&
-            [ "$(compare -metric AE -extract 638x395+0+0 "$work/screen.png" "$work/$view.png" \
+            [ "$(compare -metric AE -extract "$area" "$work/screen.png" "$work/$view.png" \
                 null: 2>&1)" = 0 ] &&
             return 0
         sleep 0.1
     done
-    compare -metric AE -extract 638x395+0+0 "$work/screen.png" "$work/$view.png" null: >&2
+    compare -metric AE -extract "$area" "$work/screen.png" "$work/$view.png" null: >&2
     echo " pixels differ" >&2
     return 1
 }
@@ -188,5 +246,19 @@ main=$(find_window "Kelvara Lottery Analyzer") || fail "no main window after the
 enter_next_draw "$main" 5 4 3 2 1
 wait_for_draw 437 "1,2,3,4,5" || fail "draw 437 is not in report draws after the restart"
 wait_for_draw 436 "4,9,17,22,30" || fail "draw 436 is gone after the restart"
+
+# A draw added from a shell while the entry date view shows the next new draw (438): the
+# window reads the history again at once and shows the next one, 439, as render draws it
+# (the calendar and the right panel above the buttons, client rows 0..299).
+click_client "$main" 453 382   # "Enter New or Change Old Data"
+dates=$(find_window "Enter New or Change Old Data - Select Date") || fail "no entry date view"
+click_client "$dates" 235 330  # "1 Draw Ahead"
+AREA=638x300+0+0 wait_screen_shows "$dates" entry-date --index 438 ||
+    fail "the entry date view does not show the next new draw 438"
+"$kelvara" add 6 7 8 9 10 >/dev/null || fail "kelvara add from the shell failed"
+AREA=638x300+0+0 wait_screen_shows "$dates" entry-date --index 439 ||
+    fail "the entry date view does not show the draw added from the shell"
+click_client "$dates" 473 400  # its "Exit"
+wait_closed "Enter New or Change Old Data - Select Date" || fail "the date view stayed open"
 exit_program "$main"
 echo "PASS"

@@ -121,7 +121,8 @@ TEST_F(ShellTest, TheFixedPartHasItsPanelsGridHeadersAndBoxes) {
         EXPECT_EQ(Pixel(image, 150, y), ToQRgb(palette::kBlue)) << y;
     for (int x : {20, 300}) EXPECT_EQ(Pixel(image, x, 30), ToQRgb(palette::kBlue)) << x;
     for (int x = 60; x <= 260; x += 40) {
-        EXPECT_EQ(Pixel(image, x, 30), ToQRgb(palette::kLightGrey)) << x;  // not in the title band
+        // Not in the title band (below its text, which ends at y = 24 + 14).
+        EXPECT_EQ(Pixel(image, x, 44), ToQRgb(palette::kLightGrey)) << x;
         EXPECT_EQ(Pixel(image, x, 200), ToQRgb(palette::kBlue)) << x;
     }
     const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};

@@ -70,30 +70,6 @@ EntrySelection Selection(std::array<std::uint8_t, 5> slots) {
     return EntrySelection{slots};
 }
 
-// Answers every store with the same outcome; after a Changed it can give the history that
-// another program left.
-class ScriptedStore final : public DrawStore {
-  public:
-    StoreOutcome StoreDraw(const DrawChange&) override {
-        ++calls;
-        return outcome;
-    }
-    std::optional<DrawHistory> Reload(std::string& error) override {
-        if (!onDisk) error = "cannot be read";
-        return onDisk;
-    }
-
-    StoreOutcome outcome{StoreStatus::Failed, "history.sqlite3: disk I/O error (No space left)"};
-    std::optional<DrawHistory> onDisk;
-    int calls = 0;
-};
-
-DrawHistory BuiltInPlus(std::vector<DrawRecord> extra) {
-    std::vector<DrawRecord> archive = BuiltInHistory().DrawArchive();
-    archive.insert(archive.end(), extra.begin(), extra.end());
-    return DrawHistory::FromArchive(std::move(archive));
-}
-
 class DrawEntryViewTest : public ShellTest {
   protected:
     void SetUp() override {
@@ -106,17 +82,6 @@ class DrawEntryViewTest : public ShellTest {
         Restart(BuiltInHistory(), &store);
         m_kv->SetStoreProblemReporter(
             [this](const std::string& message) { m_reports.push_back(message); });
-    }
-
-    // The entry view on the newest draw (slot 200) or the next new one (slot 201).
-    AnalyzerWindow& OpenEntry(int slot) {
-        Click(Main(), kEnterDataButton);
-        AnalyzerWindow& dates = WindowOf(ViewState::EntryDateSelection);
-        if (slot == 201) Click(dates, kOneDrawAheadButton);
-        Click(dates, kOpenFollowUpButton);
-        AnalyzerWindow& entry = WindowOf(ViewState::DrawEntry);
-        Painted(entry);
-        return entry;
     }
 
     void Pick(AnalyzerWindow& entry, const std::vector<int>& numbers) {
@@ -431,7 +396,10 @@ TEST_F(DrawEntryViewTest, AChangeByAnotherProgramReloadsTheHistoryAndSaysSo) {
     EXPECT_EQ(Model().EntryBaseCount(), 437);
     EXPECT_EQ(Model().EntrySlot(), 201);
     EXPECT_EQ(Model().CalendarCursor(), 437);
-    EXPECT_TRUE(ShowsText(Painted(entry), 80, 33, "Friday February 28, 1997", kYellow));
+    // The shorter new date covers the longer one shown before the save: nothing of
+    // "Thursday February 27, 1997" is left beside it.
+    EXPECT_TRUE(ShowsText(Painted(entry), 80, 33, "Friday February 28, 1997", kYellow,
+                          TextWidthOf("Thursday February 27, 1997")));
 }
 
 TEST_F(DrawEntryViewTest, AfterAReloadACorrectionStaysOnItsDraw) {

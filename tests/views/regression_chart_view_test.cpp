@@ -196,6 +196,24 @@ TEST_F(RegressionChartTest, BuiltInHistoryHasAHitLineForEveryDrawOfTheNumberInIt
     EXPECT_TRUE(ShowsText(image, 610, 3, " 7", palette::kYellow));
 }
 
+TEST_F(RegressionChartTest, NoPixelOfASteepLineSurvivesANumberChange) {
+    // 35 in the newest three draws: the 10-draw line rises about 310 pixels over its 26, so
+    // its left end lies below the chart, under the buttons.
+    AnalyzerWindow& window = OpenByButtons(ViewState::RegressionChart);
+    Model().UseRecentDraws(MarkedRecentDraws({198, 199, 200}));
+    Model().SetTestedNumber(kMarked);
+    Repainted(window);
+    Click(window, kNumberUpButton);
+    const QImage afterChange = Painted(window).copy();
+    // The same number drawn on a fresh client area: every pixel must agree.
+    const QImage& fresh = Repainted(window);
+    for (int y = 0; y < fresh.height(); ++y) {
+        for (int x = 0; x < fresh.width(); ++x) {
+            ASSERT_EQ(Pixel(afterChange, x, y), Pixel(fresh, x, y)) << "(" << x << "," << y << ")";
+        }
+    }
+}
+
 struct NumberCase {
     const char* name;
     int from;
