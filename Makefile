@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # Warnings are errors here and in CI; a plain cmake build leaves them warnings.
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARA_WERROR=ON
 
-.PHONY: all deps configure build run test build-release test-asan bench fuzz install clean
+.PHONY: all deps configure build run test check-format build-release test-asan bench fuzz install clean
 
 all: build
 
@@ -21,11 +21,15 @@ build: configure
 run: build
 	./$(BUILD)/src/kelvara
 
-test: build
+test: build check-format
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) build-release
 	$(MAKE) test-asan
 	$(MAKE) fuzz
+
+# Every tracked source as the house .clang-format writes it.
+check-format: deps
+	./scripts/check-format
 
 # The Release type once too (-O3 warns where -O2 does not), its tests a quick run.
 build-release: deps

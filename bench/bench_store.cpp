@@ -117,8 +117,7 @@ void BM_ReadPublishedCsv(benchmark::State& state) {
     for (int d = DrawHistory::kMaxDraws - 1; d >= 0; --d) {
         const DrawDate date = DrawCalendar(d);
         text += std::to_string(d + 1) + ";" + std::to_string(date.day) + "-" +
-                std::string(MonthNames[date.month].substr(0, 3)) + "-" +
-                std::to_string(date.year);
+                std::string(MonthNames[date.month].substr(0, 3)) + "-" + std::to_string(date.year);
         for (auto n : archive[d].numbers) text += ";" + std::to_string(n);
         text += ";" + std::to_string(d % 35 + 1) + ";1250000.00\n";
     }

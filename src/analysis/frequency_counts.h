@@ -18,8 +18,8 @@ inline constexpr std::array<std::uint8_t, 7> SpanFirstSlot = {0, 1, 101, 151, 17
 // Indexed by span 1..5; span 6 has no entry.
 inline constexpr std::array<std::uint8_t, 6> SpanLength = {0, 200, 100, 50, 25, 10};
 
-inline constexpr int kSpanCount = 5;        // spans of RecentDraws
-inline constexpr int kAllDrawsSpan = 6;     // every draw since the first one
+inline constexpr int kSpanCount = 5;     // spans of RecentDraws
+inline constexpr int kAllDrawsSpan = 6;  // every draw since the first one
 
 // The slot a span's count starts at (slot 201 for every draw: none of RecentDraws).
 constexpr int FirstSlotOf(Span span) {

@@ -24,7 +24,9 @@ TrendSeriesResult TrendSeries(const std::vector<DrawRecord>& archive, DrawIndex 
     return result;
 }
 
-std::string TrendEndDateText(DrawIndex end) { return TrendEndDateText(DrawCalendar(end)); }
+std::string TrendEndDateText(DrawIndex end) {
+    return TrendEndDateText(DrawCalendar(end));
+}
 
 std::string TrendEndDateText(const DrawDate& date) {
     std::string text = DrawDateText(date);

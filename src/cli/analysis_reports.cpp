@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/chance_figures.h"
 #include "analysis/conjunction.h"
 #include "analysis/frequency_chart.h"
 #include "analysis/frequency_counts.h"
@@ -12,7 +13,6 @@
 #include "analysis/regression.h"
 #include "analysis/skip_histogram.h"
 #include "analysis/trend_series.h"
-#include "analysis/chance_figures.h"
 #include "cli/chance_output.h"
 #include "cli/history_source.h"
 #include "cli/option_values.h"

@@ -3,13 +3,12 @@
 // Knows nothing of windows.
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <functional>
 #include <iosfwd>
 #include <map>
 #include <stdexcept>
 #include <string>
-
-#include <CLI/CLI.hpp>
 
 namespace kelvara::cli {
 
@@ -21,13 +20,13 @@ inline constexpr int kExitUsage = 2;   // bad usage
 
 // The work failed (exit 1); the message names the file and line where there is one.
 class CommandFailure : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // A value that only the loaded history can judge (a draw index past the newest draw).
 class UsageError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -40,7 +39,7 @@ struct CliContext {
 
 // Actions run after parsing, for the deepest command that was chosen.
 class CommandRegistry {
-public:
+  public:
     using Action = std::function<int()>;
     void Add(const CLI::App* command, Action action) { m_actions[command] = std::move(action); }
     const Action* Find(const CLI::App* command) const {
@@ -48,7 +47,7 @@ public:
         return it == m_actions.end() ? nullptr : &it->second;
     }
 
-private:
+  private:
     std::map<const CLI::App*, Action> m_actions;
 };
 

@@ -10,7 +10,7 @@
 namespace kelvara::cli {
 
 class FdOutputBuffer final : public std::streambuf {
-public:
+  public:
     explicit FdOutputBuffer(int fd);
     ~FdOutputBuffer() override;
     FdOutputBuffer(const FdOutputBuffer&) = delete;
@@ -19,11 +19,11 @@ public:
     // The errno of the first write that failed; 0 while every write has succeeded.
     int Error() const { return m_error; }
 
-protected:
+  protected:
     int_type overflow(int_type c) override;
     int sync() override;
 
-private:
+  private:
     bool Drain();
 
     int m_fd;

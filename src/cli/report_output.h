@@ -2,10 +2,9 @@
 // text or as CSV. Knows nothing of the analyses that fill it.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "cli/cli_context.h"
 #include "history/draw_record.h"

@@ -28,7 +28,8 @@ constexpr std::array<std::uint8_t, kBuiltInBlockSize> MakeBlock() {
         put(5 * static_cast<std::size_t>(d % kRingSlots + 1), kBuiltInArchive[d]);
     }
     block[1005] = 0;
-    for (int d = 0; d < kArchiveCount; ++d) put(1006 + 5 * static_cast<std::size_t>(d), kBuiltInArchive[d]);
+    for (int d = 0; d < kArchiveCount; ++d)
+        put(1006 + 5 * static_cast<std::size_t>(d), kBuiltInArchive[d]);
     return block;
 }
 
@@ -38,8 +39,12 @@ static_assert(1006 + 5 * kArchiveCount == kBuiltInBlockSize, "built-in block siz
 
 }  // namespace
 
-std::span<const std::uint8_t, kBuiltInBlockSize> BuiltInBlock() { return kBlock; }
+std::span<const std::uint8_t, kBuiltInBlockSize> BuiltInBlock() {
+    return kBlock;
+}
 
-DrawHistory BuiltInHistory() { return DrawHistory::FromBlock(kBlock); }
+DrawHistory BuiltInHistory() {
+    return DrawHistory::FromBlock(kBlock);
+}
 
 }  // namespace kelvara

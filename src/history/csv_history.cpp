@@ -1,8 +1,8 @@
 #include "history/csv_history.h"
 
-#include <cassert>
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <charconv>
 #include <climits>
 #include <optional>
@@ -112,8 +112,8 @@ struct DateParts {
 };
 
 // Splits "a<sep>b<sep>c" into its digits-only parts with the given lengths (min..max each).
-bool SplitDigits(std::string_view field, char separator, int& a, int& b, int& c,
-                 std::size_t aMax, std::size_t bMax, std::size_t cLength) {
+bool SplitDigits(std::string_view field, char separator, int& a, int& b, int& c, std::size_t aMax,
+                 std::size_t bMax, std::size_t cLength) {
     const std::size_t p = field.find(separator);
     if (p == std::string_view::npos) return false;
     const std::size_t q = field.find(separator, p + 1);
@@ -220,7 +220,7 @@ struct RowFields {
 };
 
 class Reader {
-public:
+  public:
     explicit Reader(const CsvReadOptions& options) : m_options(options) {}
 
     // Takes one line without its end. False once reading has stopped.
@@ -266,7 +266,7 @@ public:
         return std::move(m_result);
     }
 
-private:
+  private:
     void Problem(int line, std::string what) {
         m_result.problems.push_back({line, std::move(what)});
     }
@@ -335,8 +335,8 @@ private:
         }
         m_width = common;
         if (m_headerLine > 0) {
-            m_useHeader = m_header.size() >= kNumbersPerDraw &&
-                          (m_rows.empty() || m_header.size() == common);
+            m_useHeader =
+                m_header.size() >= kNumbersPerDraw && (m_rows.empty() || m_header.size() == common);
             if (m_useHeader) {
                 m_width = m_header.size();
             } else {
@@ -449,8 +449,8 @@ private:
         } else if (monthFirstLine != 0) {
             m_order = DateOrder::MonthFirst;
         } else {
-            Problem(0, "every date (such as " + Shown(slashed) +
-                           " on line " + std::to_string(slashedLine) +
+            Problem(0, "every date (such as " + Shown(slashed) + " on line " +
+                           std::to_string(slashedLine) +
                            ") can be read day first or month first; say which with "
                            "--date-order dmy or --date-order mdy");
             return false;
@@ -538,8 +538,8 @@ private:
     void WrongWidth(const Row& row) {
         const std::size_t n = Fields(row).size();
         if (m_useHeader) {
-            Problem(row.line, std::to_string(n) + " fields where the header has " +
-                                  std::to_string(m_width));
+            Problem(row.line,
+                    std::to_string(n) + " fields where the header has " + std::to_string(m_width));
         } else if (m_width <= kNumbersPerDraw + 2) {
             Problem(row.line, std::to_string(n) + (n == 1 ? " field" : " fields") +
                                   "; expected five numbers, optionally after an index "
@@ -580,10 +580,10 @@ private:
     // Two draws on one day name the line that comes second in the file.
     void OutOfOrder(int line, int previousLine, const DrawDate& date, const DrawDate& previous) {
         if (date == previous) {
-            Problem(std::max(line, previousLine),
-                    "a second draw on " + DrawIsoDate(date) + " (line " +
-                        std::to_string(std::min(line, previousLine)) +
-                        " has the first); a day has one draw");
+            Problem(std::max(line, previousLine), "a second draw on " + DrawIsoDate(date) +
+                                                      " (line " +
+                                                      std::to_string(std::min(line, previousLine)) +
+                                                      " has the first); a day has one draw");
             return;
         }
         Problem(line, "date " + DrawIsoDate(date) + " comes before " + DrawIsoDate(previous) +
@@ -687,8 +687,8 @@ private:
                 while (after < offDraws.size() && !IsBefore(off.date, dates[offDraws[after]])) {
                     ++after;
                 }
-                off.index = static_cast<DrawIndex>(after < offDraws.size() ? offDraws[after]
-                                                                           : nextDraw);
+                off.index =
+                    static_cast<DrawIndex>(after < offDraws.size() ? offDraws[after] : nextDraw);
                 found.push_back(off);
             }
             std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
@@ -777,7 +777,7 @@ std::string WriteHistoryCsv(std::span<const DrawRecord> archive, std::span<const
 
 // Splits the bytes into lines; a line longer than a history line is never held whole.
 class HistoryCsvReader::Lines {
-public:
+  public:
     explicit Lines(const CsvReadOptions& options) : m_reader(options) {}
 
     bool Feed(std::string_view bytes) {
@@ -811,7 +811,7 @@ public:
         return m_reader.Finish();
     }
 
-private:
+  private:
     Reader m_reader;
     std::string m_partial;  // the start of a line whose end has not come yet
 };
@@ -860,8 +860,8 @@ std::string OffScheduleText(const OffScheduleDraw& off) {
             return "draw " + std::to_string(off.index) + " on " + DrawIsoDate(off.date) + line +
                    ", an extra draw on a day without one scheduled";
         case OffScheduleKind::Skipped:
-            return "skipped: no draw on the scheduled " + DrawIsoDate(off.date) +
-                   ", before draw " + std::to_string(off.index);
+            return "skipped: no draw on the scheduled " + DrawIsoDate(off.date) + ", before draw " +
+                   std::to_string(off.index);
     }
     return {};
 }

@@ -63,7 +63,7 @@ struct CsvReadResult {
     int lineCount = 0;         // every line of the file, header, comments and blank ones too
     bool newestFirst = false;  // the file ran newest first and was read in reverse
     bool hasDates = false;     // the file has a date column
-    std::vector<std::string> ignoredColumns;  // by their header name or as "column N"
+    std::vector<std::string> ignoredColumns;   // by their header name or as "column N"
     std::vector<OffScheduleDraw> offSchedule;  // with ScheduleCheck::DatesAsGiven, in date order
 
     bool Ok() const { return problems.empty(); }
@@ -113,7 +113,7 @@ std::string OffScheduleText(const OffScheduleDraw& off);
 // The same reader for a file or a pipe of any size, fed piece by piece: it holds the fields
 // of the draw lines up to the limit, never the rest of the file.
 class HistoryCsvReader {
-public:
+  public:
     explicit HistoryCsvReader(const CsvReadOptions& options = {});
     ~HistoryCsvReader();
     HistoryCsvReader(const HistoryCsvReader&) = delete;
@@ -125,7 +125,7 @@ public:
     // After the last bytes: the draws or every problem.
     CsvReadResult Finish();
 
-private:
+  private:
     class Lines;
     std::unique_ptr<Lines> m_lines;
 };

@@ -57,8 +57,8 @@ struct SchedulePeriod {
     int baseMonth;
     int baseYear;
     int drawsAWeek;
-    std::array<int, 6> weekdays;     // DayNames index per position in the week
-    std::array<int, 6> dayOffsets;   // days after the base weekday per position
+    std::array<int, 6> weekdays;    // DayNames index per position in the week
+    std::array<int, 6> dayOffsets;  // days after the base weekday per position
 };
 
 // Sunday 0 ... Saturday 6.

@@ -15,7 +15,7 @@
 namespace kelvara {
 
 class DrawHistory {
-public:
+  public:
     static constexpr int kRingSlots = 200;
     // The calendar's day counter is 16-bit; later indices are not supported.
     static constexpr int kMaxDraws = 28000;
@@ -68,7 +68,7 @@ public:
 
     friend bool operator==(const DrawHistory&, const DrawHistory&) = default;
 
-private:
+  private:
     DrawHistory() = default;
     static DrawHistory FromParts(std::vector<DrawRecord> archive, std::vector<DrawDate> dates);
     // Recomputes what the dates past the newest depend on.

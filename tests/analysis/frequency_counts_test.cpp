@@ -61,14 +61,13 @@ TEST_P(CountRangeCases, LowestAndHighest) {
     EXPECT_EQ(CountRange(GetParam().counts, GetParam().leftOut), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CountRange, CountRangeCases,
-    testing::Values(RangeCase{"all_zero", AllEqual(0), 0, {0, 1}},
-                    RangeCase{"all_three", AllEqual(3), 0, {3, 3}},
-                    RangeCase{"peak_included", WithPeak(), 0, {0, 30}},
-                    RangeCase{"peak_left_out", WithPeak(), 12, {0, 9}},
-                    RangeCase{"never_drawn_left_out", WithPeak(), 3, {5, 30}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(CountRange, CountRangeCases,
+                         testing::Values(RangeCase{"all_zero", AllEqual(0), 0, {0, 1}},
+                                         RangeCase{"all_three", AllEqual(3), 0, {3, 3}},
+                                         RangeCase{"peak_included", WithPeak(), 0, {0, 30}},
+                                         RangeCase{"peak_left_out", WithPeak(), 12, {0, 9}},
+                                         RangeCase{"never_drawn_left_out", WithPeak(), 3, {5, 30}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kelvara

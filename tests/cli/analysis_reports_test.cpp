@@ -152,6 +152,5 @@ TEST(AnalysisReports, TextAndCsv) {
     EXPECT_NE(csv.out.find("\n3,1,0.1429,0.3499,2.449,0.1429\n"), std::string::npos) << csv.out;
 }
 
-
 }  // namespace
 }  // namespace kelvara

@@ -89,6 +89,5 @@ TEST(CommandLine, HelpAndVersion) {
     EXPECT_EQ(version.out.rfind("kelvara ", 0), 0u);
 }
 
-
 }  // namespace
 }  // namespace kelvara

@@ -15,7 +15,8 @@ DrawRecord Rec(int a, int b, int c, int d, int e) {
 
 int DrawsContaining(const DrawHistory& history, int number, DrawIndex from = 0) {
     int count = 0;
-    for (DrawIndex d = from; d < history.DrawCount(); ++d) count += history.Draw(d).Contains(number);
+    for (DrawIndex d = from; d < history.DrawCount(); ++d)
+        count += history.Draw(d).Contains(number);
     return count;
 }
 
@@ -111,8 +112,8 @@ TEST(BuiltInHistory, NoPrefixHasAllCountsEqual) {
     std::array<int, 36> counts{};
     for (DrawIndex d = 0; d < history.DrawCount(); ++d) {
         for (auto n : history.Draw(d).numbers) ++counts[n];
-        EXPECT_FALSE(std::all_of(counts.begin() + 2, counts.end(),
-                                 [&](int c) { return c == counts[1]; }))
+        EXPECT_FALSE(
+            std::all_of(counts.begin() + 2, counts.end(), [&](int c) { return c == counts[1]; }))
             << "prefix up to " << d;
     }
 }
@@ -166,11 +167,11 @@ TEST_P(RingOrder, RecentDrawsStartAfterTheLatestSlot) {
     EXPECT_EQ(recent[200], history.RecentRing(c.latestSlot));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DrawHistory, RingOrder,
-    testing::Values(RingCase{"latest_200", 400, 200, 1}, RingCase{"latest_1", 401, 1, 2},
-                    RingCase{"exactly_200_draws", 200, 200, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(DrawHistory, RingOrder,
+                         testing::Values(RingCase{"latest_200", 400, 200, 1},
+                                         RingCase{"latest_1", 401, 1, 2},
+                                         RingCase{"exactly_200_draws", 200, 200, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DrawHistory, AppendAdvancesTheRingAndWraps) {
     DrawHistory history = DrawHistory::FromArchive(SyntheticArchive(400));
@@ -216,14 +217,13 @@ TEST_P(AppendToTheRing, AdvancesOneSlotAndWrapsOnlyAfterSlot200) {
     EXPECT_NE(recent[1], oldestBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DrawHistory, AppendToTheRing,
-    testing::Values(AppendCase{"from_slot_198", 398, 199, 1},
-                    AppendCase{"from_slot_199", 399, 200, 1},
-                    AppendCase{"from_slot_200", 400, 1, 2},
-                    AppendCase{"from_slot_1", 401, 2, 2},
-                    AppendCase{"from_slot_199_two_rings_later", 599, 200, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(DrawHistory, AppendToTheRing,
+                         testing::Values(AppendCase{"from_slot_198", 398, 199, 1},
+                                         AppendCase{"from_slot_199", 399, 200, 1},
+                                         AppendCase{"from_slot_200", 400, 1, 2},
+                                         AppendCase{"from_slot_1", 401, 2, 2},
+                                         AppendCase{"from_slot_199_two_rings_later", 599, 200, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DrawHistory, ReplaceChangesArchiveAndRingSlot) {
     DrawHistory history = BuiltInHistory();

@@ -65,8 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Excerpt,
     testing::Values(ExcerptCase{"Plain", "abc", 40, "'abc'"}, ExcerptCase{"Empty", "", 40, "''"},
                     ExcerptCase{"NewlineAndEscape", "1\n\x1b[31m", 40, "'1??[31m'"},
-                    ExcerptCase{"DeleteAndByteFF", "a\x7f\xff", 40,
-                                "'a\?\?'"},
+                    ExcerptCase{"DeleteAndByteFF", "a\x7f\xff", 40, "'a\?\?'"},
                     ExcerptCase{"CutAtTheLimit", "abcdef", 4, "'abcd...'"},
                     ExcerptCase{"JustTheLimit", "abcd", 4, "'abcd'"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -137,15 +137,14 @@ TEST_P(MonthLayout, FirstWeekdayAndLength) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Calendar, MonthLayout,
-    testing::Values(MonthRow{"november_1994", 1994, 11, 3, 30},
-                    MonthRow{"february_1996", 1996, 2, 5, 29},
-                    MonthRow{"march_1996", 1996, 3, 6, 31},
-                    MonthRow{"february_1997", 1997, 2, 7, 28},
-                    MonthRow{"february_2000", 2000, 2, 3, 29},
-                    MonthRow{"february_2100", 2100, 2, 0, 28}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Calendar, MonthLayout,
+                         testing::Values(MonthRow{"november_1994", 1994, 11, 3, 30},
+                                         MonthRow{"february_1996", 1996, 2, 5, 29},
+                                         MonthRow{"march_1996", 1996, 3, 6, 31},
+                                         MonthRow{"february_1997", 1997, 2, 7, 28},
+                                         MonthRow{"february_2000", 2000, 2, 3, 29},
+                                         MonthRow{"february_2100", 2100, 2, 0, 28}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MonthFirstWeekday, RealWeekdayFrom1901To2399) {
     using namespace std::chrono;

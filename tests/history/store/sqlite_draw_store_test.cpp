@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The environment is this process's own; each case sets what it needs and restores it.
 class HistoryFileTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         for (const char* name : {"KELVARA_HISTORY", "XDG_DATA_HOME", "HOME"}) {
             const char* value = std::getenv(name);
@@ -249,7 +249,7 @@ protected:
         }
     }
 
-private:
+  private:
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
