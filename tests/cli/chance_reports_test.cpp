@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "run_kelvara.h"
+#include "own_history.h"
 
 namespace kelvara {
 namespace {
@@ -17,23 +16,22 @@ using test_support::RunResult;
 using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
-// Each test runs on a folder of its own: its data and runtime directories and its history.
-class ChanceReports : public testing::Test {
+// Each test runs on a folder of its own: its data and runtime directories and its history,
+// which the environment names.
+class ChanceReports : public test_support::OwnHistoryTest {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kelvara-chance-XXXXXX").string();
-        m_folder = mkdtemp(pattern.data());
         fs::create_directories(m_folder / "data");
         fs::create_directories(m_folder / "run");
         m_environment = {"XDG_DATA_HOME=" + (m_folder / "data").string(),
                          "XDG_RUNTIME_DIR=" + (m_folder / "run").string(),
-                         "KELVARA_HISTORY=" + (m_folder / "history.sqlite3").string()};
+                         "KELVARA_HISTORY=" + m_history.string()};
     }
-    void TearDown() override { fs::remove_all(m_folder); }
 
-    RunResult Run(const std::vector<std::string>& arguments) {
+    RunResult Run(std::vector<std::string> arguments) override {
         return RunKelvara(arguments, m_environment);
     }
+    // Ordered, and with nothing on stderr.
     Json RunJson(std::vector<std::string> arguments) {
         arguments.insert(arguments.end(), {"--format", "json"});
         const RunResult result = Run(arguments);
@@ -45,13 +43,9 @@ class ChanceReports : public testing::Test {
     void ImportSameDraw(int count) {
         std::string csv;
         for (int i = 0; i < count; ++i) csv += "11;12;13;14;15\n";
-        const fs::path file = m_folder / "same.csv";
-        std::ofstream(file) << csv;
-        const RunResult imported = Run({"import", file.string()});
-        ASSERT_EQ(imported.exitCode, 0) << imported.err;
+        Import("same.csv", csv);
     }
 
-    fs::path m_folder;
     std::vector<std::string> m_environment;
 };
 
