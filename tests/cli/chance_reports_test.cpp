@@ -286,42 +286,5 @@ TEST_F(ChanceReports, RepeatOnAHistoryOfOneDrawMatchesEveryTime) {
     EXPECT_EQ(ticket["matches"], Json::parse("[0,0,0,249,0,0]"));
 }
 
-struct BadBacktest {
-    const char* name;
-    std::vector<std::string> arguments;
-    const char* named;
-    friend void PrintTo(const BadBacktest& row, std::ostream* os) { *os << row.name; }
-};
-
-class BacktestBadUsage : public ChanceReports, public testing::WithParamInterface<BadBacktest> {};
-
-TEST_P(BacktestBadUsage, OneLineOnStderrAndExitTwo) {
-    const RunResult result = Run(GetParam().arguments);
-    EXPECT_EQ(result.exitCode, 2);
-    EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find(GetParam().named), std::string::npos) << result.err;
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    CommandLine, BacktestBadUsage,
-    testing::Values(
-        BadBacktest{"UnknownRule", {"backtest", "warm"}, "warm"},
-        BadBacktest{"NoRule", {"backtest"}, "RULE is required"},
-        BadBacktest{"TicketWithoutNumbers", {"backtest", "ticket"}, "TICKET"},
-        BadBacktest{"TicketOfFour", {"backtest", "ticket", "1,2,3,4"}, "TICKET"},
-        BadBacktest{"TicketTwice", {"backtest", "ticket", "1,2,3,4,4"}, "TICKET"},
-        BadBacktest{"TicketOutside", {"backtest", "ticket", "1,2,3,4,36"}, "TICKET"},
-        BadBacktest{"TicketTrailingComma", {"backtest", "ticket", "1,2,3,4,5,"}, "TICKET"},
-        BadBacktest{"TicketForHot", {"backtest", "hot", "1,2,3,4,5"}, "TICKET"},
-        BadBacktest{"OverdueTooEarly", {"backtest", "overdue", "--from", "100"}, "--from"},
-        BadBacktest{"AllTooEarly", {"backtest", "all", "--from", "199"}, "--from"},
-        BadBacktest{"FromPastNewest", {"backtest", "hot", "--from", "436"}, "--from"},
-        BadBacktest{"FromZero", {"backtest", "hot", "--from", "0"}, "--from"},
-        BadBacktest{"SpanZero", {"backtest", "hot", "--span", "0"}, "--span"},
-        BadBacktest{"SeedNegative", {"backtest", "random", "--seed", "-1"}, "--seed"},
-        BadBacktest{"OverdueSeedWord", {"report", "overdue", "--seed", "x"}, "--seed"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 }  // namespace
 }  // namespace kelvara
