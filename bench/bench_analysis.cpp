@@ -10,21 +10,13 @@
 #include "analysis/regression.h"
 #include "analysis/skip_histogram.h"
 #include "analysis/trend_series.h"
-#include "history/builtin_history.h"
-#include "support/synthetic_history.h"
+#include "support/bench_histories.h"
 
 namespace kelvara {
 namespace {
 
-const DrawHistory& History(int which) {
-    static const DrawHistory builtIn = BuiltInHistory();
-    static const DrawHistory synthetic = bench::SyntheticHistory();
-    return which == 0 ? builtIn : synthetic;
-}
-
-void Label(benchmark::State& state) {
-    state.SetLabel(state.range(0) == 0 ? "built-in 436" : "synthetic 28000");
-}
+using bench::History;
+using bench::Label;
 
 void BM_Regression(benchmark::State& state) {
     const RecentDraws recent = BuildRecentDraws(History(state.range(0)));

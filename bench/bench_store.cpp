@@ -44,13 +44,17 @@ class Folder {
     fs::path m_path;
 };
 
+// The largest history written to the history file in `folder`, whose path it gives.
+fs::path StoreLargest(const Folder& folder, benchmark::State& state) {
+    const fs::path file = folder / "history.sqlite3";
+    SqliteDrawStore store(file);
+    if (!store.ReplaceHistory(LargestArchive()).Ok()) state.SkipWithError("cannot create");
+    return file;
+}
+
 void BM_LoadAndCheckDatabase(benchmark::State& state) {
     Folder folder;
-    const fs::path file = folder / "history.sqlite3";
-    {
-        SqliteDrawStore store(file);
-        if (!store.ReplaceHistory(LargestArchive()).Ok()) state.SkipWithError("cannot create");
-    }
+    const fs::path file = StoreLargest(folder, state);
     for (auto _ : state) {
         SqliteDrawStore store(file);
         HistoryLoad load = store.Load();
@@ -64,11 +68,7 @@ BENCHMARK(BM_LoadAndCheckDatabase)->Unit(benchmark::kMillisecond);
 // index range in SQL.
 void BM_LoadNewest200(benchmark::State& state) {
     Folder folder;
-    const fs::path file = folder / "history.sqlite3";
-    {
-        SqliteDrawStore store(file);
-        if (!store.ReplaceHistory(LargestArchive()).Ok()) state.SkipWithError("cannot create");
-    }
+    const fs::path file = StoreLargest(folder, state);
     for (auto _ : state) {
         SqliteDrawStore store(file);
         RecentLoad load = store.LoadRecent();
@@ -82,11 +82,7 @@ BENCHMARK(BM_LoadNewest200)->Unit(benchmark::kMillisecond);
 // journal entry in one transaction, written with synchronous=FULL.
 void BM_CorrectNewestDraw(benchmark::State& state) {
     Folder folder;
-    const fs::path file = folder / "history.sqlite3";
-    {
-        SqliteDrawStore store(file);
-        if (!store.ReplaceHistory(LargestArchive()).Ok()) state.SkipWithError("cannot create");
-    }
+    const fs::path file = StoreLargest(folder, state);
     SqliteDrawStore store(file);
     DrawHistory history = *store.Load().history;
     const DrawRecord records[2] = {{{1, 2, 3, 4, 5}}, {{6, 7, 8, 9, 10}}};

@@ -3,10 +3,8 @@
 #include <QtGlobal>
 #include <stdexcept>
 
-#include "history/builtin_history.h"
 #include "platform/application.h"
 #include "platform/window.h"
-#include "support/synthetic_history.h"
 
 namespace kelvara::bench {
 namespace {
@@ -24,16 +22,6 @@ platform::Application& BenchApplication() {
 }
 
 }  // namespace
-
-const DrawHistory& History(int which) {
-    static const DrawHistory builtIn = BuiltInHistory();
-    static const DrawHistory synthetic = SyntheticHistory();
-    return which == 0 ? builtIn : synthetic;
-}
-
-void Label(benchmark::State& state) {
-    state.SetLabel(state.range(0) == 0 ? "built-in 436" : "synthetic 28000");
-}
 
 OpenView::OpenView(ViewState view, const DrawHistory& history)
     : m_kv(std::make_unique<KV>(BenchApplication(), history)) {

@@ -10,13 +10,9 @@
 #include "history/draw_history.h"
 #include "shell/analyzer_window.h"
 #include "shell/kv.h"
+#include "support/bench_histories.h"
 
 namespace kelvara::bench {
-
-// 0: the built-in history (436 draws); 1: 28,000 synthetic draws.
-const DrawHistory& History(int which);
-// The label of the benchmark's range(0).
-void Label(benchmark::State& state);
 
 class OpenView {
   public:

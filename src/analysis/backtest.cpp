@@ -8,6 +8,7 @@
 
 #include "analysis/chance_figures.h"
 #include "analysis/frequency_counts.h"
+#include "analysis/number_mask.h"
 #include "analysis/overdue_rating.h"
 
 namespace kelvara::chance {
@@ -16,12 +17,6 @@ namespace {
 constexpr int kProgressStep = 1000;
 // The random rule's tickets come from their own stream, apart from the envelope's.
 constexpr std::uint64_t kRandomRuleStream = 0x9E3779B97F4A7C15ULL;
-
-std::uint64_t MaskOf(const DrawRecord& record) {
-    std::uint64_t mask = 0;
-    for (auto n : record.numbers) mask |= std::uint64_t{1} << n;
-    return mask;
-}
 
 // The five numbers that come first in `before`'s order; ties go to the lower number.
 template <typename Before>
@@ -115,7 +110,7 @@ BacktestResult PlayRule(const std::vector<DrawRecord>& archive, const BacktestOp
         for (auto n : archive[d].numbers) ++window[n];
     }
     FairDrawSource randomTickets(options.seed ^ kRandomRuleStream);
-    const std::uint64_t fixedTicket = MaskOf(options.ticket);
+    const std::uint64_t fixedTicket = NumberMask(options.ticket);
     long total = 0;
     for (int t = options.from; t < count; ++t) {
         std::uint64_t ticket = 0;
@@ -133,7 +128,7 @@ BacktestResult PlayRule(const std::vector<DrawRecord>& archive, const BacktestOp
                 break;
             }
             case BacktestRule::Repeat:
-                ticket = MaskOf(archive[t - 1]);
+                ticket = NumberMask(archive[t - 1]);
                 break;
             case BacktestRule::Ticket:
                 ticket = fixedTicket;
@@ -142,7 +137,7 @@ BacktestResult PlayRule(const std::vector<DrawRecord>& archive, const BacktestOp
                 ticket = randomTickets.DrawMask();
                 break;
         }
-        const int matched = std::popcount(ticket & MaskOf(archive[t]));
+        const int matched = std::popcount(ticket & NumberMask(archive[t]));
         ++result.matches[matched];
         total += matched;
 

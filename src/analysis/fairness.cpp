@@ -5,17 +5,9 @@
 #include <cmath>
 
 #include "analysis/chance_figures.h"
+#include "analysis/number_mask.h"
 
 namespace kelvara::chance {
-namespace {
-
-std::uint64_t MaskOf(const DrawRecord& record) {
-    std::uint64_t mask = 0;
-    for (auto n : record.numbers) mask |= std::uint64_t{1} << n;
-    return mask;
-}
-
-}  // namespace
 
 std::vector<SpanFairness> JudgeFairness(const std::vector<DrawRecord>& archive) {
     const int count = static_cast<int>(archive.size());
@@ -30,7 +22,7 @@ std::vector<SpanFairness> JudgeFairness(const std::vector<DrawRecord>& archive) 
         for (int d = first; d < count; ++d) {
             for (auto n : archive[d].numbers) ++counts[n];
             if (d > first) {
-                overlap += std::popcount(MaskOf(archive[d]) & MaskOf(archive[d - 1]));
+                overlap += std::popcount(NumberMask(archive[d]) & NumberMask(archive[d - 1]));
             }
         }
         const NumberCountChance numbers = JudgeNumberCounts(counts, span.draws);

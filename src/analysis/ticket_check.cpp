@@ -3,17 +3,9 @@
 #include <cassert>
 #include <cstdint>
 
+#include "analysis/number_mask.h"
+
 namespace kelvara {
-namespace {
-
-// Bit n set for each number n: matching is then one AND and a population count a draw.
-std::uint64_t NumberMask(const DrawRecord& record) {
-    std::uint64_t mask = 0;
-    for (auto n : record.numbers) mask |= std::uint64_t{1} << n;
-    return mask;
-}
-
-}  // namespace
 
 TicketCheck CheckTicket(std::span<const DrawRecord> archive, const DrawRecord& ticket) {
     assert(IsValidDraw(ticket));

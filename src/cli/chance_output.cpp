@@ -29,6 +29,24 @@ void AppendColumns(Table& table, std::initializer_list<std::string> names) {
     table.header.insert(table.header.end(), names);
 }
 
+// The expected count and its sd, then each number's z and p (null where there is none): how
+// the chance of a count per number opens, for the counts of numbers and of companions alike.
+template <typename Figures>
+Json PerNumberJson(const Figures& figures) {
+    Json chance = Json::object();
+    chance["expected"] = figures.expected;
+    chance["sd"] = figures.sd;
+    Json z = Json::array();
+    Json p = Json::array();
+    for (int n = kLowestNumber; n <= kHighestNumber; ++n) {
+        z.push_back(ChanceJson(figures.z[n]));
+        p.push_back(ChanceJson(figures.p[n]));
+    }
+    chance["z"] = std::move(z);
+    chance["p"] = std::move(p);
+    return chance;
+}
+
 }  // namespace
 
 std::string ChanceText(std::optional<double> value) {
@@ -40,17 +58,7 @@ Json ChanceJson(std::optional<double> value) {
 }
 
 void AddNumberCountChance(Report& report, const chance::NumberCountChance& figures) {
-    Json chance = Json::object();
-    chance["expected"] = figures.expected;
-    chance["sd"] = figures.sd;
-    Json z = Json::array();
-    Json p = Json::array();
-    for (int n = kLowestNumber; n <= kHighestNumber; ++n) {
-        z.push_back(ChanceJson(figures.z[n]));
-        p.push_back(figures.p[n]);
-    }
-    chance["z"] = std::move(z);
-    chance["p"] = std::move(p);
+    Json chance = PerNumberJson(figures);
     ChiSquareJson(chance, figures.chiSquare, chance::kPoolSize - 1);
     chance["beyond_2sd"] = {{"observed", figures.beyondTwoSdObserved},
                             {"expected", figures.beyondTwoSdExpected}};
@@ -72,17 +80,7 @@ void AddNumberCountChance(Report& report, const chance::NumberCountChance& figur
 }
 
 void AddCompanionChance(Report& report, const chance::CompanionChance& figures) {
-    Json chance = Json::object();
-    chance["expected"] = figures.expected;
-    chance["sd"] = figures.sd;
-    Json z = Json::array();
-    Json p = Json::array();
-    for (int n = kLowestNumber; n <= kHighestNumber; ++n) {
-        z.push_back(ChanceJson(figures.z[n]));
-        p.push_back(ChanceJson(figures.p[n]));
-    }
-    chance["z"] = std::move(z);
-    chance["p"] = std::move(p);
+    Json chance = PerNumberJson(figures);
     ChiSquareJson(chance, figures.chiSquare, chance::kPoolSize - 2);
     report.json["chance"] = std::move(chance);
 

@@ -57,5 +57,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"overdue_takes_no_number", {"report", "overdue", "--number", "3"}, "--number"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// backtest's rules, tickets and bounds, and a seed that is no number.
+INSTANTIATE_TEST_SUITE_P(
+    Backtest, BadUsage,
+    testing::Values(BadCall{"UnknownRule", {"backtest", "warm"}, "warm"},
+                    BadCall{"NoRule", {"backtest"}, "RULE is required"},
+                    BadCall{"TicketWithoutNumbers", {"backtest", "ticket"}, "TICKET"},
+                    BadCall{"TicketOfFour", {"backtest", "ticket", "1,2,3,4"}, "TICKET"},
+                    BadCall{"TicketTwice", {"backtest", "ticket", "1,2,3,4,4"}, "TICKET"},
+                    BadCall{"TicketOutside", {"backtest", "ticket", "1,2,3,4,36"}, "TICKET"},
+                    BadCall{"TicketTrailingComma", {"backtest", "ticket", "1,2,3,4,5,"}, "TICKET"},
+                    BadCall{"TicketForHot", {"backtest", "hot", "1,2,3,4,5"}, "TICKET"},
+                    BadCall{"OverdueTooEarly", {"backtest", "overdue", "--from", "100"}, "--from"},
+                    BadCall{"AllTooEarly", {"backtest", "all", "--from", "199"}, "--from"},
+                    BadCall{"FromPastNewest", {"backtest", "hot", "--from", "436"}, "--from"},
+                    BadCall{"FromZero", {"backtest", "hot", "--from", "0"}, "--from"},
+                    BadCall{"SpanZero", {"backtest", "hot", "--span", "0"}, "--span"},
+                    BadCall{"SeedNegative", {"backtest", "random", "--seed", "-1"}, "--seed"},
+                    BadCall{"OverdueSeedWord", {"report", "overdue", "--seed", "x"}, "--seed"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace kelvara

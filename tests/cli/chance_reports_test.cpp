@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "run_kelvara.h"
+#include "own_history.h"
 
 namespace kelvara {
 namespace {
@@ -17,23 +16,22 @@ using test_support::RunResult;
 using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
-// Each test runs on a folder of its own: its data and runtime directories and its history.
-class ChanceReports : public testing::Test {
+// Each test runs on a folder of its own: its data and runtime directories and its history,
+// which the environment names.
+class ChanceReports : public test_support::OwnHistoryTest {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kelvara-chance-XXXXXX").string();
-        m_folder = mkdtemp(pattern.data());
         fs::create_directories(m_folder / "data");
         fs::create_directories(m_folder / "run");
         m_environment = {"XDG_DATA_HOME=" + (m_folder / "data").string(),
                          "XDG_RUNTIME_DIR=" + (m_folder / "run").string(),
-                         "KELVARA_HISTORY=" + (m_folder / "history.sqlite3").string()};
+                         "KELVARA_HISTORY=" + m_history.string()};
     }
-    void TearDown() override { fs::remove_all(m_folder); }
 
-    RunResult Run(const std::vector<std::string>& arguments) {
+    RunResult Run(std::vector<std::string> arguments) override {
         return RunKelvara(arguments, m_environment);
     }
+    // Ordered, and with nothing on stderr.
     Json RunJson(std::vector<std::string> arguments) {
         arguments.insert(arguments.end(), {"--format", "json"});
         const RunResult result = Run(arguments);
@@ -45,13 +43,9 @@ class ChanceReports : public testing::Test {
     void ImportSameDraw(int count) {
         std::string csv;
         for (int i = 0; i < count; ++i) csv += "11;12;13;14;15\n";
-        const fs::path file = m_folder / "same.csv";
-        std::ofstream(file) << csv;
-        const RunResult imported = Run({"import", file.string()});
-        ASSERT_EQ(imported.exitCode, 0) << imported.err;
+        Import("same.csv", csv);
     }
 
-    fs::path m_folder;
     std::vector<std::string> m_environment;
 };
 
@@ -291,43 +285,6 @@ TEST_F(ChanceReports, RepeatOnAHistoryOfOneDrawMatchesEveryTime) {
     const Json ticket = RunJson({"backtest", "ticket", "11,12,13,1,2", "--from", "1"});
     EXPECT_EQ(ticket["matches"], Json::parse("[0,0,0,249,0,0]"));
 }
-
-struct BadBacktest {
-    const char* name;
-    std::vector<std::string> arguments;
-    const char* named;
-    friend void PrintTo(const BadBacktest& row, std::ostream* os) { *os << row.name; }
-};
-
-class BacktestBadUsage : public ChanceReports, public testing::WithParamInterface<BadBacktest> {};
-
-TEST_P(BacktestBadUsage, OneLineOnStderrAndExitTwo) {
-    const RunResult result = Run(GetParam().arguments);
-    EXPECT_EQ(result.exitCode, 2);
-    EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find(GetParam().named), std::string::npos) << result.err;
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    CommandLine, BacktestBadUsage,
-    testing::Values(
-        BadBacktest{"UnknownRule", {"backtest", "warm"}, "warm"},
-        BadBacktest{"NoRule", {"backtest"}, "RULE is required"},
-        BadBacktest{"TicketWithoutNumbers", {"backtest", "ticket"}, "TICKET"},
-        BadBacktest{"TicketOfFour", {"backtest", "ticket", "1,2,3,4"}, "TICKET"},
-        BadBacktest{"TicketTwice", {"backtest", "ticket", "1,2,3,4,4"}, "TICKET"},
-        BadBacktest{"TicketOutside", {"backtest", "ticket", "1,2,3,4,36"}, "TICKET"},
-        BadBacktest{"TicketTrailingComma", {"backtest", "ticket", "1,2,3,4,5,"}, "TICKET"},
-        BadBacktest{"TicketForHot", {"backtest", "hot", "1,2,3,4,5"}, "TICKET"},
-        BadBacktest{"OverdueTooEarly", {"backtest", "overdue", "--from", "100"}, "--from"},
-        BadBacktest{"AllTooEarly", {"backtest", "all", "--from", "199"}, "--from"},
-        BadBacktest{"FromPastNewest", {"backtest", "hot", "--from", "436"}, "--from"},
-        BadBacktest{"FromZero", {"backtest", "hot", "--from", "0"}, "--from"},
-        BadBacktest{"SpanZero", {"backtest", "hot", "--span", "0"}, "--span"},
-        BadBacktest{"SeedNegative", {"backtest", "random", "--seed", "-1"}, "--seed"},
-        BadBacktest{"OverdueSeedWord", {"report", "overdue", "--seed", "x"}, "--seed"}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kelvara

@@ -1,48 +1,25 @@
 // The history's journal and imports on the command line: history log, undo and imports, and
 // add on a date of its own, each run as a separate process on a history of its own.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "run_kelvara.h"
+#include "own_history.h"
 
 namespace kelvara {
 namespace {
 
-using test_support::RunKelvara;
 using test_support::RunResult;
 using Json = nlohmann::json;
 namespace fs = std::filesystem;
 
-class HistoryJournal : public testing::Test {
+class HistoryJournal : public test_support::OwnHistoryTest {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kelvara-journal-XXXXXX").string();
-        m_folder = mkdtemp(pattern.data());
-        m_history = m_folder / "history.sqlite3";
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
-
-    RunResult Run(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), {"--history", m_history.string()});
-        return RunKelvara(arguments);
-    }
-    Json RunJson(std::vector<std::string> arguments) {
-        arguments.insert(arguments.end(), {"--format", "json"});
-        const RunResult result = Run(arguments);
-        EXPECT_EQ(result.exitCode, 0) << result.err;
-        return result.exitCode == 0 ? Json::parse(result.out) : Json();
-    }
     Json Draw(int index) {
         return RunJson({"report", "draws", "--from", std::to_string(index), "--to",
                         std::to_string(index)})["draws"][0];
     }
-
-    fs::path m_folder;
-    fs::path m_history;
 };
 
 TEST_F(HistoryJournal, SetIsJournalledAndLoggedInEveryFormat) {
@@ -106,11 +83,9 @@ TEST_F(HistoryJournal, UndoTakesBackTheNewestCorrectionThenTheOneBefore) {
 TEST_F(HistoryJournal, UndoOfADrawChangedSinceSaysSoAndChangesNothing) {
     ASSERT_EQ(Run({"set", "435", "1", "2", "3", "4", "5"}).exitCode, 0);
     // An import replaces the draw without a journal entry of its own.
-    const fs::path csv = m_folder / "draws.csv";
     std::string plain;
     for (int i = 0; i < 436; ++i) plain += "21,22,23,24,25\n";
-    std::ofstream(csv, std::ios::binary) << plain;
-    ASSERT_EQ(Run({"import", csv.string()}).exitCode, 0);
+    ASSERT_NO_FATAL_FAILURE(Import("draws.csv", plain));
     const std::string before = test_support::ReadBytes(m_history.string());
     const Json logBefore = RunJson({"history", "log"});
 
@@ -127,10 +102,9 @@ TEST_F(HistoryJournal, UndoOfADrawChangedSinceSaysSoAndChangesNothing) {
 
 TEST_F(HistoryJournal, ImportsAreRecordedWithTheFilesDigest) {
     EXPECT_EQ(RunJson({"history", "imports"}), Json::parse(R"({"imports":[]})"));
-    const fs::path csv = m_folder / "plain.csv";
     std::string plain;
     for (int i = 0; i < 250; ++i) plain += "11;12;13;14;15\n";
-    std::ofstream(csv, std::ios::binary) << plain;
+    const fs::path csv = Write("plain.csv", plain);
     ASSERT_EQ(Run({"import", csv.string()}).exitCode, 0);
 
     const Json imports = RunJson({"history", "imports"});
@@ -157,8 +131,7 @@ TEST_F(HistoryJournal, AnImportWithItsOwnDatesIsStoredOnThoseDatesAndRecorded) {
     const std::size_t newest = text.find("\n435,1997-02-26,");
     ASSERT_NE(newest, std::string::npos);
     text.replace(newest, 16, "\n435,1997-02-28,");
-    const fs::path csv = m_folder / "published.csv";
-    std::ofstream(csv, std::ios::binary) << text;
+    const fs::path csv = Write("published.csv", text);
 
     const RunResult imported = Run({"import", csv.string(), "--dates-as-given"});
     ASSERT_EQ(imported.exitCode, 0) << imported.err;

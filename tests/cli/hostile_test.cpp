@@ -18,6 +18,7 @@
 #include <set>
 
 #include "run_kelvara.h"
+#include "support/temp_folder.h"
 
 namespace kelvara {
 namespace {
@@ -81,16 +82,12 @@ test_support::ChildSetup AsNobody() {
 class Hostile : public testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kelvara-hostile-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
         m_folder = m_root / "work";
         fs::create_directories(m_folder);
         fs::create_directories(m_root / "data");
         fs::create_directories(m_root / "run");
         m_history = m_folder / "history.sqlite3";
     }
-    void TearDown() override { fs::remove_all(m_root); }
 
     RunResult Run(std::vector<std::string> arguments, const test_support::ChildSetup& setup = {}) {
         arguments.insert(arguments.begin(), {"--history", m_history.string()});
@@ -106,7 +103,8 @@ class Hostile : public testing::Test {
     }
     std::string Exported() { return Run({"export"}).out; }
 
-    fs::path m_root;
+    test_support::TempFolder m_temp;
+    fs::path m_root = m_temp.Path();
     fs::path m_folder;
     fs::path m_history;
 };

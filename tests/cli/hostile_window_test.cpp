@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "run_kelvara.h"
+#include "support/temp_folder.h"
 
 namespace kelvara {
 namespace {
@@ -43,14 +44,10 @@ std::string TestName(const testing::TestParamInfo<const char*>& info) {
 class HostileWindow : public testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kelvara-window-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
         fs::create_directories(m_folder / "run");
         fs::create_directories(m_folder / "data");
         ASSERT_EQ(chmod((m_folder / "run").c_str(), 0700), 0);
     }
-    void TearDown() override { fs::remove_all(m_folder); }
 
     // The environment of a window start: only what the test names is set.
     std::vector<std::string> Environment(std::vector<std::string> extra) const {
@@ -66,7 +63,8 @@ class HostileWindow : public testing::Test {
         return environment;
     }
 
-    fs::path m_folder;
+    test_support::TempFolder m_temp;
+    fs::path m_folder = m_temp.Path();
 };
 
 // ---- X listeners that are no X server -----------------------------------------------------

@@ -1,56 +1,28 @@
 // import on published files: their own layouts and date styles, the date order asked for
 // where the file leaves it open, and --dates-as-given with the draws off the schedule listed.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "run_kelvara.h"
+#include "own_history.h"
 
 namespace kelvara {
 namespace {
 
-using test_support::RunKelvara;
 using test_support::RunResult;
 using Json = nlohmann::json;
 namespace fs = std::filesystem;
 
-class ImportLayouts : public testing::Test {
+class ImportLayouts : public test_support::OwnHistoryTest {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kelvara-import-XXXXXX").string();
-        m_folder = mkdtemp(pattern.data());
-        m_history = m_folder / "history.sqlite3";
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
-
-    RunResult Run(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), {"--history", m_history.string()});
-        return RunKelvara(arguments);
-    }
-    Json RunJson(std::vector<std::string> arguments) {
-        arguments.insert(arguments.end(), {"--format", "json"});
-        const RunResult result = Run(arguments);
-        EXPECT_EQ(result.exitCode, 0) << result.err;
-        return result.exitCode == 0 ? Json::parse(result.out) : Json();
-    }
-    fs::path Write(const std::string& name, const std::string& text) {
-        const fs::path file = m_folder / name;
-        std::ofstream(file, std::ios::binary) << text;
-        return file;
-    }
     // The schedule's first `count` days, as `report calendar` gives them.
     std::vector<Json> Schedule(int count) {
         const Json calendar =
             RunJson({"report", "calendar", "--from", "0", "--to", std::to_string(count - 1)});
         return calendar["dates"].get<std::vector<Json>>();
     }
-
-    fs::path m_folder;
-    fs::path m_history;
 };
 
 std::string Two(int value) {

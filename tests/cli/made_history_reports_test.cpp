@@ -2,50 +2,33 @@
 // what the built-in 436 draws cannot show (more than 600 draws, companions that all appear).
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "run_kelvara.h"
-#include "support/temp_folder.h"
+#include "own_history.h"
 
 namespace kelvara {
 namespace {
 
-using test_support::RunKelvara;
 using test_support::RunResult;
 using Json = nlohmann::json;
 using Draw = std::vector<int>;
 
-class MadeHistory : public testing::Test {
+class MadeHistory : public test_support::OwnHistoryTest {
   protected:
+    using OwnHistoryTest::Import;
     // Imports `draws` (oldest first) as the whole stored history.
     void Import(const std::vector<Draw>& draws) {
-        const std::string csv = (m_folder / "draws.csv").string();
-        std::ofstream out(csv);
+        std::string csv;
         for (const Draw& draw : draws) {
-            for (std::size_t i = 0; i < draw.size(); ++i) out << (i ? "," : "") << draw[i];
-            out << "\n";
+            for (std::size_t i = 0; i < draw.size(); ++i) {
+                csv += (i ? "," : "") + std::to_string(draw[i]);
+            }
+            csv += "\n";
         }
-        out.close();
-        ASSERT_TRUE(out) << csv;
-        const RunResult imported = Run({"import", csv});
-        ASSERT_EQ(imported.exitCode, 0) << imported.err;
+        Import("draws.csv", csv);
     }
-    RunResult Run(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), {"--history", m_history});
-        return RunKelvara(arguments);
-    }
-    Json RunJson(std::vector<std::string> arguments) {
-        arguments.insert(arguments.end(), {"--format", "json"});
-        const RunResult result = Run(arguments);
-        EXPECT_EQ(result.exitCode, 0) << result.err;
-        return result.exitCode == 0 ? Json::parse(result.out) : Json();
-    }
-
-    test_support::TempFolder m_folder;
-    std::string m_history = (m_folder / "history.sqlite3").string();
 };
 
 // 700 draws that alternate between 1..5 (even indices) and 6..10 (odd ones).

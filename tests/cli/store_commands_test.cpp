@@ -7,8 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "run_kelvara.h"
-#include "support/temp_folder.h"
+#include "own_history.h"
 
 namespace kelvara {
 namespace {
@@ -27,23 +26,9 @@ void WriteBytes(const fs::path& file, const std::string& bytes) {
 }
 
 // Each test works on a history file of its own in a fresh folder.
-class StoreCommands : public testing::Test {
+class StoreCommands : public test_support::OwnHistoryTest {
   protected:
-    RunResult Run(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), {"--history", m_history.string()});
-        return RunKelvara(arguments);
-    }
-    Json RunJson(std::vector<std::string> arguments) {
-        arguments.insert(arguments.end(), {"--format", "json"});
-        const RunResult result = Run(arguments);
-        EXPECT_EQ(result.exitCode, 0) << result.err;
-        return result.exitCode == 0 ? Json::parse(result.out) : Json();
-    }
     Json Draws() { return RunJson({"report", "draws"}); }
-
-    test_support::TempFolder m_temp;
-    fs::path m_folder = m_temp.Path();
-    fs::path m_history = m_folder / "history.sqlite3";
 };
 
 TEST_F(StoreCommands, AddedDrawIsInTheReportOfANewProcess) {

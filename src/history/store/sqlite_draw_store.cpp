@@ -595,6 +595,35 @@ std::string ReadOnlyCause(const fs::path& file) {
     return {};
 }
 
+// Every row of one journal table in the order of its ids, each made by `readRow`: none from a
+// history of version 1, which keeps no journal; nullopt with `error` set to `cannotRead` and
+// SQLite's reason where the rows cannot be read. Closes `db`, a reader's connection.
+template <typename Entry, typename ReadRow>
+std::optional<std::vector<Entry>> ReadJournal(sqlite3* db, const char* sql,
+                                              const std::string& cannotRead, std::string& error,
+                                              ReadRow readRow) {
+    std::vector<Entry> entries;
+    if (UserVersion(db) < 2) {
+        sqlite3_close_v2(db);
+        return entries;
+    }
+    std::optional<std::vector<Entry>> result;
+    {
+        Statement rows(db, sql);
+        int rc = rows.Prepared() ? SQLITE_ROW : SQLITE_ERROR;
+        while (rc == SQLITE_ROW && (rc = rows.Step()) == SQLITE_ROW) {
+            entries.push_back(readRow(rows));
+        }
+        if (rc == SQLITE_DONE) {
+            result = std::move(entries);
+        } else {
+            error = cannotRead + sqlite3_errmsg(db);
+        }
+    }
+    sqlite3_close_v2(db);
+    return result;
+}
+
 }  // namespace
 
 const char* SourceName(ChangeSource source) {
@@ -1127,22 +1156,15 @@ std::string SqliteDrawStore::OpenReader(sqlite3*& db) const {
 }
 
 std::optional<std::vector<CorrectionEntry>> SqliteDrawStore::Corrections(std::string& error) {
-    std::vector<CorrectionEntry> entries;
     std::error_code missing;
-    if (!fs::exists(m_file, missing)) return entries;
+    if (!fs::exists(m_file, missing)) return std::vector<CorrectionEntry>{};
     sqlite3* db = nullptr;
     if (error = OpenReader(db); !error.empty()) return std::nullopt;
-    if (UserVersion(db) < 2) {
-        sqlite3_close_v2(db);
-        return entries;
-    }
-    std::optional<std::vector<CorrectionEntry>> result;
-    {
-        Statement rows(db,
-                       "SELECT id, idx, old1, old2, old3, old4, old5, new1, new2, new3, new4, "
-                       "new5, at, source, coalesce(undoes, 0) FROM corrections ORDER BY id");
-        int rc = rows.Prepared() ? SQLITE_ROW : SQLITE_ERROR;
-        while (rc == SQLITE_ROW && (rc = rows.Step()) == SQLITE_ROW) {
+    return ReadJournal<CorrectionEntry>(
+        db,
+        "SELECT id, idx, old1, old2, old3, old4, old5, new1, new2, new3, new4, "
+        "new5, at, source, coalesce(undoes, 0) FROM corrections ORDER BY id",
+        m_file.string() + ": the corrections cannot be read: ", error, [](Statement& rows) {
             CorrectionEntry entry;
             entry.id = sqlite3_column_int64(rows.Get(), 0);
             entry.index = sqlite3_column_int(rows.Get(), 1);
@@ -1160,16 +1182,8 @@ std::optional<std::vector<CorrectionEntry>> SqliteDrawStore::Corrections(std::st
                            : name == "undo"       ? ChangeSource::Undo
                                                   : ChangeSource::Window;
             entry.undoes = sqlite3_column_int64(rows.Get(), 14);
-            entries.push_back(entry);
-        }
-        if (rc == SQLITE_DONE) {
-            result = std::move(entries);
-        } else {
-            error = m_file.string() + ": the corrections cannot be read: " + sqlite3_errmsg(db);
-        }
-    }
-    sqlite3_close_v2(db);
-    return result;
+            return entry;
+        });
 }
 
 std::optional<CorrectionEntry> SqliteDrawStore::NewestUndoable(std::string& error) {
@@ -1188,39 +1202,25 @@ std::optional<CorrectionEntry> SqliteDrawStore::NewestUndoable(std::string& erro
 }
 
 std::optional<std::vector<ImportEntry>> SqliteDrawStore::Imports(std::string& error) {
-    std::vector<ImportEntry> entries;
     std::error_code missing;
-    if (!fs::exists(m_file, missing)) return entries;
+    if (!fs::exists(m_file, missing)) return std::vector<ImportEntry>{};
     sqlite3* db = nullptr;
     if (error = OpenReader(db); !error.empty()) return std::nullopt;
-    if (UserVersion(db) < 2) {
-        sqlite3_close_v2(db);
-        return entries;
-    }
-    std::optional<std::vector<ImportEntry>> result;
-    {
-        Statement rows(db,
-                       "SELECT file, sha256, at, lines, draws, off_schedule FROM imports "
-                       "ORDER BY id");
-        const auto text = [&](int column) {
-            const unsigned char* value = sqlite3_column_text(rows.Get(), column);
-            return value == nullptr ? std::string()
-                                    : std::string(reinterpret_cast<const char*>(value));
-        };
-        int rc = rows.Prepared() ? SQLITE_ROW : SQLITE_ERROR;
-        while (rc == SQLITE_ROW && (rc = rows.Step()) == SQLITE_ROW) {
-            entries.push_back({text(0), text(1), text(2), sqlite3_column_int(rows.Get(), 3),
+    return ReadJournal<ImportEntry>(
+        db, "SELECT file, sha256, at, lines, draws, off_schedule FROM imports ORDER BY id",
+        m_file.string() + ": the imports cannot be read: ", error, [](Statement& rows) {
+            const auto text = [&](int column) {
+                const unsigned char* value = sqlite3_column_text(rows.Get(), column);
+                return value == nullptr ? std::string()
+                                        : std::string(reinterpret_cast<const char*>(value));
+            };
+            return ImportEntry{text(0),
+                               text(1),
+                               text(2),
+                               sqlite3_column_int(rows.Get(), 3),
                                sqlite3_column_int(rows.Get(), 4),
-                               sqlite3_column_int(rows.Get(), 5)});
-        }
-        if (rc == SQLITE_DONE) {
-            result = std::move(entries);
-        } else {
-            error = m_file.string() + ": the imports cannot be read: " + sqlite3_errmsg(db);
-        }
-    }
-    sqlite3_close_v2(db);
-    return result;
+                               sqlite3_column_int(rows.Get(), 5)};
+        });
 }
 
 }  // namespace kelvara

@@ -11,19 +11,13 @@
 namespace kelvara {
 namespace {
 
+using test_support::LoadOk;
 using test_support::MakeDatabase;
 using test_support::ReadBytes;
 using test_support::RunSql;
 using test_support::SeededDraw;
 using test_support::TempFolder;
 using test_support::WriteBytes;
-
-DrawHistory LoadOk(const std::filesystem::path& file) {
-    SqliteDrawStore store(file);
-    HistoryLoad load = store.Load();
-    EXPECT_TRUE(load.Ok()) << load.error;
-    return load.Ok() ? std::move(*load.history) : BuiltInHistory();
-}
 
 TEST(SqliteDrawStore, NoDatabaseRunsOnTheBuiltInHistoryAndCreatesNothing) {
     TempFolder folder;

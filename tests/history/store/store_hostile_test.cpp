@@ -17,6 +17,7 @@ namespace kelvara {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::LoadOk;
 using test_support::MakeDatabase;
 using test_support::ReadBytes;
 using test_support::RunSql;
@@ -28,13 +29,6 @@ fs::path Beside(const fs::path& file, const char* suffix) {
     fs::path beside = file;
     beside += suffix;
     return beside;
-}
-
-DrawHistory LoadOk(const fs::path& file) {
-    SqliteDrawStore store(file);
-    HistoryLoad load = store.Load();
-    EXPECT_TRUE(load.Ok()) << load.error;
-    return load.Ok() ? std::move(*load.history) : BuiltInHistory();
 }
 
 // A stored history of the built-in draws and `extra` more, made through the store.

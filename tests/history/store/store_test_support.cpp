@@ -8,7 +8,17 @@
 #include <fstream>
 #include <sstream>
 
+#include "history/builtin_history.h"
+#include "history/store/sqlite_draw_store.h"
+
 namespace kelvara::test_support {
+
+DrawHistory LoadOk(const std::filesystem::path& file) {
+    SqliteDrawStore store(file);
+    HistoryLoad load = store.Load();
+    EXPECT_TRUE(load.Ok()) << load.error;
+    return load.Ok() ? std::move(*load.history) : BuiltInHistory();
+}
 
 std::string ReadBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);

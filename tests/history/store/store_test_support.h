@@ -20,6 +20,10 @@ void RunSql(const std::filesystem::path& file, const std::string& sql);
 // A database as the store makes it, holding `archive` (any number of draws, checked or not).
 void MakeDatabase(const std::filesystem::path& file, const std::vector<DrawRecord>& archive);
 
+// The history the store loads from `file`; a load that fails fails the test and gives the
+// built-in history.
+DrawHistory LoadOk(const std::filesystem::path& file);
+
 // Five distinct numbers made from `seed`, ascending.
 DrawRecord SeededDraw(unsigned seed);
 

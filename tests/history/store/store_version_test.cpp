@@ -13,6 +13,7 @@ namespace kelvara {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::LoadOk;
 using test_support::MakeDatabase;
 using test_support::ReadBytes;
 using test_support::SeededDraw;
@@ -36,13 +37,6 @@ int Try(const fs::path& file, const std::string& sql) {
     const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     sqlite3_close(db);
     return rc;
-}
-
-DrawHistory LoadOk(const fs::path& file) {
-    SqliteDrawStore store(file);
-    HistoryLoad load = store.Load();
-    EXPECT_TRUE(load.Ok()) << load.error;
-    return load.Ok() ? std::move(*load.history) : BuiltInHistory();
 }
 
 TEST(StoreVersion, ANewHistoryCarriesThisProgramsApplicationIdAndVersion2) {
