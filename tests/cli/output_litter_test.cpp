@@ -147,5 +147,65 @@ TEST_F(OutputLitter, RenderRemovesWhatKilledRunsLeft) {
     ExpectFates(table);
 }
 
+// strace delivers a signal at a chosen system call, so that a run is ended at the same
+// point every time: the sync of the temporary file, when all of it is written.
+constexpr const char* kStrace = "/usr/bin/strace";
+
+bool StraceRuns() {
+    return fs::exists(kStrace) &&
+           test_support::RunProcess(kStrace, {"-o", "/dev/null", "/bin/true"}).exitCode == 0;
+}
+
+struct EndingCase {
+    const char* name;
+    int signal;
+    const char* signalName;
+    std::vector<std::string> command;  // the output's name is appended
+    std::string output;
+    friend void PrintTo(const EndingCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class EndedWhileWriting : public OutputLitter, public testing::WithParamInterface<EndingCase> {};
+
+TEST_P(EndedWhileWriting, LeavesNoTemporaryAndEndsAsTheSignalEnds) {
+    if (!StraceRuns()) GTEST_SKIP() << "needs a strace that may trace (scripts/setup-deps)";
+    const EndingCase& row = GetParam();
+    const test_support::TempFolder logs;
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "replacing a file" : "making a file");
+        const fs::path output = m_folder / row.output;
+        if (existing) std::ofstream(output) << "the old file";
+        const fs::path log = logs / (std::string(row.name) + (existing ? "-replacing" : ""));
+        std::vector<std::string> arguments{
+            "-f",        "-y",
+            "-o",        log.string(),
+            "-e",        "trace=fsync,fdatasync",
+            "-e",        std::string("inject=fsync,fdatasync:signal=") + row.signalName + ":when=1",
+            "--",        KELVARA_EXE,
+            "--history", (m_folder / "none.sqlite3").string()};
+        arguments.insert(arguments.end(), row.command.begin(), row.command.end());
+        arguments.push_back(output.string());
+        const RunResult result = test_support::RunProcess(kStrace, arguments);
+        EXPECT_EQ(result.exitCode, 128 + row.signal) << result.err;
+        const std::string trace = test_support::ReadBytes(log.string());
+        EXPECT_NE(trace.find("/." + row.output + ".tmp-"), std::string::npos)
+            << "the signal came before the temporary file was written:\n"
+            << trace;
+        EXPECT_EQ(Names(m_folder.Path()), existing ? row.output + " " : "");
+        if (existing) {
+            EXPECT_EQ(test_support::ReadBytes(output.string()), "the old file");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EndingSignals, EndedWhileWriting,
+    testing::Values(
+        EndingCase{"ExportTerm", SIGTERM, "SIGTERM", {"export"}, "out.csv"},
+        EndingCase{"ExportInt", SIGINT, "SIGINT", {"export"}, "out.csv"},
+        EndingCase{"ExportHup", SIGHUP, "SIGHUP", {"export"}, "out.csv"},
+        EndingCase{"RenderTerm", SIGTERM, "SIGTERM", {"render", "main", "--output"}, "main.png"}),
+    [](const testing::TestParamInfo<EndingCase>& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace kelvara
