@@ -172,6 +172,17 @@ bool IsTemporaryOf(std::string_view entry, std::string_view head) {
     return letter;
 }
 
+fs::path FolderOf(const fs::path& target) {
+    return target.has_parent_path() ? target.parent_path() : fs::path(".");
+}
+
+// Removes what killed runs left for this name: the temporary files no running program holds.
+void RemoveStaleOutputs(const fs::path& target) {
+    const std::string head = TemporaryHead(target);
+    RemoveStaleTemporaries(FolderOf(target),
+                           [&](std::string_view entry) { return IsTemporaryOf(entry, head); });
+}
+
 // The temporary file being written, for the handler of the signals that end a program
 // (SIGTERM, SIGINT, SIGHUP): it removes the file before the signal ends the program as it
 // would have. A handler can reach nothing but namespace-scope state, so this is kept here,
@@ -286,12 +297,9 @@ mode_t CurrentUmask() {
 // place.
 void ReplaceWhole(const fs::path& shown, const fs::path& target, std::string_view bytes,
                   const struct stat* existing) {
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const std::string head = TemporaryHead(target);
-    // What killed runs left for this name: those no running program holds.
-    RemoveStaleTemporaries(folder,
-                           [&](std::string_view entry) { return IsTemporaryOf(entry, head); });
-    OutputTemporary temporary(folder, head);
+    const fs::path folder = FolderOf(target);
+    RemoveStaleOutputs(target);
+    OutputTemporary temporary(folder, TemporaryHead(target));
     if (temporary.Error() != 0) {
         const int error = temporary.Error();
         // A writable file in a folder that is not: written where it is, as a shell would.
@@ -353,6 +361,7 @@ void WriteOutputFile(const fs::path& file, std::string_view bytes, const fs::pat
     }
     // Another user's file keeps its owner: written where it is, as a redirect writes it.
     if (status.st_nlink > 1 || (status.st_uid != ::geteuid() && ::geteuid() != 0)) {
+        RemoveStaleOutputs(target);
         WriteInPlace(file, target, bytes);
         return;
     }

@@ -132,6 +132,25 @@ TEST_F(OutputLitter, ExportRemovesWhatKilledRunsLeftAndNothingElse) {
     ExpectFates(table);
 }
 
+// A file with two names is written in place, without a temporary file of its own; what
+// killed runs left beside it goes all the same.
+TEST_F(OutputLitter, AnOutputWrittenInPlaceRemovesWhatKilledRunsLeft) {
+    const std::string head = ".out.csv.tmp-";
+    const std::vector<Planted> table{
+        {"a killed run's temporary", head + "k1LLed", Kind::File, Fate::Removed},
+        {"one a running program holds", head + "Held01", Kind::HeldFile, Fate::Kept},
+    };
+    Plant(table);
+    const fs::path output = m_folder / "out.csv";
+    std::ofstream(output) << "old";
+    fs::create_hard_link(output, m_folder / "second-name.csv");
+    const RunResult result = Run({"export", output.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(test_support::ReadBytes((m_folder / "second-name.csv").string()),
+              Run({"export"}).out);
+    ExpectFates(table);
+}
+
 TEST_F(OutputLitter, RenderRemovesWhatKilledRunsLeft) {
     const std::string head = ".main.png.tmp-";
     const std::vector<Planted> table{
