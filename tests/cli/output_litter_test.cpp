@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,8 +70,10 @@ class OutputLitter : public testing::Test {
                     ASSERT_TRUE(fs::is_regular_file(path));
             }
             if (row.kind == Kind::OtherUsersFile) {
+                // Only root can give a file away; other users run the rest of the table.
                 if (chown(path.c_str(), kOtherUser, kOtherUser) != 0) {
-                    GTEST_SKIP() << "another user's file needs root to be made";
+                    fs::remove(path);
+                    m_notMade.push_back(row.name);
                 }
             }
             if (row.kind == Kind::HeldFile) {
@@ -84,6 +88,9 @@ class OutputLitter : public testing::Test {
 
     void ExpectFates(const std::vector<Planted>& table) {
         for (const Planted& row : table) {
+            if (std::find(m_notMade.begin(), m_notMade.end(), row.name) != m_notMade.end()) {
+                continue;
+            }
             SCOPED_TRACE(row.why);
             const fs::path path = m_folder.Path() / row.name;
             const bool there = fs::exists(fs::symlink_status(path));
@@ -91,13 +98,15 @@ class OutputLitter : public testing::Test {
             if (there && row.kind != Kind::Folder && row.kind != Kind::Link) {
                 EXPECT_EQ(test_support::ReadBytes(path.string()), row.why) << "changed";
             }
+            if (row.kind == Kind::Link) {
+                EXPECT_EQ(test_support::ReadBytes((m_folder / "linked").string()), "linked");
+            }
         }
-        EXPECT_EQ(test_support::ReadBytes((m_folder / "linked").string()),
-                  fs::exists(m_folder / "linked") ? "linked" : "");
     }
 
     test_support::TempFolder m_folder;
     std::vector<std::unique_ptr<ChildProcess>> m_holders;
+    std::vector<std::string> m_notMade;
 };
 
 // What a folder may hold beside out.csv when the next write to it starts.
@@ -124,7 +133,6 @@ const std::vector<Planted>& BesideTheOutput(const std::string& output) {
 TEST_F(OutputLitter, ExportRemovesWhatKilledRunsLeftAndNothingElse) {
     const std::vector<Planted>& table = BesideTheOutput("out.csv");
     Plant(table);
-    if (IsSkipped()) return;
     const fs::path output = m_folder / "out.csv";
     const RunResult result = Run({"export", output.string()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
