@@ -1,18 +1,23 @@
 #include "cli/output_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "cli/cli_context.h"
+#include "history/store/locked_temporary.h"
 
 namespace kelvara::cli {
 namespace {
@@ -24,7 +29,9 @@ constexpr int kMostLinks = 40;
 
 // The longest name of one folder entry on Linux file systems.
 constexpr std::size_t kLongestName = NAME_MAX;
-constexpr std::string_view kTemporaryTail = ".tmp-XXXXXX";
+constexpr std::string_view kTemporaryMark = ".tmp-";
+// The characters mkstemp adds.
+constexpr std::size_t kUniqueLength = 6;
 
 [[noreturn]] void Fail(const fs::path& file, const std::string& what) {
     throw CommandFailure(file.string() + ": " + what);
@@ -136,46 +143,148 @@ void WriteInPlace(const fs::path& shown, const fs::path& target, std::string_vie
     }
 }
 
-// The temporary file's name pattern beside target: ".NAME.tmp-XXXXXX", the name cut short (at
-// a character boundary) where the whole would pass the longest name a folder takes.
-std::string TemporaryPattern(const fs::path& folder, const fs::path& target) {
+// The head of a temporary file's name beside target, ".NAME.tmp-", to which mkstemp adds six
+// characters; the name is cut short (at a character boundary) where the whole would pass the
+// longest name a folder takes.
+std::string TemporaryHead(const fs::path& target) {
     std::string name = target.filename().string();
-    const std::size_t room = kLongestName - 1 - kTemporaryTail.size();
+    const std::size_t room = kLongestName - 1 - kTemporaryMark.size() - kUniqueLength;
     if (name.size() > room) {
         std::size_t cut = room;
         while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
         name.resize(cut);
     }
-    return (folder / ("." + name + std::string(kTemporaryTail))).string();
+    return "." + name + std::string(kTemporaryMark);
 }
 
-// The temporary file, removed unless it was renamed into place.
-class Temporary {
-  public:
-    explicit Temporary(std::string pattern) : m_name(std::move(pattern)) {
-        // mkstemp picks an unpredictable name and tries again while one is taken.
-        m_fd = ::mkstemp(m_name.data());
-        if (m_fd < 0) m_error = errno;
+// Whether a folder entry is a temporary file of this program for the name whose head is
+// given: mkstemp's six letters and digits. A tail of digits alone is left: it is the process
+// id an earlier release used, whose runs held no lock, so a live one cannot be told apart.
+bool IsTemporaryOf(std::string_view entry, std::string_view head) {
+    if (entry.size() != head.size() + kUniqueLength || !entry.starts_with(head)) return false;
+    const std::string_view tail = entry.substr(head.size());
+    bool letter = false;
+    for (const char c : tail) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 || std::isalnum(byte) == 0) return false;
+        letter = letter || std::isdigit(byte) == 0;
     }
-    ~Temporary() {
-        if (m_fd >= 0) ::close(m_fd);
-        if (!m_kept && m_error == 0) ::unlink(m_name.c_str());
-    }
-    Temporary(const Temporary&) = delete;
-    Temporary& operator=(const Temporary&) = delete;
+    return letter;
+}
 
-    int Error() const { return m_error; }
-    int Fd() const { return m_fd; }
-    const std::string& Name() const { return m_name; }
-    // The descriptor is closed by its writer.
-    int Release() { return std::exchange(m_fd, -1); }
-    void Keep() { m_kept = true; }
+fs::path FolderOf(const fs::path& target) {
+    return target.has_parent_path() ? target.parent_path() : fs::path(".");
+}
+
+// Removes what killed runs left for this name: the temporary files no running program holds.
+void RemoveStaleOutputs(const fs::path& target) {
+    const std::string head = TemporaryHead(target);
+    RemoveStaleTemporaries(FolderOf(target),
+                           [&](std::string_view entry) { return IsTemporaryOf(entry, head); });
+}
+
+// The temporary file being written, for the handler of the signals that end a program
+// (SIGTERM, SIGINT, SIGHUP): it removes the file before the signal ends the program as it
+// would have. A handler can reach nothing but namespace-scope state, so this is kept here,
+// and only while one output is written.
+constexpr std::array kEndingSignals{SIGTERM, SIGINT, SIGHUP};
+char g_removedOnSignal[PATH_MAX];
+volatile sig_atomic_t g_removalArmed = 0;
+
+extern "C" void RemoveAndEnd(int signal) {
+    if (g_removalArmed != 0) ::unlink(g_removedOnSignal);
+    // SA_RESETHAND put the default action back; the signal, blocked while this runs, ends
+    // the program once it returns.
+    ::raise(signal);
+}
+
+sigset_t EndingSignals() {
+    sigset_t set;
+    ::sigemptyset(&set);
+    for (const int signal : kEndingSignals) ::sigaddset(&set, signal);
+    return set;
+}
+
+// The ending signals held back while the temporary file is made, renamed or removed, so
+// that the handler never meets a name that is not the file's.
+class SignalsHeld {
+  public:
+    SignalsHeld() {
+        const sigset_t set = EndingSignals();
+        ::pthread_sigmask(SIG_BLOCK, &set, &m_previous);
+    }
+    ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
 
   private:
-    std::string m_name;
-    int m_fd = -1;
-    int m_error = 0;
-    bool m_kept = false;
+    sigset_t m_previous{};
+};
+
+// The temporary output file beside the target: locked while written (so that the next write
+// to the name can tell it from a killed run's), removed on every failure, and by the ending
+// signals, unless renamed into place.
+class OutputTemporary {
+  public:
+    explicit OutputTemporary(const fs::path& folder, const std::string& head) {
+        const SignalsHeld held;
+        m_file.emplace((folder / head).string());
+        if (!m_file->Made()) return;
+        const std::string& name = m_file->Path().native();
+        if (name.size() >= sizeof g_removedOnSignal || g_removalArmed != 0) return;
+        name.copy(g_removedOnSignal, name.size());
+        g_removedOnSignal[name.size()] = '\0';
+        struct sigaction action {};
+        action.sa_handler = RemoveAndEnd;
+        action.sa_mask = EndingSignals();
+        action.sa_flags = SA_RESETHAND;
+        for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
+            // A signal ignored (nohup) or handled by someone else stays theirs.
+            struct sigaction previous {};
+            if (::sigaction(kEndingSignals[i], nullptr, &previous) != 0 ||
+                (previous.sa_flags & SA_SIGINFO) != 0 || previous.sa_handler != SIG_DFL) {
+                continue;
+            }
+            m_installed[i] = ::sigaction(kEndingSignals[i], &action, nullptr) == 0;
+        }
+        g_removalArmed = 1;
+        m_armed = true;
+    }
+    ~OutputTemporary() {
+        const SignalsHeld held;
+        Disarm();
+        m_file.reset();
+    }
+    OutputTemporary(const OutputTemporary&) = delete;
+    OutputTemporary& operator=(const OutputTemporary&) = delete;
+
+    int Error() const { return m_file->Error(); }
+    int Fd() const { return m_file->Fd(); }
+
+    // Renames the finished file into place: 0, or the reason it stays a temporary one.
+    int RenameTo(const fs::path& target) {
+        const SignalsHeld held;
+        if (std::rename(m_file->Path().c_str(), target.c_str()) != 0) return errno;
+        m_file->Keep();
+        Disarm();
+        return 0;
+    }
+
+  private:
+    void Disarm() {
+        if (!m_armed) return;
+        g_removalArmed = 0;
+        m_armed = false;
+        struct sigaction standard {};
+        standard.sa_handler = SIG_DFL;
+        for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
+            if (m_installed[i]) ::sigaction(kEndingSignals[i], &standard, nullptr);
+        }
+    }
+
+    std::optional<LockedTemporary> m_file;
+    std::array<bool, kEndingSignals.size()> m_installed{};
+    bool m_armed = false;
 };
 
 mode_t CurrentUmask() {
@@ -188,8 +297,9 @@ mode_t CurrentUmask() {
 // place.
 void ReplaceWhole(const fs::path& shown, const fs::path& target, std::string_view bytes,
                   const struct stat* existing) {
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    Temporary temporary(TemporaryPattern(folder, target));
+    const fs::path folder = FolderOf(target);
+    RemoveStaleOutputs(target);
+    OutputTemporary temporary(folder, TemporaryHead(target));
     if (temporary.Error() != 0) {
         const int error = temporary.Error();
         // A writable file in a folder that is not: written where it is, as a shell would.
@@ -213,10 +323,11 @@ void ReplaceWhole(const fs::path& shown, const fs::path& target, std::string_vie
     } else if (::fchmod(temporary.Fd(), 0666 & ~CurrentUmask()) != 0) {
         error = errno;
     }
-    if (error == 0) error = WriteAndClose(temporary.Release(), bytes, Sync::Yes);
-    if (error == 0 && std::rename(temporary.Name().c_str(), target.c_str()) != 0) error = errno;
+    // Synced but kept open, and so locked, until it has its name.
+    if (error == 0) error = WriteAll(temporary.Fd(), bytes);
+    if (error == 0 && ::fsync(temporary.Fd()) != 0 && errno != EINVAL) error = errno;
+    if (error == 0) error = temporary.RenameTo(target);
     if (error != 0) FailErrno(shown, error);
-    temporary.Keep();
     const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd >= 0) {
         ::fsync(folderFd);
@@ -250,6 +361,7 @@ void WriteOutputFile(const fs::path& file, std::string_view bytes, const fs::pat
     }
     // Another user's file keeps its owner: written where it is, as a redirect writes it.
     if (status.st_nlink > 1 || (status.st_uid != ::geteuid() && ::geteuid() != 0)) {
+        RemoveStaleOutputs(target);
         WriteInPlace(file, target, bytes);
         return;
     }

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include <system_error>
 
 #include "history/builtin_history.h"
+#include "history/store/locked_temporary.h"
 #include "history/store/sqlite_connection.h"
 
 namespace kelvara {
@@ -496,81 +496,38 @@ mode_t CreationMode() {
     return 0666 & ~mask;
 }
 
-// A temporary file beside `file`, made with an unpredictable name ("NAME.new-XXXXXX") and held
-// locked (flock) while in use, so that a stale one left by a killed run can be told from one
-// in use and removed at the next change.
+// A temporary file beside `file` ("NAME.new-XXXXXX", "NAME.bak.tmp-XXXXXX"), locked while in
+// use, made with the mode a new file would get.
 class TemporaryFile {
   public:
-    TemporaryFile(const fs::path& file, const char* kind) {
-        for (int attempt = 0; attempt < 10 && m_fd < 0; ++attempt) {
-            std::string pattern = sqlite::Beside(file, kind).string() + "XXXXXX";
-            const int fd = ::mkstemp(pattern.data());
-            if (fd < 0) {
-                m_error = errno;
-                return;
-            }
-            // A cleaner that took the name before the lock removed it: take another.
-            const auto held = [&] {
-                struct stat open {
-                }, named{};
-                return ::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &open) == 0 &&
-                       ::stat(pattern.c_str(), &named) == 0 && open.st_ino == named.st_ino &&
-                       open.st_dev == named.st_dev;
-            };
-            if (!held()) {
-                ::close(fd);
-                continue;
-            }
-            ::fchmod(fd, CreationMode());
-            m_fd = fd;
-            m_path = pattern;
-        }
+    TemporaryFile(const fs::path& file, const char* kind)
+        : m_file(sqlite::Beside(file, kind).string()) {
+        if (m_file.Made()) ::fchmod(m_file.Fd(), CreationMode());
     }
-    ~TemporaryFile() {
-        if (m_fd < 0) return;
-        if (!m_kept) ::unlink(m_path.c_str());
-        ::close(m_fd);
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-    bool Made() const { return m_fd >= 0; }
-    std::string Error() const { return std::strerror(m_error); }
-    const fs::path& Path() const { return m_path; }
+    bool Made() const { return m_file.Made(); }
+    std::string Error() const { return std::strerror(m_file.Error()); }
+    const fs::path& Path() const { return m_file.Path(); }
     // The file was renamed into place: it is not removed with the object.
-    void Keep() { m_kept = true; }
+    void Keep() { m_file.Keep(); }
 
   private:
-    int m_fd = -1;
-    int m_error = 0;
-    bool m_kept = false;
-    fs::path m_path;
+    LockedTemporary m_file;
 };
 
 constexpr const char* kBuildingSuffix = ".new-";
 constexpr const char* kCopyingSuffix = ".bak.tmp-";
 
-// Removes the temporary files of this history that a killed run left behind: those that no
-// running program holds locked. Names of an earlier release (".new-PID", ".bak.tmp" and their
-// journals) go the same way.
+// Removes the temporary files of this history that a killed run left behind. Names of an
+// earlier release (".new-PID", ".bak.tmp" and their journals) go the same way.
 void RemoveStaleTemporaries(const fs::path& file) {
     const std::string base = file.filename().string();
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(sqlite::FolderOf(file), error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(base, 0) != 0) continue;
-        const std::string rest = name.substr(base.size());
-        if (rest.rfind(kBuildingSuffix, 0) != 0 && rest.rfind(".bak.tmp", 0) != 0 &&
-            rest.rfind(".v1.bak.tmp", 0) != 0) {
-            continue;
-        }
-        std::error_code typeError;
-        if (!entry.is_regular_file(typeError)) continue;
-        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0) continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(entry.path().c_str());
-        ::close(fd);
-    }
+    kelvara::RemoveStaleTemporaries(FolderOf(file), [&](std::string_view name) {
+        if (name.substr(0, base.size()) != base) return false;
+        const std::string_view rest = name.substr(base.size());
+        return rest.rfind(kBuildingSuffix, 0) == 0 || rest.rfind(".bak.tmp", 0) == 0 ||
+               rest.rfind(".v1.bak.tmp", 0) == 0;
+    });
 }
 
 // Why SQLite called the history read-only, in the words of its real cause: the folder, the
