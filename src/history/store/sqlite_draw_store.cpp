@@ -801,7 +801,10 @@ StoreOutcome SqliteDrawStore::CreateSeeded(const DrawHistory& seed, bool& create
 
     // Built under a name of its own and linked into place whole, so that the history file is
     // either absent or complete, even when this process dies while making it. No journal: an
-    // unfinished file is never linked, so nothing needs undoing.
+    // unfinished file is never linked, so nothing needs undoing. It is switched to the
+    // write-ahead log before it is linked: a writer that opens it then finds the journal mode
+    // set, and need not take the whole file to set it while others read (which fails as
+    // "database is locked" when several programs store their first change at once).
     TemporaryFile building(target, kBuildingSuffix);
     if (!building.Made()) return Fail("cannot create the history beside it: " + building.Error());
 
@@ -813,7 +816,7 @@ StoreOutcome SqliteDrawStore::CreateSeeded(const DrawHistory& seed, bool& create
         what = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
     } else if (!Exec(db, "PRAGMA journal_mode=OFF") || !Exec(db, "PRAGMA synchronous=FULL") ||
                !Exec(db, "BEGIN") || !Exec(db, kCreateSchema) || !InsertDraws(db, seed) ||
-               !Exec(db, "COMMIT")) {
+               !Exec(db, "COMMIT") || !Exec(db, "PRAGMA journal_mode=WAL")) {
         what = sqlite3_errmsg(db);
     }
     sqlite3_close_v2(db);
