@@ -1,16 +1,22 @@
 #include "gui/window_program.h"
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <QtGlobal>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "gui/quit_after_first_paint.h"
@@ -23,31 +29,60 @@ namespace kelvara::gui {
 namespace {
 
 // Reloads the history when another program (kelvara add, import or set from a shell) has
-// changed its file: the file and its write-ahead log are watched, and their folder for the
-// files coming and going (a file replaced whole is a new file); the window's activation is a
-// second chance where the file system tells nothing. Changes come in bursts: one reload per
-// turn of the event loop.
+// changed its file: the kernel tells of every change in the file's folder, so the file and its
+// write-ahead log written and the files coming and going (a file replaced whole is a new file)
+// are all seen; the window's activation is a second chance where the file system tells nothing.
+// Changes come in bursts: one reload per turn of the event loop.
+// The watch is inotify's own rather than QFileSystemWatcher's: that one removes each watch at
+// its end, and the kernel then makes the descriptor's closing wait for the removed watches'
+// release, tens of milliseconds on a busy machine, which the program's end would wait for.
+// Closed with its watch in place, the descriptor goes at once.
 class HistoryWatch : public QObject {
   public:
-    HistoryWatch(KV& kv, const QString& file) : m_kv(kv), m_file(file) {
-        const QString folder = QFileInfo(file).absolutePath();
-        if (QFileInfo::exists(folder)) m_watcher.addPath(folder);
-        WatchFiles();
-        connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &HistoryWatch::Schedule);
-        connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &HistoryWatch::Schedule);
+    HistoryWatch(KV& kv, const QString& file)
+        : m_kv(kv), m_name(QFile::encodeName(QFileInfo(file).fileName())) {
+        const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
+        m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_fd >= 0 && ::inotify_add_watch(m_fd, folder.constData(), kEvents) >= 0) {
+            m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+            connect(m_notifier.get(), &QSocketNotifier::activated, this, &HistoryWatch::Drain);
+        }
         connect(qApp, &QGuiApplication::applicationStateChanged, this,
                 [this](Qt::ApplicationState state) {
                     if (state == Qt::ApplicationActive) Schedule();
                 });
     }
 
+    ~HistoryWatch() override {
+        m_notifier.reset();
+        if (m_fd >= 0) ::close(m_fd);
+    }
+
+    HistoryWatch(const HistoryWatch&) = delete;
+    HistoryWatch& operator=(const HistoryWatch&) = delete;
+
   private:
-    void WatchFiles() {
-        for (const QString& path : {m_file, m_file + QStringLiteral("-wal")}) {
-            if (QFileInfo::exists(path) && !m_watcher.files().contains(path)) {
-                m_watcher.addPath(path);
+    // Written, replaced, created, removed or renamed in the folder.
+    static constexpr std::uint32_t kEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE |
+                                             IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+
+    // Reads every event there is; a reload is due when one names the history file or a file of
+    // its own beside it (its write-ahead log, its journal), or when the kernel lost some.
+    void Drain() {
+        alignas(inotify_event) char buffer[4096];
+        bool due = false;
+        for (;;) {
+            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+            if (got <= 0) break;
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                const QByteArray name(event->name,
+                                      static_cast<int>(::strnlen(event->name, event->len)));
+                if ((event->mask & IN_Q_OVERFLOW) != 0 || name.startsWith(m_name)) due = true;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             }
         }
+        if (due) Schedule();
     }
 
     void Schedule() {
@@ -55,14 +90,14 @@ class HistoryWatch : public QObject {
         m_pending = true;
         QTimer::singleShot(0, this, [this] {
             m_pending = false;
-            WatchFiles();
             m_kv.ReloadChangedHistory();
         });
     }
 
     KV& m_kv;
-    QString m_file;
-    QFileSystemWatcher m_watcher;
+    QByteArray m_name;
+    int m_fd = -1;
+    std::unique_ptr<QSocketNotifier> m_notifier;
     bool m_pending = false;
 };
 
