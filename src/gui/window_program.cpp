@@ -1,6 +1,7 @@
 #include "gui/window_program.h"
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -14,6 +15,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <QtGlobal>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -32,7 +35,10 @@ namespace {
 // changed its file: the kernel tells of every change in the file's folder, so the file and its
 // write-ahead log written and the files coming and going (a file replaced whole is a new file)
 // are all seen; the window's activation is a second chance where the file system tells nothing.
-// Changes come in bursts: one reload per turn of the event loop.
+// Changes come in bursts: one reload per turn of the event loop. An activation reads the history
+// again only when the file or its log differs in identity, size or time of change from what
+// was there at the last reading: a history of 28,000 draws takes some 20 ms to read, and the
+// window is activated at every start.
 // The watch is inotify's own rather than QFileSystemWatcher's: that one removes each watch at
 // its end, and the kernel then makes the descriptor's closing wait for the removed watches'
 // release, tens of milliseconds on a busy machine, which the program's end would wait for.
@@ -40,7 +46,10 @@ namespace {
 class HistoryWatch : public QObject {
   public:
     HistoryWatch(KV& kv, const QString& file)
-        : m_kv(kv), m_name(QFile::encodeName(QFileInfo(file).fileName())) {
+        : m_kv(kv),
+          m_name(QFile::encodeName(QFileInfo(file).fileName())),
+          m_paths{QFile::encodeName(file), QFile::encodeName(file) + "-wal"},
+          m_stamps(Stamps()) {
         const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
         m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (m_fd >= 0 && ::inotify_add_watch(m_fd, folder.constData(), kEvents) >= 0) {
@@ -49,7 +58,7 @@ class HistoryWatch : public QObject {
         }
         connect(qApp, &QGuiApplication::applicationStateChanged, this,
                 [this](Qt::ApplicationState state) {
-                    if (state == Qt::ApplicationActive) Schedule();
+                    if (state == Qt::ApplicationActive && Stamps() != m_stamps) Schedule();
                 });
     }
 
@@ -85,17 +94,42 @@ class HistoryWatch : public QObject {
         if (due) Schedule();
     }
 
+    // A file's identity, size and time of change; all zero where there is none.
+    struct Stamp {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        std::int64_t changedNs = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+
+    std::array<Stamp, 2> Stamps() const {
+        std::array<Stamp, 2> stamps{};
+        for (std::size_t i = 0; i < stamps.size(); ++i) {
+            struct stat status {};
+            if (::stat(m_paths[i].constData(), &status) != 0) continue;
+            stamps[i] = {
+                status.st_dev, status.st_ino, status.st_size,
+                std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec};
+        }
+        return stamps;
+    }
+
     void Schedule() {
         if (m_pending) return;
         m_pending = true;
         QTimer::singleShot(0, this, [this] {
             m_pending = false;
+            // Taken before the reading: a change made meanwhile differs at the next activation.
+            m_stamps = Stamps();
             m_kv.ReloadChangedHistory();
         });
     }
 
     KV& m_kv;
     QByteArray m_name;
+    std::array<QByteArray, 2> m_paths;  // the file and its write-ahead log
+    std::array<Stamp, 2> m_stamps;
     int m_fd = -1;
     std::unique_ptr<QSocketNotifier> m_notifier;
     bool m_pending = false;
