@@ -41,8 +41,8 @@ namespace {
 // window is activated at every start.
 // The watch is inotify's own rather than QFileSystemWatcher's: that one removes each watch at
 // its end, and the kernel then makes the descriptor's closing wait for the removed watches'
-// release, tens of milliseconds on a busy machine, which the program's end would wait for.
-// Closed with its watch in place, the descriptor goes at once.
+// release (16-20 ms measured on a busy machine), which the program's end waits for. Closed
+// with its watch in place, the descriptor mostly goes at once.
 class HistoryWatch : public QObject {
   public:
     HistoryWatch(KV& kv, const QString& file)
