@@ -20,7 +20,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <limits>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "gui/quit_after_first_paint.h"
 #include "platform/application.h"
@@ -49,7 +53,7 @@ class HistoryWatch : public QObject {
         : m_kv(kv),
           m_name(QFile::encodeName(QFileInfo(file).fileName())),
           m_paths{QFile::encodeName(file), QFile::encodeName(file) + "-wal"},
-          m_stamps(Stamps()) {
+          m_stamps(StampsReadBeforeStart()) {
         const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
         m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (m_fd >= 0 && ::inotify_add_watch(m_fd, folder.constData(), kEvents) >= 0) {
@@ -76,7 +80,8 @@ class HistoryWatch : public QObject {
                                              IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 
     // Reads every event there is; a reload is due when one names the history file or a file of
-    // its own beside it (its write-ahead log, its journal), or when the kernel lost some.
+    // its own beside it that a change writes (its write-ahead log, its journal: not the shared
+    // memory index every reader touches), or when the kernel lost some.
     void Drain() {
         alignas(inotify_event) char buffer[4096];
         bool due = false;
@@ -87,7 +92,10 @@ class HistoryWatch : public QObject {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
                 const QByteArray name(event->name,
                                       static_cast<int>(::strnlen(event->name, event->len)));
-                if ((event->mask & IN_Q_OVERFLOW) != 0 || name.startsWith(m_name)) due = true;
+                if ((event->mask & IN_Q_OVERFLOW) != 0 || name == m_name ||
+                    name == m_name + "-wal" || name == m_name + "-journal") {
+                    due = true;
+                }
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             }
         }
@@ -113,6 +121,50 @@ class HistoryWatch : public QObject {
                 std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec};
         }
         return stamps;
+    }
+
+    // The stamps of now, taken for those of the history's reading before the window started
+    // (it was read a moment before the watch begins): where a file changed since shortly before
+    // the process started, the reading may have missed it, and the first activation reads
+    // again.
+    std::array<Stamp, 2> StampsReadBeforeStart() const {
+        const std::array<Stamp, 2> now = Stamps();
+        const std::int64_t started = ProcessStartNs();
+        for (const Stamp& stamp : now) {
+            if (started == 0 || stamp.changedNs >= started) return {};
+        }
+        return now;
+    }
+
+    // When this process started, in nanoseconds since the epoch, two seconds early for the
+    // boot time's rounding and the clock's adjustments since; 0 where it cannot be told.
+    static std::int64_t ProcessStartNs() {
+        std::ifstream self("/proc/self/stat");
+        std::string line;
+        std::getline(self, line);
+        const std::size_t name = line.rfind(')');
+        if (name == std::string::npos) return 0;
+        // The fields after the command's name begin with the third; the start is the 22nd.
+        std::istringstream fields(line.substr(name + 1));
+        std::string field;
+        for (int i = 3; i < 22 && (fields >> field); ++i) {
+        }
+        long long ticks = 0;
+        if (!(fields >> ticks)) return 0;
+        std::ifstream system("/proc/stat");
+        std::string key;
+        long long boot = 0;
+        while (system >> key) {
+            if (key == "btime") {
+                system >> boot;
+                break;
+            }
+            system.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        }
+        const long hz = ::sysconf(_SC_CLK_TCK);
+        if (boot <= 0 || hz <= 0) return 0;
+        constexpr std::int64_t kSecond = 1'000'000'000;
+        return boot * kSecond + ticks * (kSecond / hz) - 2 * kSecond;
     }
 
     void Schedule() {
