@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <future>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -26,7 +27,19 @@ int RunWindow(const std::string& historyOption) {
     // A stored file that fails its checks is kept for repair: the window runs on the
     // built-in history, tells the user, and the store refuses every change.
     kelvara::SqliteDrawStore store(kelvara::HistoryFilePath(historyOption));
-    kelvara::HistoryLoad load = store.Load();
+    // Read while the window library (and Qt) is loaded, which needs nothing of it: a long
+    // history costs the start no more than the longer of the two. Nothing touches the store
+    // until the reading is done.
+    std::future<kelvara::HistoryLoad> reading =
+        std::async(std::launch::async, [&store] { return store.Load(); });
+    const kelvara::gui::GuiEntry* library = nullptr;
+    std::string libraryProblem;
+    try {
+        library = &kelvara::cli::LoadGuiLibrary();
+    } catch (const kelvara::cli::CommandFailure& e) {
+        libraryProblem = e.what();
+    }
+    kelvara::HistoryLoad load = reading.get();
     kelvara::gui::WindowRequest request;
     if (load.Ok()) {
         request.history = std::move(*load.history);
@@ -37,12 +50,11 @@ int RunWindow(const std::string& historyOption) {
     }
     request.store = &store;
     request.historyFile = store.File().string();
-    try {
-        return kelvara::cli::LoadGuiLibrary().runWindow(request);
-    } catch (const kelvara::cli::CommandFailure& e) {
-        std::cerr << "kelvara: " << e.what() << '\n';
+    if (library == nullptr) {
+        std::cerr << "kelvara: " << libraryProblem << '\n';
         return 1;
     }
+    return library->runWindow(request);
 }
 
 }  // namespace

@@ -1,20 +1,24 @@
 #include "cli/display_probe.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace kelvara::cli {
@@ -119,9 +123,10 @@ std::string XcbReason(int error) {
     }
 }
 
-// A whole X connection setup, as Qt's xcb platform will make it, in a child process so that a
-// server that never answers costs a time limit instead of a hung window. Empty when it
-// succeeded, else the reason.
+// A whole X connection setup, as Qt's xcb platform will make it, on a thread of its own so that
+// a server that never answers costs a time limit instead of a hung window. Such a thread is left
+// blocked in its read and goes with the process, which ends with the reason; there is nothing
+// of it to share but its answer. Empty when it succeeded, else the reason.
 std::optional<std::string> XSetupProblem(const std::string& display) {
     // libxcb is loaded only here: the commands that show nothing never load it.
     void* library = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
@@ -129,45 +134,46 @@ std::optional<std::string> XSetupProblem(const std::string& display) {
         return std::nullopt;  // Qt's xcb platform cannot start either: Qt says why
     using Connect = xcb_connection_t* (*)(const char*, int*);
     using HasError = int (*)(xcb_connection_t*);
+    using Disconnect = void (*)(xcb_connection_t*);
     const auto connect = reinterpret_cast<Connect>(::dlsym(library, "xcb_connect"));
     const auto hasError = reinterpret_cast<HasError>(::dlsym(library, "xcb_connection_has_error"));
-    if (connect == nullptr || hasError == nullptr) return std::nullopt;
+    const auto disconnect = reinterpret_cast<Disconnect>(::dlsym(library, "xcb_disconnect"));
+    if (connect == nullptr || hasError == nullptr || disconnect == nullptr) return std::nullopt;
 
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(ends[0]);
-        ::close(ends[1]);
-        return std::nullopt;
-    }
-    if (child == 0) {
-        ::close(ends[0]);
+    struct Answer {
+        std::mutex mutex;
+        std::condition_variable given;
+        bool done = false;
+        int error = 0;
+    };
+    const auto answer = std::make_shared<Answer>();
+    std::thread setup([answer, display, connect, hasError, disconnect] {
+        // A server that closes mid-setup makes libxcb's write raise SIGPIPE at the thread that
+        // wrote: held back here, the write fails with EPIPE and the setup says so.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        ::pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         xcb_connection_t* connection = connect(display.c_str(), nullptr);
-        const auto error = static_cast<unsigned char>(hasError(connection));
-        (void)!::write(ends[1], &error, 1);
-        ::_exit(0);
-    }
-    ::close(ends[1]);
+        const int error = hasError(connection);
+        disconnect(connection);
+        const std::lock_guard lock(answer->mutex);
+        answer->error = error;
+        answer->done = true;
+        answer->given.notify_one();
+    });
     constexpr int kWaitMs = 5000;
-    pollfd wait{ends[0], POLLIN, 0};
-    unsigned char error = 0;
-    int polled = 0;
-    do {
-        polled = ::poll(&wait, 1, kWaitMs);
-    } while (polled < 0 && errno == EINTR);
-    const bool answered = polled == 1 && ::read(ends[0], &error, 1) == 1;
-    ::close(ends[0]);
-    if (!answered) ::kill(child, SIGKILL);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    std::unique_lock lock(answer->mutex);
+    if (!answer->given.wait_for(lock, std::chrono::milliseconds(kWaitMs),
+                                [&answer] { return answer->done; })) {
+        lock.unlock();
+        setup.detach();
+        return "the X server accepted the connection but did not answer its setup within " +
+               std::to_string(kWaitMs / 1000) + " seconds";
     }
-    if (!answered) {
-        return polled == 0 ? "the X server accepted the connection but did not answer its setup "
-                             "within " +
-                                 std::to_string(kWaitMs / 1000) + " seconds"
-                           : std::string("the X connection setup ended without an answer");
-    }
+    const int error = answer->error;
+    lock.unlock();
+    setup.join();
     if (error != 0) return XcbReason(error);
     return std::nullopt;
 }

@@ -1,7 +1,7 @@
 // Whether the window can be shown: Qt aborts when its platform cannot reach a display, so
 // the reason is found here first, before any Qt object exists: for X a whole connection setup
-// by libxcb in a child process with a time limit, for Wayland a connect to its socket, for each
-// platform of QT_QPA_PLATFORM's fallback list in turn. Knows nothing of the window itself.
+// by libxcb on a thread of its own with a time limit, for Wayland a connect to its socket, for
+// each platform of QT_QPA_PLATFORM's fallback list in turn. Knows nothing of the window itself.
 #pragma once
 
 #include <optional>
