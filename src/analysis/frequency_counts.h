@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
 #include "analysis/span.h"
 #include "history/draw_history.h"
@@ -24,12 +23,6 @@ inline constexpr int kAllDrawsSpan = 6;  // every draw since the first one
 // The slot a span's count starts at (slot 201 for every draw: none of RecentDraws).
 constexpr int FirstSlotOf(Span span) {
     return SpanFirstSlot[DrawsToTestCode(span)];
-}
-
-// The span (1..5) of the last `length` draws, or 0 when no span has that length.
-constexpr int SpanOfLength(int length) {
-    const std::optional<Span> span = RecentSpanOfCount(length);
-    return span ? DrawsToTestCode(*span) : 0;
 }
 
 // Counter n (1..35) is the number of counted draws that contain n; counter 0 stays 0.
