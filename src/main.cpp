@@ -12,26 +12,43 @@
 #include "cli/command_line.h"
 #include "cli/display_probe.h"
 #include "cli/fd_output.h"
+#include "cli/font_configuration.h"
 #include "cli/gui_library.h"
 #include "history/builtin_history.h"
 #include "history/store/history_file.h"
+#include "history/store/history_stamp.h"
 #include "history/store/sqlite_draw_store.h"
 
 namespace {
 
 int RunWindow(const std::string& historyOption) {
-    if (const std::optional<std::string> problem = kelvara::cli::DisplayProblem()) {
-        std::cerr << "kelvara: " << *problem << '\n';
-        return 1;
-    }
+    // What the window needs of the machine, each on a thread of its own while the window
+    // library and Qt load and Qt starts, which need none of it: the display's check, the font
+    // configuration, the history. The start then costs the longest of them, not their sum.
+    std::future<std::optional<std::string>> probe = kelvara::cli::StartDisplayProbe();
+    std::future<void> fonts = kelvara::cli::StartReadingFontConfiguration();
     // A stored file that fails its checks is kept for repair: the window runs on the
-    // built-in history, tells the user, and the store refuses every change.
+    // built-in history, tells the user, and the store refuses every change. Nothing touches
+    // the store until the reading is done.
     kelvara::SqliteDrawStore store(kelvara::HistoryFilePath(historyOption));
-    // Read while the window library (and Qt) is loaded, which needs nothing of it: a long
-    // history costs the start no more than the longer of the two. Nothing touches the store
-    // until the reading is done.
-    std::future<kelvara::HistoryLoad> reading =
-        std::async(std::launch::async, [&store] { return store.Load(); });
+    kelvara::gui::WindowRequest request;
+    request.store = &store;
+    request.historyFile = store.File().string();
+    std::future<kelvara::HistoryLoad> reading = std::async(std::launch::async, [&store, &request] {
+        request.historyStamp = kelvara::StampOfHistoryFile(request.historyFile);
+        return store.Load();
+    });
+    request.finishReading = [&reading, &fonts](kelvara::gui::WindowRequest& finished) {
+        kelvara::HistoryLoad load = reading.get();
+        if (load.Ok()) {
+            finished.history = std::move(*load.history);
+        } else {
+            std::cerr << "kelvara: " << load.error << '\n';
+            finished.history = kelvara::BuiltInHistory();
+            finished.loadError = load.error;
+        }
+        fonts.wait();
+    };
     const kelvara::gui::GuiEntry* library = nullptr;
     std::string libraryProblem;
     try {
@@ -39,17 +56,10 @@ int RunWindow(const std::string& historyOption) {
     } catch (const kelvara::cli::CommandFailure& e) {
         libraryProblem = e.what();
     }
-    kelvara::HistoryLoad load = reading.get();
-    kelvara::gui::WindowRequest request;
-    if (load.Ok()) {
-        request.history = std::move(*load.history);
-    } else {
-        std::cerr << "kelvara: " << load.error << '\n';
-        request.history = kelvara::BuiltInHistory();
-        request.loadError = load.error;
+    if (const std::optional<std::string> problem = probe.get()) {
+        std::cerr << "kelvara: " << *problem << '\n';
+        return 1;
     }
-    request.store = &store;
-    request.historyFile = store.File().string();
     if (library == nullptr) {
         std::cerr << "kelvara: " << libraryProblem << '\n';
         return 1;

@@ -16,8 +16,10 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -123,22 +125,44 @@ std::string XcbReason(int error) {
     }
 }
 
+// libxcb's three calls that a connection setup needs, loaded only for the window: the commands
+// that show nothing never load it.
+struct XcbCalls {
+    using Connect = xcb_connection_t* (*)(const char*, int*);
+    using HasError = int (*)(xcb_connection_t*);
+    using Disconnect = void (*)(xcb_connection_t*);
+    Connect connect = nullptr;
+    HasError hasError = nullptr;
+    Disconnect disconnect = nullptr;
+};
+
+// Loaded by the thread that starts the probe, before it starts: the loader is one lock, and a
+// probe that waited for it behind the window library's load would finish only after it.
+// Empty where libxcb is not there: Qt's xcb platform cannot start either, and Qt says why.
+std::optional<XcbCalls> LoadXcb() {
+    void* library = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return std::nullopt;
+    XcbCalls calls;
+    calls.connect = reinterpret_cast<XcbCalls::Connect>(::dlsym(library, "xcb_connect"));
+    calls.hasError =
+        reinterpret_cast<XcbCalls::HasError>(::dlsym(library, "xcb_connection_has_error"));
+    calls.disconnect = reinterpret_cast<XcbCalls::Disconnect>(::dlsym(library, "xcb_disconnect"));
+    if (calls.connect == nullptr || calls.hasError == nullptr || calls.disconnect == nullptr) {
+        return std::nullopt;
+    }
+    return calls;
+}
+
 // A whole X connection setup, as Qt's xcb platform will make it, on a thread of its own so that
 // a server that never answers costs a time limit instead of a hung window. Such a thread is left
 // blocked in its read and goes with the process, which ends with the reason; there is nothing
 // of it to share but its answer. Empty when it succeeded, else the reason.
-std::optional<std::string> XSetupProblem(const std::string& display) {
-    // libxcb is loaded only here: the commands that show nothing never load it.
-    void* library = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr)
-        return std::nullopt;  // Qt's xcb platform cannot start either: Qt says why
-    using Connect = xcb_connection_t* (*)(const char*, int*);
-    using HasError = int (*)(xcb_connection_t*);
-    using Disconnect = void (*)(xcb_connection_t*);
-    const auto connect = reinterpret_cast<Connect>(::dlsym(library, "xcb_connect"));
-    const auto hasError = reinterpret_cast<HasError>(::dlsym(library, "xcb_connection_has_error"));
-    const auto disconnect = reinterpret_cast<Disconnect>(::dlsym(library, "xcb_disconnect"));
-    if (connect == nullptr || hasError == nullptr || disconnect == nullptr) return std::nullopt;
+std::optional<std::string> XSetupProblem(const std::string& display,
+                                         const std::optional<XcbCalls>& xcb) {
+    if (!xcb) return std::nullopt;
+    const auto connect = xcb->connect;
+    const auto hasError = xcb->hasError;
+    const auto disconnect = xcb->disconnect;
 
     struct Answer {
         std::mutex mutex;
@@ -179,7 +203,8 @@ std::optional<std::string> XSetupProblem(const std::string& display) {
 }
 
 // Why Qt's xcb platform could not start on DISPLAY; empty when it can.
-std::optional<std::string> XProblem(const std::string& display) {
+std::optional<std::string> XProblem(const std::string& display,
+                                    const std::optional<XcbCalls>& xcb) {
     if (display.empty()) return "DISPLAY is not set";
     const std::string named = "the X display " + display + " (DISPLAY): ";
     // A file name before the display number (/tmp/.X11-unix/X0:0) is macOS's launchd form,
@@ -188,7 +213,9 @@ std::optional<std::string> XProblem(const std::string& display) {
         return named + "a socket file's name is not a display name on Linux; write it as :N";
     }
     if (!XServerAnswers(display)) return named + "nothing answers there";
-    if (const std::optional<std::string> setup = XSetupProblem(display)) return named + *setup;
+    if (const std::optional<std::string> setup = XSetupProblem(display, xcb)) {
+        return named + *setup;
+    }
     return std::nullopt;
 }
 
@@ -217,11 +244,9 @@ std::vector<std::string> PlatformNames(const std::string& value) {
 
 constexpr const char* kWithoutDisplay = "; the commands work without a display, see kelvara --help";
 
-}  // namespace
-
 // Qt aborts when its platform cannot reach a display; the reason is said here instead,
 // before any Qt object exists. Empty when the window can be shown.
-std::optional<std::string> DisplayProblem() {
+std::optional<std::string> DisplayProblem(const std::optional<XcbCalls>& xcb) {
     const std::string platform = Environment("QT_QPA_PLATFORM");
     const std::string x = Environment("DISPLAY");
     const std::string wayland = Environment("WAYLAND_DISPLAY");
@@ -229,7 +254,7 @@ std::optional<std::string> DisplayProblem() {
 
     if (names.empty()) {
         // Qt's own choice: X, or Wayland where there is no X.
-        const std::optional<std::string> xProblem = XProblem(x);
+        const std::optional<std::string> xProblem = XProblem(x, xcb);
         if (!xProblem) return std::nullopt;
         const std::optional<std::string> waylandProblem = WaylandProblem(wayland);
         if (!waylandProblem) return std::nullopt;
@@ -248,7 +273,7 @@ std::optional<std::string> DisplayProblem() {
     for (const std::string& name : names) {
         std::optional<std::string> problem;
         if (name == "xcb") {
-            problem = XProblem(x);
+            problem = XProblem(x, xcb);
         } else if (name.rfind("wayland", 0) == 0) {
             problem = WaylandProblem(wayland);
         } else {
@@ -269,6 +294,12 @@ std::optional<std::string> DisplayProblem() {
     }
     return "cannot open any platform of QT_QPA_PLATFORM=" + platform + " (" + failures + ")" +
            kWithoutDisplay;
+}
+
+}  // namespace
+
+std::future<std::optional<std::string>> StartDisplayProbe() {
+    return std::async(std::launch::async, [xcb = LoadXcb()] { return DisplayProblem(xcb); });
 }
 
 }  // namespace kelvara::cli

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -12,18 +13,26 @@
 #include "analysis/span.h"
 #include "history/draw_history.h"
 #include "history/draw_store.h"
+#include "history/store/history_stamp.h"
 #include "model/view_state.h"
 
 namespace kelvara::gui {
 
-// The window program on a loaded history. loadError: the stored file failed its checks (the
-// history is then the built-in one and the store refuses every change); the user is told.
+// The window program on the stored history. What the program began on threads before it loaded
+// the library (the history's reading, the machine's font configuration) goes on while Qt
+// starts: finishReading waits for it and fills in history, loadError and historyStamp, called
+// once the window's application exists and before its first text. loadError: the stored file
+// failed its checks (the history is then the built-in one and the store refuses every change);
+// the user is told.
 struct WindowRequest {
-    std::optional<DrawHistory> history;  // always given
+    std::function<void(WindowRequest&)> finishReading;
+    std::optional<DrawHistory> history;  // given once finishReading returns
     DrawStore* store = nullptr;
     std::string loadError;
     // The stored history's file, watched for changes by other programs; empty: none.
     std::string historyFile;
+    // The file as it was just before the history was read from it.
+    HistoryFileStamp historyStamp;
 };
 
 // One view drawn offscreen, every value already checked by the command line.
@@ -42,7 +51,7 @@ struct RenderRequest {
 // layout: a foreign library that exports the same symbol, or one of another build, is refused.
 inline constexpr std::uint32_t kGuiEntryMagic = 0x4B564755;  // "KVGU"
 // Raised with every change of the table or of the requests.
-inline constexpr std::uint32_t kGuiEntryVersion = 1;
+inline constexpr std::uint32_t kGuiEntryVersion = 2;
 
 struct GuiEntry {
     std::uint32_t magic;

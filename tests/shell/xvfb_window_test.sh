@@ -248,7 +248,7 @@ wait_for_draw 437 "1,2,3,4,5" || fail "draw 437 is not in report draws after the
 wait_for_draw 436 "4,9,17,22,30" || fail "draw 436 is gone after the restart"
 
 # A draw added from a shell while the entry date view shows the next new draw (438): the
-# window reads the history again at once and shows the next one, 439, as render draws it
+# window reads the history again within a second and shows the next one, 439, as render draws it
 # (the calendar and the right panel above the buttons, client rows 0..299).
 click_client "$main" 453 382   # "Enter New or Change Old Data"
 dates=$(find_window "Enter New or Change Old Data - Select Date") || fail "no entry date view"
