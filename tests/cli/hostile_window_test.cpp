@@ -253,13 +253,8 @@ TEST_F(HostileWindow, WaylandThenXStartsOnXWhenOnlyXIsThere) {
     if (system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
     const Xvfb server;
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    // Under the sanitizers, the leaks of the system's own libraries on a real display are
-    // those the window test on Xvfb knows.
-    const fs::path suppressions =
-        fs::path(__FILE__).parent_path().parent_path() / "shell" / "lsan.supp";
     const RunResult run =
-        RunKelvara({}, Environment({"QT_QPA_PLATFORM=wayland;xcb", "DISPLAY=" + server.Display(),
-                                    "LSAN_OPTIONS=suppressions=" + suppressions.string()}));
+        RunKelvara({}, Environment({"QT_QPA_PLATFORM=wayland;xcb", "DISPLAY=" + server.Display()}));
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_FALSE(Holds(run.err, "DISPLAY is not set")) << run.err;
 }
