@@ -48,17 +48,23 @@ class HistoryWatch : public QObject {
     static constexpr int kIntervalMs = 1000;
 
     void Check() {
+        // Not again while a reload tells the user of its change (a message box runs the event
+        // loop): the next check after it sees what came meanwhile.
+        if (m_reloading) return;
         const HistoryFileStamp now = StampOfHistoryFile(m_file);
         if (now == m_stamp) return;
         // Taken before the reading: a change made meanwhile differs at the next check.
         m_stamp = now;
+        m_reloading = true;
         m_kv.ReloadChangedHistory();
+        m_reloading = false;
     }
 
     KV& m_kv;
     std::string m_file;
     HistoryFileStamp m_stamp;
     QTimer m_timer;
+    bool m_reloading = false;
 };
 
 }  // namespace
