@@ -8,9 +8,8 @@
 
 namespace kelvara::cli {
 
-// Begins the reading; wait() before the window starts, so that Qt finds it read and does not
-// read it beside the thread. Ready at once where fontconfig is not there: Qt then goes its own
-// way.
+// Begins the reading; wait() before Qt's first text, so that Qt finds it read and does not read
+// it beside the thread. Ready at once where fontconfig is not there: Qt then goes its own way.
 std::future<void> StartReadingFontConfiguration();
 
 }  // namespace kelvara::cli
