@@ -4,9 +4,11 @@
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 
 #include "analysis/chance_figures.h"
+#include "analysis/chance_words.h"
 #include "analysis/frequency_counts.h"
 #include "analysis/number_mask.h"
 #include "analysis/overdue_rating.h"
@@ -38,30 +40,47 @@ RecentDraws RecentBefore(const std::vector<DrawRecord>& archive, int t) {
     return recent;
 }
 
-std::array<double, 2> RandomTicketEnvelope(int tickets, std::uint64_t seed, int simulations) {
-    // A random ticket matches any draw as Hypergeometric(35, 5, 5), whatever the draw holds, so
-    // the tickets of one simulated run fall into the tiers as one multinomial sample.
-    FairDrawSource source(seed);
-    std::vector<double> means(simulations);
-    for (double& mean : means) {
-        const auto tiers = source.TierCounts(tickets);
-        long total = 0;
-        for (int m = 0; m <= kDrawSize; ++m) total += static_cast<long>(m) * tiers[m];
-        mean = static_cast<double>(total) / tickets;
-    }
-    std::sort(means.begin(), means.end());
-    const auto at = [&](double q) {
-        return means[static_cast<std::size_t>(std::lround(q * (simulations - 1)))];
-    };
-    return {at(0.025), at(0.975)};
+// The envelope of random tickets' mean at `level`, from the exact distribution of their total.
+void SetEnvelope(BacktestResult& result, const std::vector<double>& totals, double level) {
+    const AcceptedRange range = AcceptedTotals(totals, level);
+    result.envelope = {static_cast<double>(range.lowest) / result.tickets,
+                       static_cast<double>(range.highest) / result.tickets};
+    result.envelopeLevel = level;
+    double inside = 0;
+    for (long t = range.lowest; t <= range.highest; ++t) inside += totals[t];
+    result.envelopeCoverage = std::min(1.0, inside);
 }
 
-std::string_view VerdictOf(double p, double mean) {
-    if (p >= kSignificance) return kNoBetterVerdict;
-    return mean > kExpectedMatches ? kBetterVerdict : kWorseVerdict;
+void SetFinding(BacktestResult& result, double p) {
+    if (p >= kSignificance) {
+        result.finding = BacktestFinding::NotShownBetter;
+    } else {
+        result.finding =
+            result.mean > kExpectedMatches ? BacktestFinding::Better : BacktestFinding::Worse;
+    }
+    result.verdict = BacktestVerdictText(result.finding, p);
 }
 
 }  // namespace
+
+std::string BacktestVerdictText(BacktestFinding finding, double p) {
+    std::string_view words = kNotShownBetterVerdict;
+    if (finding == BacktestFinding::Better) words = kBetterVerdict;
+    if (finding == BacktestFinding::Worse) words = kWorseVerdict;
+    return std::string(words) + " (p " + PValueText(p) + ")";
+}
+
+std::string EnvelopeText(const BacktestResult& result, int rulesTogether) {
+    char coverage[32];
+    std::snprintf(coverage, sizeof coverage, "%.1f%%", 100 * result.envelopeCoverage);
+    std::string text = "random tickets' mean lies in " + FigureText(result.envelope[0]) + " to " +
+                       FigureText(result.envelope[1]) + " with chance " + coverage;
+    if (rulesTogether > 1) {
+        text +=
+            " for each rule, at least 95% for all " + std::to_string(rulesTogether) + " at once";
+    }
+    return text + " (exact)";
+}
 
 std::string_view RuleName(BacktestRule rule) {
     switch (rule) {
@@ -91,7 +110,8 @@ std::optional<BacktestRule> RuleOfName(std::string_view name) {
 
 namespace {
 
-// Everything but the envelope, which depends only on the number of tickets and the seed.
+// The tickets and their matches; the figures of chance come after, from the distribution of
+// random tickets' total over as many draws, which every rule over the same draws shares.
 BacktestResult PlayRule(const std::vector<DrawRecord>& archive, const BacktestOptions& options,
                         const BacktestProgress& progress) {
     const int count = static_cast<int>(archive.size());
@@ -153,18 +173,20 @@ BacktestResult PlayRule(const std::vector<DrawRecord>& archive, const BacktestOp
     for (int m = 0; m <= kDrawSize; ++m) result.expected[m] = result.tickets * probabilities[m];
     result.mean = static_cast<double>(total) / result.tickets;
     result.z = (result.mean - kExpectedMatches) / std::sqrt(MatchVariance() / result.tickets);
-    result.p = MatchMeanP(total, result.tickets);
-    result.verdict = VerdictOf(result.p, result.mean);
     return result;
+}
+
+long TotalMatches(const BacktestResult& result) {
+    long total = 0;
+    for (int m = 0; m <= kDrawSize; ++m) total += static_cast<long>(m) * result.matches[m];
+    return total;
 }
 
 }  // namespace
 
 BacktestResult RunBacktest(const std::vector<DrawRecord>& archive, const BacktestOptions& options,
                            const BacktestProgress& progress) {
-    BacktestResult result = PlayRule(archive, options, progress);
-    result.envelope = RandomTicketEnvelope(result.tickets, options.seed, result.simulations);
-    return result;
+    return RunBacktests(archive, options, std::span(&options.rule, 1), progress).front();
 }
 
 std::vector<BacktestResult> RunBacktests(const std::vector<DrawRecord>& archive,
@@ -177,9 +199,14 @@ std::vector<BacktestResult> RunBacktests(const std::vector<DrawRecord>& archive,
         results.push_back(PlayRule(archive, options, progress));
     }
     if (results.empty()) return results;
-    const std::array<double, 2> envelope =
-        RandomTicketEnvelope(results.front().tickets, options.seed, results.front().simulations);
-    for (BacktestResult& r : results) r.envelope = envelope;
+    // Every rule plays the same draws: one distribution of random tickets' total for all.
+    const std::vector<double> totals = MatchSumProbabilities(results.front().tickets);
+    const double level = kSignificance / static_cast<double>(results.size());
+    for (BacktestResult& r : results) {
+        r.p = TwoSidedFromProbabilities(totals, static_cast<int>(TotalMatches(r)));
+        SetEnvelope(r, totals, level);
+        SetFinding(r, r.p);
+    }
     if (results.size() > 1) AdjustForRules(results);
     return results;
 }
@@ -190,7 +217,7 @@ void AdjustForRules(std::vector<BacktestResult>& results) {
     const std::vector<double> adjusted = HolmAdjust(pValues);
     for (std::size_t i = 0; i < results.size(); ++i) {
         results[i].pHolm = adjusted[i];
-        results[i].verdict = VerdictOf(adjusted[i], results[i].mean);
+        SetFinding(results[i], adjusted[i]);
     }
 }
 

@@ -5,6 +5,8 @@
 #include <boost/math/distributions/hypergeometric.hpp>
 #include <cmath>
 
+#include "analysis/chance_words.h"
+
 namespace kelvara::chance {
 
 NumberCountChance JudgeNumberCounts(const NumberCounts& counts, int draws) {
@@ -124,39 +126,23 @@ GapChance JudgeGaps(const std::vector<DrawRecord>& archive, std::uint64_t seed) 
         result.tail[n] = std::pow(miss, result.gaps[n]);
         result.longestGap = std::max(result.longestGap, result.gaps[n]);
     }
-    // The longest current gap is at least g exactly when some number is missing from the last g
-    // fair draws. Read backwards, a history only matters through how many numbers are still
-    // unseen: with u unseen, the next draw brings Hypergeometric(35, u, 5) new ones. Each
-    // simulated history walks that count down until all 35 are seen or g draws are read.
-    std::array<std::array<double, kDrawSize + 1>, kPoolSize + 1> newNumbers{};
-    for (int unseenNow = 1; unseenNow <= kPoolSize; ++unseenNow) {
-        const boost::math::hypergeometric_distribution<double> fresh(
-            static_cast<unsigned>(unseenNow), kDrawSize, kPoolSize);
-        // Fewer than u + 5 - 35 new ones cannot be drawn, more than u neither.
-        const int fewest = std::max(0, unseenNow + kDrawSize - kPoolSize);
-        for (int k = fewest; k <= kDrawSize; ++k) {
-            newNumbers[unseenNow][k] =
-                k <= unseenNow ? boost::math::cdf(fresh, static_cast<unsigned>(k)) : 1.0;
-        }
-        newNumbers[unseenNow][std::min(kDrawSize, unseenNow)] = 1.0;
-    }
-    FairDrawSource source(seed);
-    int atLeast = 0;
-    for (int i = 0; i < result.simulations; ++i) {
-        int left = kPoolSize;
-        for (int drawn = 0; drawn < result.longestGap && left > 0; ++drawn) {
-            const double u = source.Uniform();
-            // k new numbers: the count of cumulative probabilities at or below u, without
-            // branches (the table's last entry is 1, above every u).
-            const auto& cumulative = newNumbers[left];
-            int k = 0;
-            for (int j = 0; j < kDrawSize; ++j) k += u >= cumulative[j] ? 1 : 0;
-            left -= k;
-        }
-        if (left > 0) ++atLeast;
-    }
-    result.pLongest = static_cast<double>(atLeast) / result.simulations;
+    // The longest current gap is at least g exactly when some number is missing from the last
+    // g fair draws; when a number was never drawn, from all of them.
+    result.pLongest = SomeNumberMissingP(result.longestGap);
     return result;
+}
+
+std::string GapClosingText(const GapChance& figures) {
+    std::vector<int> longest;
+    for (int n = kLowestNumber; n <= kHighestNumber; ++n) {
+        if (figures.gaps[n] == figures.longestGap) longest.push_back(n);
+    }
+    std::string numbers;
+    for (int n : longest) numbers += (numbers.empty() ? "" : ", ") + std::to_string(n);
+    return "the longest current gap, " + CountText(figures.longestGap, "draw", "draws") + " (" +
+           (longest.size() == 1 ? "number " : "numbers ") + numbers +
+           "), is reached or passed by some number in a fair history with chance " +
+           PValueText(figures.pLongest) + " (exact)";
 }
 
 double SlopeP(const HitSeries& hits, int span) {

@@ -62,17 +62,27 @@ struct SkipChance {
 SkipChance JudgeSkips(const SkipHistogram& cells);
 
 // The draws since each number was last drawn (0: in the newest draw; the whole archive when
-// never), the chance (6/7)^g of a gap that long, and by simulation the chance that the longest
-// of 35 current gaps is at least the one observed.
+// never); the chance (6/7)^g of a gap that long for ONE number chosen before looking (not for
+// the longest of 35, which some number always reaches); and, exactly, the chance that the
+// longest of the 35 current gaps is at least the one observed.
 struct GapChance {
     std::array<int, 36> gaps{};
-    std::array<double, 36> tail{};
+    std::array<double, 36> tail{};  // the one-number tail, printed as "p_gap_one"
     int longestGap = 0;
-    double pLongest = 1;
-    std::uint64_t seed = kDefaultSeed;
-    int simulations = kSimulations;
+    double pLongest = 1;                // exact (SomeNumberMissingP)
+    std::uint64_t seed = kDefaultSeed;  // kept for the option's sake; nothing is simulated
+    int simulations = 0;
 };
 GapChance JudgeGaps(const std::vector<DrawRecord>& archive, std::uint64_t seed);
+
+// The name and meaning of the one-number column, and the closing line:
+// "the longest current gap, 50 draws (number 7), is reached or passed by some number in a fair
+// history with chance 0.0156 (exact)".
+inline constexpr std::string_view kGapTailColumn = "p_gap_one";
+inline constexpr std::string_view kGapTailMeaning =
+    "p_gap_one: the chance of a gap this long for one number chosen before looking; the "
+    "longest of 35 gaps is judged by the closing line";
+std::string GapClosingText(const GapChance& figures);
 
 // The two-sided p of a span's slope (span 1..5): the rank-sum test of its hit positions.
 double SlopeP(const HitSeries& hits, int span);

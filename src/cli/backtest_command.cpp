@@ -94,10 +94,8 @@ Json ResultJson(const chance::BacktestResult& r) {
 std::string Summary(const chance::BacktestResult& r) {
     return std::string(chance::RuleName(r.rule)) + ": mean " + ChanceText(r.mean) +
            " matches against " + ChanceText(r.expectedMean) + " (z " + ChanceText(r.z) + ", p " +
-           ChanceText(r.p) + (r.pHolm ? ", after Holm " + ChanceText(*r.pHolm) : "") +
-           "); random tickets' mean lies in " + ChanceText(r.envelope[0]) + " to " +
-           ChanceText(r.envelope[1]) + " in 95% of " + std::to_string(r.simulations) +
-           " runs (seed " + std::to_string(r.seed) + "); " + std::string(r.verdict);
+           ChanceText(r.p) + (r.pHolm ? ", after Holm " + ChanceText(*r.pHolm) : "") + "); " +
+           chance::EnvelopeText(r, 1) + "; " + r.verdict;
 }
 
 int Backtest(CliContext& context, const BacktestArguments& arguments) {
@@ -149,7 +147,9 @@ int Backtest(CliContext& context, const BacktestArguments& arguments) {
         report.json["rules"] = std::move(rules);
         report.table.notes.push_back(
             "draws " + std::to_string(options.from) + " to " + std::to_string(last) +
-            "; low and high: the 95% envelope of random tickets' mean; p_holm adjusted for " +
+            "; low and high: the envelope of random tickets' mean that holds for all " +
+            std::to_string(results.size()) +
+            " rules at once in 95% of fair runs; p_holm adjusted for " +
             std::to_string(results.size()) + " rules");
     } else {
         const chance::BacktestResult& r = results.front();

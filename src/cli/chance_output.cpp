@@ -130,11 +130,7 @@ void AddGapChance(Report& report, const chance::GapChance& figures) {
         auto& row = report.table.rows[n - kLowestNumber];
         row.insert(row.end(), {std::to_string(figures.gaps[n]), Figure(figures.tail[n])});
     }
-    report.table.notes.push_back("chance: the longest current gap, " +
-                                 std::to_string(figures.longestGap) +
-                                 " draws, is reached or passed in " + Figure(figures.pLongest) +
-                                 " of " + std::to_string(figures.simulations) +
-                                 " fair histories (seed " + std::to_string(figures.seed) + ")");
+    report.table.notes.push_back("chance: " + chance::GapClosingText(figures));
 }
 
 void AddSlopeChance(Report& report, const std::array<double, 5>& pSlope) {

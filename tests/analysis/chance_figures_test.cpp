@@ -128,6 +128,7 @@ TEST(GapChance, ShortGapsAreCertain) {
     EXPECT_NEAR(figures.tail[21], std::pow(6.0 / 7, 6), 1e-15);
     // Six draws hold at most 30 numbers: some number is always missing.
     EXPECT_EQ(figures.pLongest, 1.0);
+    EXPECT_EQ(SomeNumberMissingP(0), 1.0);
 }
 
 TEST(GapChance, TheLongestGapAgainstTheExactChance) {
@@ -140,13 +141,22 @@ TEST(GapChance, TheLongestGapAgainstTheExactChance) {
     const GapChance figures = JudgeGaps(archive, 99);
     EXPECT_EQ(figures.gaps[35], 34);
     EXPECT_EQ(figures.longestGap, 34);
-    EXPECT_EQ(figures.seed, 99u);
-    EXPECT_EQ(figures.simulations, 10000);
-    // P(some number missing from 34 fair draws), by inclusion and exclusion:
-    // sum((-1)**(j+1) * comb(35, j) * (comb(35 - j, 5) / comb(35, 5))**34 for j in 1..30)
-    // = 0.1717569233830666; the simulation is within 3 standard errors (0.0113).
-    EXPECT_NEAR(figures.pLongest, 0.1717569233830666, 0.0113);
-    EXPECT_EQ(JudgeGaps(archive, 99).pLongest, figures.pLongest);
+    // P(some number missing from 34 fair draws), by inclusion and exclusion in Python 3.11's
+    // fractions: sum((-1)**(j+1) * comb(35, j) * Fraction(comb(35 - j, 5), comb(35, 5))**34
+    // for j in 1..30) = 0.1717569233830666.
+    EXPECT_NEAR(figures.pLongest / 0.1717569233830666, 1.0, 1e-12);
+    EXPECT_EQ(GapClosingText(figures),
+              "the longest current gap, 34 draws (number 35), is reached or passed by some "
+              "number in a fair history with chance 0.17 (exact)");
+}
+
+TEST(GapChance, SomeNumberMissingIsExact) {
+    // The same inclusion and exclusion, for the built-in history's longest gap (50) and more.
+    const std::vector<std::pair<int, double>> cases = {
+        {34, 0.17175692338306695}, {50, 0.015636272683071783}, {60, 0.0033630377582245514}};
+    for (auto [draws, exact] : cases) {
+        EXPECT_NEAR(SomeNumberMissingP(draws) / exact, 1.0, 1e-12) << draws;
+    }
 }
 
 TEST(TrendChance, EndValueAndBand) {

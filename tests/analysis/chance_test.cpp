@@ -120,7 +120,7 @@ struct MatchMeanCase {
     const char* name;
     long total;
     int count;
-    double p;  // the minimum-likelihood two-sided p of numpy.convolve'd hypergeom pmfs
+    double p;  // the minimum-likelihood two-sided p of the convolved hypergeometric pmfs
 };
 
 class MatchMean : public testing::TestWithParam<MatchMeanCase> {};
@@ -134,16 +134,20 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MatchMean,
     testing::Values(MatchMeanCase{"FifteenIn10", 15, 10, 0.0019362400667250759},
                     MatchMeanCase{"Near5Over7In236", 155, 236, 0.24945806595504813},
-                    // Above 500 the normal tail: 2 * scipy.stats.norm.sf(z), z from var 0.5402
-                    MatchMeanCase{"NormalAbove500", 750, 1000, 0.12439356089523354}),
+                    // Above 500 tickets, from Python 3.11's integers: the numerators
+                    // comb(5, i) * comb(30, 5 - i) convolved 600 times, exactly, the outcomes
+                    // no more likely than the total summed over comb(35, 5)**600.
+                    MatchMeanCase{"NearTheMeanIn600", 450, 600, 0.23247144067635378},
+                    MatchMeanCase{"LowIn600", 400, 600, 0.11347755896696343},
+                    MatchMeanCase{"HighIn600", 470, 600, 0.02273978003669903},
+                    MatchMeanCase{"FarBelowIn600", 380, 600, 0.00703856577905289}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RankSumCase {
     const char* name;
     std::vector<int> hits;
     int n;
-    // scipy.stats.mannwhitneyu(hits, the other positions, method='exact' up to 50 positions,
-    // 'asymptotic' with use_continuity=True above).pvalue
+    // scipy.stats.mannwhitneyu(hits, the other positions, method='exact').pvalue
     double p;
 };
 
@@ -164,8 +168,15 @@ std::vector<int> HitsOf200() {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RankSum,
     testing::Values(RankSumCase{"LastThreeOf10", {8, 9, 10}, 10, 0.016666666666666666},
+                    // The lower tail: hits at the start.
+                    RankSumCase{"FirstThreeOf10", {1, 2, 3}, 10, 0.016666666666666666},
                     RankSumCase{"SpreadOver50", {3, 7, 20, 33, 41, 44, 48}, 50, 0.6415736791731242},
-                    RankSumCase{"LateOver200", HitsOf200(), 200, 0.04293486074242446}),
+                    RankSumCase{"EarlyOver100",
+                                {1, 2, 4, 7, 9, 12, 15, 20, 33, 41, 60, 88},
+                                100,
+                                0.0005292740168775677},
+                    // The normal tail with continuity gave 0.04293 here.
+                    RankSumCase{"LateOver200", HitsOf200(), 200, 0.042456688706329446}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RankSum, NoHitsOrEveryHitIsCertain) {

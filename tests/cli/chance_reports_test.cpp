@@ -183,7 +183,8 @@ TEST_F(ChanceReports, PerNumberArraysHave35EntriesAndTheTestedNumberIsNull) {
 
     const Json overdue = RunJson({"report", "overdue"})["chance"];
     EXPECT_EQ(overdue["gaps"].size(), 35u);
-    EXPECT_EQ(overdue["simulations"], 10000);
+    // p_longest is exact: nothing is simulated.
+    EXPECT_EQ(overdue["simulations"], 0);
     int longest = 0;
     for (const auto& g : overdue["gaps"]) longest = std::max(longest, g.get<int>());
     EXPECT_EQ(overdue["longest_gap"], longest);
@@ -201,12 +202,15 @@ TEST_F(ChanceReports, RegressionSpansGainTheSlopeP) {
     EXPECT_EQ(report["spans"][2]["p_slope"], 1.0);
 }
 
-TEST_F(ChanceReports, TheOverdueSimulationNamesItsSeedAndRepeats) {
+TEST_F(ChanceReports, TheOverdueLongestGapIsExact) {
     const Json first = RunJson({"report", "overdue", "--seed", "7"});
     EXPECT_EQ(first["chance"]["seed"], 7);
-    EXPECT_EQ(RunJson({"report", "overdue", "--seed", "7"}), first);
+    EXPECT_EQ(RunJson({"report", "overdue", "--seed", "8"})["chance"]["p_longest"],
+              first["chance"]["p_longest"]);
+    // Number 7, 50 draws: inclusion and exclusion in exact fractions gives 0.015636272683071783.
+    EXPECT_NEAR(first["chance"]["p_longest"].get<double>(), 0.015636272683071783, 1e-12);
     const RunResult text = Run({"report", "overdue", "--seed", "7"});
-    EXPECT_NE(text.out.find("(seed 7)"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("chance 0.0156 (exact)"), std::string::npos) << text.out;
 }
 
 TEST_F(ChanceReports, TextEndsWithTheChanceLine) {
@@ -281,7 +285,7 @@ TEST_F(ChanceReports, RepeatOnAHistoryOfOneDrawMatchesEveryTime) {
     EXPECT_EQ(result["tickets"], 249);
     EXPECT_EQ(result["matches"], Json::parse("[0,0,0,0,0,249]"));
     EXPECT_EQ(result["mean"], 5.0);
-    EXPECT_EQ(result["verdict"], "better than random tickets at the 5% level");
+    EXPECT_EQ(result["verdict"], "better than random tickets at the 5% level (p below 1e-300)");
     const Json ticket = RunJson({"backtest", "ticket", "11,12,13,1,2", "--from", "1"});
     EXPECT_EQ(ticket["matches"], Json::parse("[0,0,0,249,0,0]"));
 }
