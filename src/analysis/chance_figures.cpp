@@ -13,8 +13,9 @@ NumberCountChance JudgeNumberCounts(const NumberCounts& counts, int draws) {
     NumberCountChance result;
     std::vector<int> perNumber(counts.begin() + kLowestNumber, counts.end());
     std::vector<double> pValues;
+    const BinomialTable table(draws, kHitProbability);
     for (int n = kLowestNumber; n <= kHighestNumber; ++n) {
-        const CountFigures f = JudgeCount(counts[n], draws, kHitProbability);
+        const CountFigures f = JudgeCount(counts[n], table, kHitProbability);
         result.expected = f.expected;
         result.sd = f.sd;
         result.z[n] = f.z;

@@ -180,7 +180,8 @@ TEST(CheckChance, TiersAgainstTheHypergeometric) {
 }
 
 TEST(Fairness, EvenCountsThatNeverRepeatAreCaughtByTheOverlap) {
-    const std::vector<SpanFairness> spans = JudgeFairness(CycleArchive(280));
+    const FairnessReport report = JudgeFairnessReport(CycleArchive(280));
+    const std::vector<SpanFairness>& spans = report.spans;
     ASSERT_EQ(spans.size(), 6u);
     const std::vector<int> lengths = {kWholeHistory, 200, 100, 50, 25, 10};
     const std::vector<int> draws = {280, 200, 100, 50, 25, 10};
@@ -193,7 +194,16 @@ TEST(Fairness, EvenCountsThatNeverRepeatAreCaughtByTheOverlap) {
     EXPECT_EQ(spans[0].chiSquare->chiSquare, 0.0);
     // 279 pairs that share nothing: 0.43897705709849916**279, far below 5%.
     EXPECT_LT(spans[0].overlapP, 1e-50);
-    EXPECT_EQ(spans[0].verdict, kUnfairVerdict);
+    EXPECT_EQ(spans[0].notable, FairnessTest::Overlap);
+    EXPECT_EQ(spans[0].verdict.rfind("a draw shares 0 numbers with the draw before, on average "
+                                     "over 279 pairs (0.7143 expected); adjusted for everything "
+                                     "this report tests, p ",
+                                     0),
+              0u)
+        << spans[0].verdict;
+    EXPECT_FALSE(report.fair);
+    EXPECT_EQ(report.notableSpan, 0u);
+    EXPECT_EQ(report.verdict.rfind(std::string(kUnfairVerdict) + ": a draw shares 0", 0), 0u);
     // Ten draws that share nothing: 0.439**9 = 0.00061 is as unlikely as anything there.
     EXPECT_LT(spans[5].overlapP, 0.05);
 }
@@ -206,14 +216,19 @@ TEST(Fairness, OneDrawOverAndOverIsFlaggedInEverySpan) {
     // 1..5 in every draw stand out anywhere. A number never drawn in 50 draws has p below
     // (6/7)^50 = 0.00045 x 2, which survives Holm's 30; in 25 draws (6/7)^25 = 0.021 does not.
     const std::vector<std::vector<int>> flagged = {every, every, every, every, drawn, drawn};
-    const std::vector<SpanFairness> spans = JudgeFairness(archive);
+    const FairnessReport report = JudgeFairnessReport(archive);
+    const std::vector<SpanFairness>& spans = report.spans;
     ASSERT_EQ(spans.size(), flagged.size());
     for (std::size_t i = 0; i < spans.size(); ++i) {
         EXPECT_EQ(spans[i].holmFlagged, flagged[i]) << spans[i].length;
         EXPECT_EQ(spans[i].overlapMean, 5.0);
         EXPECT_GT(spans[i].overlapZ, 10);
-        EXPECT_EQ(spans[i].verdict, kUnfairVerdict);
+        // No span's words call the draw unfair on their own.
+        EXPECT_EQ(spans[i].verdict.find("consistent"), std::string::npos) << spans[i].verdict;
+        EXPECT_EQ(spans[i].verdict.find("unfair"), std::string::npos) << spans[i].verdict;
     }
+    EXPECT_FALSE(report.fair);
+    EXPECT_LT(report.p, 1e-4);
 }
 
 }  // namespace
