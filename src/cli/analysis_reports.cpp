@@ -153,7 +153,7 @@ int ReportSkips(CliContext& context, int number, Span span) {
                                       ? "the last " + std::to_string(SpanDrawCount(span))
                                       : "all " + std::to_string(history.DrawCount())) +
                                  " draws; cell 99 counts skips of 99 draws or more");
-    AddSkipChance(report, chance::JudgeSkips(cells));
+    AddSkipChance(report, chance::JudgeSkips(cells, history.DrawCount(), DrawsToTestCode(span)));
     WriteReport(context, report);
     return kExitDone;
 }

@@ -14,7 +14,8 @@ std::string Figure(double value) {
 
 Json ChiSquareJson(Json& chance, const std::optional<chance::ChiSquareResult>& chi, int df) {
     chance["chi_square"] = chi ? Json(chi->chiSquare) : Json(nullptr);
-    chance["df"] = chi ? chi->df : df;
+    // No statistic, no degrees of freedom: null, unless the report's df is fixed.
+    chance["df"] = chi ? Json(chi->df) : (df == 0 ? Json(nullptr) : Json(df));
     chance["p_value"] = chi ? Json(chi->pValue) : Json(nullptr);
     return chance;
 }
@@ -73,10 +74,8 @@ void AddNumberCountChance(Report& report, const chance::NumberCountChance& figur
                                ChanceText(figures.z[n]), Figure(figures.p[n])});
     }
     report.table.notes.push_back("chance: " + ChiSquareText(figures.chiSquare) + "; " +
-                                 std::to_string(figures.beyondTwoSdObserved) +
-                                 " numbers beyond 2 sd, " + Figure(figures.beyondTwoSdExpected) +
-                                 " expected; smallest p after Holm " + Figure(figures.holmMinP) +
-                                 "; " + std::string(figures.verdict));
+                                 figures.beyondTwoSdText + "; smallest p after Holm " +
+                                 Figure(figures.holmMinP) + "; " + figures.verdictText);
 }
 
 void AddCompanionChance(Report& report, const chance::CompanionChance& figures) {
@@ -91,9 +90,11 @@ void AddCompanionChance(Report& report, const chance::CompanionChance& figures) 
         row.insert(row.end(), {tested ? std::string() : Figure(figures.expected),
                                ChanceText(figures.z[n]), ChanceText(figures.p[n])});
     }
-    report.table.notes.push_back("chance: each companion expected " + Figure(figures.expected) +
-                                 " times (sd " + Figure(figures.sd) + "); " +
-                                 ChiSquareText(figures.chiSquare));
+    report.table.notes.push_back(
+        "chance: each companion expected " + Figure(figures.expected) + " times (sd " +
+        Figure(figures.sd) + "); " +
+        (figures.chiSquare ? ChiSquareText(figures.chiSquare) : figures.noChiSquareReason) + "; " +
+        figures.verdictText);
 }
 
 void AddSkipChance(Report& report, const chance::SkipChance& figures) {

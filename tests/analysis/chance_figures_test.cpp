@@ -87,9 +87,18 @@ TEST(CompanionChance, EvenCompanionsAndTheTestedNumberLeftOut) {
     EXPECT_FALSE(figures.z[35]);
     ASSERT_TRUE(figures.p[1]);
     EXPECT_EQ(*figures.p[1], 1.0);
-    ASSERT_TRUE(figures.chiSquare);
-    EXPECT_EQ(figures.chiSquare->df, 33);
-    EXPECT_EQ(figures.chiSquare->chiSquare, 0.0);
+    // 34 draws with the number: too few for the chi-square over its companions.
+    EXPECT_FALSE(figures.chiSquare);
+    EXPECT_EQ(figures.noChiSquareReason,
+              "no chi-square: number 35 was drawn 34 times, and the chi-square over its "
+              "companions needs 43 (5 expected for each)");
+    EXPECT_EQ(figures.verdict, kFairVerdict);
+    NumberCounts six{};
+    for (int n = 1; n <= 34; ++n) six[n] = 6;  // drawn 51 times, each companion 6
+    const CompanionChance even = JudgeCompanions(six, 35, 51);
+    ASSERT_TRUE(even.chiSquare);
+    EXPECT_EQ(even.chiSquare->df, 33);
+    EXPECT_EQ(even.chiSquare->chiSquare, 0.0);
 
     companions[7] = 34;  // one companion in every draw: scipy.stats.binomtest(34, 34, 4/34)
     EXPECT_NEAR(*JudgeCompanions(companions, 35, 34).p[7] / 2.510478611744848e-32, 1.0, 1e-6);

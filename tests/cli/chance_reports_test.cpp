@@ -146,11 +146,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "1,71,62.29,7.307,1.193,0.2442"},
         // The tested number has no figures of its own.
         CsvCase{"Conjunction", {"report", "conjunction"}, "number,together,expected,z,p", "1,0,,,"},
-        // 36 skips counted: cell s expects 36 (6/7)^s / 7.
+        // The last 200 of 436 draws: cell g expects (436 - max(236, g + 1)) (6/7)^g / 49 plus
+        // (6/7)^g / 7 for the skip after the last appearance (g >= 1), in exact fractions.
         CsvCase{"Skips",
                 {"report", "skips"},
                 "skips,+0,+1,+2,+3,+4,+5,+6,+7,+8,+9,e+0,e+1,e+2,e+3,e+4,e+5,e+6,e+7,e+8,e+9",
-                "0,5,4,5,4,6,1,1,1,3,4,5.143,4.408,3.778,3.239,2.776,2.379,2.04,1.748,1.498,1.284"},
+                "0,5,4,5,4,6,1,1,1,3,4,4.082,3.621,3.104,2.66,2.28,1.955,1.675,1.436,1.231,1.055"},
         // Number 1 last drawn 4 draws back: (6/7)^4.
         CsvCase{
             "Overdue", {"report", "overdue"}, "number,score,gap,p_gap", "1,0.09666666667,4,0.5398"},
@@ -179,7 +180,9 @@ TEST_F(ChanceReports, PerNumberArraysHave35EntriesAndTheTestedNumberIsNull) {
 
     const Json skips = RunJson({"report", "skips"})["chance"];
     EXPECT_EQ(skips["expected"].size(), 100u);
-    EXPECT_EQ(skips["expected_mean_skip"], 6.0);
+    // (E[w] + 200 + 6/7) (1 - (6/7)^200) / (200/7) - 1, E[w] = 6 (1 - (6/7)^236), in fractions.
+    EXPECT_NEAR(skips["expected_mean_skip"].get<double>(), 6.2399999999997044, 1e-9);
+    EXPECT_TRUE(skips["df"].is_null());
 
     const Json overdue = RunJson({"report", "overdue"})["chance"];
     EXPECT_EQ(overdue["gaps"].size(), 35u);
