@@ -183,7 +183,7 @@ FairnessReport JudgeFairnessReport(const std::vector<DrawRecord>& archive) {
     report.method =
         "one verdict for the whole report: each of its 18 tests (six spans, each with the "
         "corrected chi-square, the smallest number p after Holm's adjustment for 35, and the "
-        "overlap) gives a p; the whole history's weigh 5, 10 and 5, every other test 1; the "
+        "overlap) gives a p; the whole history's weigh 5, 20 and 5, every other test 1; the "
         "smallest p divided by its share of the weights is set against the same figure in " +
         std::to_string(calibration::kHistories) + " fair histories of " + std::to_string(count) +
         " draws, simulated (seed " + std::to_string(calibration::kSeed) +

@@ -60,10 +60,10 @@ namespace kelvara::chance {
 // weights, and the smallest such figure is the report's statistic, calibrated against fair
 // histories of the same length.
 enum class FairnessTest { ChiSquare, Numbers, Overlap };
-inline constexpr std::array<double, 3> kWholeHistoryWeights = {5, 10, 5};
+inline constexpr std::array<double, 3> kWholeHistoryWeights = {5, 20, 5};
 inline constexpr double kRecentSpanWeight = 1;
 inline constexpr std::array<int, 5> kRecentSpans = {200, 100, 50, 25, 10};
-inline constexpr double kTotalWeight = 5 + 10 + 5 + 15 * kRecentSpanWeight;
+inline constexpr double kTotalWeight = 5 + 20 + 5 + 15 * kRecentSpanWeight;
 
 constexpr double TestShare(bool wholeHistory, FairnessTest test) {
     return (wholeHistory ? kWholeHistoryWeights[static_cast<int>(test)] : kRecentSpanWeight) /
