@@ -230,10 +230,15 @@ double BeyondTwoSdProbability(int n, double p) {
 }
 
 std::array<double, kDrawSize + 1> MatchProbabilities() {
-    const boost::math::hypergeometric_distribution<double> dist(kDrawSize, kDrawSize, kPoolSize);
-    std::array<double, kDrawSize + 1> result{};
-    for (int m = 0; m <= kDrawSize; ++m) result[m] = pdf(dist, static_cast<unsigned>(m));
-    return result;
+    // Computed once: the multinomial sampler and every backtest ask for them again and again.
+    static const std::array<double, kDrawSize + 1> probabilities = [] {
+        const boost::math::hypergeometric_distribution<double> dist(kDrawSize, kDrawSize,
+                                                                    kPoolSize);
+        std::array<double, kDrawSize + 1> result{};
+        for (int m = 0; m <= kDrawSize; ++m) result[m] = pdf(dist, static_cast<unsigned>(m));
+        return result;
+    }();
+    return probabilities;
 }
 
 double MatchVariance() {
@@ -346,15 +351,20 @@ double SomeNumberMissingP(int draws) {
     // unseen[u]: the chance that u numbers are still unseen after the draws read so far.
     std::array<double, kPoolSize + 1> unseen{};
     unseen[kPoolSize] = 1;
-    std::array<std::array<double, kDrawSize + 1>, kPoolSize + 1> fresh{};
-    for (int u = 1; u <= kPoolSize; ++u) {
-        const boost::math::hypergeometric_distribution<double> dist(static_cast<unsigned>(u),
-                                                                    kDrawSize, kPoolSize);
-        const int fewest = std::max(0, u + kDrawSize - kPoolSize);
-        for (int k = fewest; k <= std::min(kDrawSize, u); ++k) {
-            fresh[u][k] = pdf(dist, static_cast<unsigned>(k));
+    // fresh[u][k]: the chance that a draw brings k of u unseen numbers; the same for every call.
+    using Fresh = std::array<std::array<double, kDrawSize + 1>, kPoolSize + 1>;
+    static const Fresh fresh = [] {
+        Fresh table{};
+        for (int u = 1; u <= kPoolSize; ++u) {
+            const boost::math::hypergeometric_distribution<double> dist(static_cast<unsigned>(u),
+                                                                        kDrawSize, kPoolSize);
+            const int fewest = std::max(0, u + kDrawSize - kPoolSize);
+            for (int k = fewest; k <= std::min(kDrawSize, u); ++k) {
+                table[u][k] = pdf(dist, static_cast<unsigned>(k));
+            }
         }
-    }
+        return table;
+    }();
     for (int d = 0; d < draws; ++d) {
         std::array<double, kPoolSize + 1> next{};
         next[0] = unseen[0];

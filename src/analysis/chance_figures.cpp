@@ -320,8 +320,10 @@ TrendChance JudgeTrend(const TrendSeriesResult& trend) {
     result.pointwiseLeaves = TrendLeavesBandP(n, 2);
     // The smallest z on a grid of 0.01 whose band a fair walk leaves with chance at most 5%:
     // the chance falls as z grows, in steps, since the walk moves on whole numbers.
-    double lo = 1.5;
-    double hi = 5;
+    // One step's walk of 6 leaves anything below 6 / sqrt(6) = 2.449 with chance 1/7; no fair
+    // walk of 600 steps needs more than 4.
+    double lo = 2;
+    double hi = 4;
     while (hi - lo > 0.01) {
         const double mid = (lo + hi) / 2;
         (TrendLeavesBandP(n, mid) <= kSignificance ? hi : lo) = mid;
