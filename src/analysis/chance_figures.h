@@ -37,7 +37,7 @@ struct NumberCountChance {
     std::vector<int> holmFlagged;              // numbers whose Holm-adjusted p is below 5%
     // The chi-square and the number flags are two tests of one question: their smaller p,
     // doubled (Bonferroni), keeps the verdict at 5%.
-    double chiSquareSe = 0;  // the SE of a simulated chi-square p (10 and 25 draws), or 0
+    double chiSquareSe = 0;  // the SE of a simulated chi-square p (10 to 200 draws), or 0
     double combinedP = 1;
     std::string_view verdict = kFairVerdict;  // at combinedP
     // "consistent with a fair draw at the 5% level (chi-square and number flags together,

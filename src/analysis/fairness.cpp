@@ -12,10 +12,13 @@
 namespace kelvara::chance {
 namespace {
 
-constexpr SquaredCountTail kSquared10{kSquaredTailDraws10, calibration::kTailFirst10,
-                                      calibration::kTail10, calibration::kTailHistories10};
-constexpr SquaredCountTail kSquared25{kSquaredTailDraws25, calibration::kTailFirst25,
-                                      calibration::kTail25, calibration::kTailHistories25};
+constexpr std::array<SquaredCountTail, 5> kSquaredTails = {{
+    {10, calibration::kTail10First, calibration::kTail10, calibration::kTail10Histories},
+    {25, calibration::kTail25First, calibration::kTail25, calibration::kTail25Histories},
+    {50, calibration::kTail50First, calibration::kTail50, calibration::kTail50Histories},
+    {100, calibration::kTail100First, calibration::kTail100, calibration::kTail100Histories},
+    {200, calibration::kTail200First, calibration::kTail200, calibration::kTail200Histories},
+}};
 
 // P(statistic <= x) in one row of the table, log-linear between its points, and below the
 // first point in proportion to x (a smallest p is as likely as its size there).
@@ -75,8 +78,9 @@ std::string AdjustedText(const CalibratedP& p) {
 }  // namespace
 
 const SquaredCountTail* SimulatedSquaredTail(int draws) {
-    if (draws == kSquaredTailDraws10) return &kSquared10;
-    if (draws == kSquaredTailDraws25) return &kSquared25;
+    for (const SquaredCountTail& tail : kSquaredTails) {
+        if (tail.draws == draws) return &tail;
+    }
     return nullptr;
 }
 

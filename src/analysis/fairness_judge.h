@@ -82,7 +82,5 @@ inline double WeightedSmallest(const SpanTests& t, bool wholeHistory) {
 inline constexpr int kCalibrationPerDecade = 25;
 inline constexpr int kCalibrationZero = 100;    // x = 1
 inline constexpr int kCalibrationPoints = 141;  // up to 10^1.6, above 1 / the smallest share
-inline constexpr int kSquaredTailDraws10 = 10;
-inline constexpr int kSquaredTailDraws25 = 25;
 
 }  // namespace kelvara::chance

@@ -7,7 +7,8 @@ add_executable(make_fairness_calibration
     ${CMAKE_CURRENT_LIST_DIR}/../chance.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../fairness_judge.cpp)
 target_include_directories(make_fairness_calibration PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(make_fairness_calibration PRIVATE Boost::headers)
+find_package(Threads REQUIRED)
+target_link_libraries(make_fairness_calibration PRIVATE Boost::headers Threads::Threads)
 target_compile_options(make_fairness_calibration PRIVATE -O2 -fno-sanitize=all)
 target_link_options(make_fairness_calibration PRIVATE -fno-sanitize=all)
 add_custom_command(

@@ -1,13 +1,17 @@
 // Writes the fairness report's calibration, once, when the program is built: the tail of the
-// sum of squared counts of fair histories of 10 and 25 draws (where the chi-square tail
-// misleads), and the distribution of the report's weighted smallest p over seeded fair
-// histories of the lengths in the table. Every figure follows from the seed.
+// sum of squared counts of fair histories of 10, 25, 50, 100 and 200 draws (where the
+// chi-square tail is off by more than 0.001: 0.4986 against 0.5073 at 50 draws), and the
+// distribution of the report's weighted smallest p over seeded fair histories of the lengths
+// in the table. The work is shared among threads, each with a seed of its own, so every
+// figure follows from the seeds whatever the threads' timing.
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/chance.h"
@@ -18,13 +22,26 @@ namespace {
 
 constexpr std::uint64_t kTailSeed = 20261223;
 constexpr std::uint64_t kCalibrationSeed = 20261224;
-constexpr int kTailHistories10 = 2000000;
-constexpr int kTailHistories25 = 1000000;
-constexpr int kHistories = 40000;
+constexpr int kWorkers = 8;
+struct TailPlan {
+    int draws;
+    int histories;
+};
+constexpr std::array<TailPlan, 5> kTails = {
+    {{10, 4000000}, {25, 2000000}, {50, 2000000}, {100, 1000000}, {200, 1000000}}};
+constexpr int kHistories = 40000;  // a multiple of kWorkers
 // The lengths calibrated; above the last the whole history's tests are taken as independent
 // of the recent spans' (the row after it), and lengths between rows interpolate in 200 / D.
 const std::vector<int> kLengths = {200, 225, 250, 275, 300, 325, 350, 375,
                                    400, 436, 475, 550, 650, 800, 1000};
+
+// Runs work(worker) for every worker on a thread of its own.
+template <typename Work>
+void OnThreads(Work work) {
+    std::vector<std::thread> threads;
+    for (int w = 0; w < kWorkers; ++w) threads.emplace_back(work, w);
+    for (std::thread& t : threads) t.join();
+}
 
 void AddDraw(std::uint64_t mask, std::array<int, 36>& counts) {
     while (mask != 0) {
@@ -34,15 +51,23 @@ void AddDraw(std::uint64_t mask, std::array<int, 36>& counts) {
 }
 
 std::vector<double> SquaredTail(int draws, int histories, std::uint64_t seed, int& first) {
-    FairDrawSource source(seed);
     const int most = draws * draws * kDrawSize;
+    std::vector<std::vector<long>> seenBy(kWorkers, std::vector<long>(most + 1, 0));
+    OnThreads([&](int worker) {
+        FairDrawSource source(seed + 1000003ULL * static_cast<std::uint64_t>(worker));
+        std::vector<long>& seen = seenBy[worker];
+        for (int h = worker; h < histories; h += kWorkers) {
+            std::array<int, 36> counts{};
+            for (int d = 0; d < draws; ++d) AddDraw(source.DrawMask(), counts);
+            long squares = 0;
+            for (int n = 1; n <= kPoolSize; ++n)
+                squares += static_cast<long>(counts[n]) * counts[n];
+            ++seen[squares];
+        }
+    });
     std::vector<long> seen(most + 1, 0);
-    for (int h = 0; h < histories; ++h) {
-        std::array<int, 36> counts{};
-        for (int d = 0; d < draws; ++d) AddDraw(source.DrawMask(), counts);
-        long squares = 0;
-        for (int n = 1; n <= kPoolSize; ++n) squares += static_cast<long>(counts[n]) * counts[n];
-        ++seen[squares];
+    for (const auto& part : seenBy) {
+        for (int v = 0; v <= most; ++v) seen[v] += part[v];
     }
     first = 0;
     while (seen[first] == 0) ++first;
@@ -75,60 +100,77 @@ void WriteArray(std::ostream& out, const char* name, const std::vector<double>& 
 }
 
 int Run(const char* path) {
-    int first10 = 0;
-    int first25 = 0;
-    const std::vector<double> tail10 =
-        SquaredTail(kSquaredTailDraws10, kTailHistories10, kTailSeed, first10);
-    const std::vector<double> tail25 =
-        SquaredTail(kSquaredTailDraws25, kTailHistories25, kTailSeed + 1, first25);
-    const SquaredCountTail squared10{kSquaredTailDraws10, first10, tail10, kTailHistories10};
-    const SquaredCountTail squared25{kSquaredTailDraws25, first25, tail25, kTailHistories25};
+    std::vector<std::vector<double>> tails;
+    std::vector<int> firsts;
+    std::vector<SquaredCountTail> squared;
+    for (const TailPlan& plan : kTails) {
+        int first = 0;
+        tails.push_back(SquaredTail(plan.draws, plan.histories,
+                                    kTailSeed + static_cast<std::uint64_t>(plan.draws), first));
+        firsts.push_back(first);
+    }
+    for (std::size_t i = 0; i < kTails.size(); ++i) {
+        squared.push_back({kTails[i].draws, firsts[i], tails[i], kTails[i].histories});
+    }
+    const auto tailOf = [&](int draws) -> const SquaredCountTail* {
+        for (const SquaredCountTail& t : squared) {
+            if (t.draws == draws) return &t;
+        }
+        return nullptr;
+    };
 
     std::vector<FairnessSpanJudge> recent;
-    for (int length : kRecentSpans) {
-        const SquaredCountTail* tail = length == 10   ? &squared10
-                                       : length == 25 ? &squared25
-                                                      : nullptr;
-        recent.emplace_back(length, tail);
-    }
+    for (int length : kRecentSpans) recent.emplace_back(length, tailOf(length));
     std::vector<FairnessSpanJudge> whole;
-    for (int length : kLengths) whole.emplace_back(length);
+    for (int length : kLengths) whole.emplace_back(length, tailOf(length));
 
     const int rows = static_cast<int>(kLengths.size()) + 1;
-    std::vector<std::vector<long>> bins(rows, std::vector<long>(kCalibrationPoints + 1, 0));
-    FairDrawSource source(kCalibrationSeed);
+    using Bins = std::vector<std::vector<long>>;
+    std::vector<Bins> binsBy(kWorkers, Bins(rows, std::vector<long>(kCalibrationPoints + 1, 0)));
     const int longest = kLengths.back();
-    double previousWhole = 0;
-    for (int h = 0; h < kHistories; ++h) {
-        // Drawn from the newest back: each recent span and each length is a prefix.
-        std::array<int, 36> counts{};
-        long overlap = 0;
-        std::uint64_t previous = 0;
-        double smallestRecent = 1e300;
-        std::size_t nextRecent = kRecentSpans.size();  // spans from the shortest up
-        std::size_t nextLength = 0;
-        double wholeHere = 0;
-        for (int d = 1; d <= longest; ++d) {
-            const std::uint64_t mask = source.DrawMask();
-            AddDraw(mask, counts);
-            if (d > 1) overlap += std::popcount(mask & previous);
-            previous = mask;
-            if (nextRecent > 0 && kRecentSpans[nextRecent - 1] == d) {
-                --nextRecent;
-                smallestRecent =
-                    std::min(smallestRecent,
-                             WeightedSmallest(recent[nextRecent].Judge(counts, overlap), false));
+    OnThreads([&](int worker) {
+        Bins& bins = binsBy[worker];
+        FairDrawSource source(kCalibrationSeed + 1000003ULL * static_cast<std::uint64_t>(worker));
+        double previousWhole = 0;
+        for (int h = worker; h < kHistories; h += kWorkers) {
+            // Drawn from the newest back: each recent span and each length is a prefix.
+            std::array<int, 36> counts{};
+            long overlap = 0;
+            std::uint64_t previous = 0;
+            double smallestRecent = 1e300;
+            std::size_t nextRecent = kRecentSpans.size();  // spans from the shortest up
+            std::size_t nextLength = 0;
+            double wholeHere = 0;
+            for (int d = 1; d <= longest; ++d) {
+                const std::uint64_t mask = source.DrawMask();
+                AddDraw(mask, counts);
+                if (d > 1) overlap += std::popcount(mask & previous);
+                previous = mask;
+                if (nextRecent > 0 && kRecentSpans[nextRecent - 1] == d) {
+                    --nextRecent;
+                    smallestRecent = std::min(
+                        smallestRecent,
+                        WeightedSmallest(recent[nextRecent].Judge(counts, overlap), false));
+                }
+                if (nextLength < kLengths.size() && kLengths[nextLength] == d) {
+                    wholeHere = WeightedSmallest(whole[nextLength].Judge(counts, overlap), true);
+                    ++bins[nextLength][Bin(std::min(smallestRecent, wholeHere))];
+                    ++nextLength;
+                }
             }
-            if (nextLength < kLengths.size() && kLengths[nextLength] == d) {
-                wholeHere = WeightedSmallest(whole[nextLength].Judge(counts, overlap), true);
-                ++bins[nextLength][Bin(std::min(smallestRecent, wholeHere))];
-                ++nextLength;
-            }
+            // The independent row pairs this history's recent spans with the whole history of
+            // the worker's history before.
+            if (h != worker) ++bins[rows - 1][Bin(std::min(smallestRecent, previousWhole))];
+            previousWhole = wholeHere;
         }
-        // The independent row pairs this history's recent spans with another's whole history.
-        if (h > 0) ++bins[rows - 1][Bin(std::min(smallestRecent, previousWhole))];
-        previousWhole = wholeHere;
+    });
+    Bins bins(rows, std::vector<long>(kCalibrationPoints + 1, 0));
+    for (const Bins& part : binsBy) {
+        for (int r = 0; r < rows; ++r) {
+            for (int j = 0; j <= kCalibrationPoints; ++j) bins[r][j] += part[r][j];
+        }
     }
+    const int independent = kHistories - kWorkers;
 
     std::ofstream out(path);
     out << "// Written by make_fairness_calibration when the program was built; do not edit.\n"
@@ -136,13 +178,13 @@ int Run(const char* path) {
     out << "inline constexpr std::uint64_t kSeed = " << kCalibrationSeed << "ULL;\n";
     out << "inline constexpr std::uint64_t kTailSeed = " << kTailSeed << "ULL;\n";
     out << "inline constexpr int kHistories = " << kHistories << ";\n";
-    out << "inline constexpr int kIndependentHistories = " << kHistories - 1 << ";\n";
-    out << "inline constexpr int kTailHistories10 = " << kTailHistories10 << ";\n";
-    out << "inline constexpr int kTailHistories25 = " << kTailHistories25 << ";\n";
-    out << "inline constexpr int kTailFirst10 = " << first10 << ";\n";
-    out << "inline constexpr int kTailFirst25 = " << first25 << ";\n";
-    WriteArray(out, "kTail10", tail10);
-    WriteArray(out, "kTail25", tail25);
+    out << "inline constexpr int kIndependentHistories = " << independent << ";\n";
+    for (std::size_t i = 0; i < kTails.size(); ++i) {
+        const std::string name = "kTail" + std::to_string(kTails[i].draws);
+        out << "inline constexpr int " << name << "Histories = " << kTails[i].histories << ";\n";
+        out << "inline constexpr int " << name << "First = " << firsts[i] << ";\n";
+        WriteArray(out, name.c_str(), tails[i]);
+    }
     out << "inline constexpr std::array<int, " << kLengths.size() << "> kLengths = {";
     for (int length : kLengths) out << length << ", ";
     out << "};\n";
@@ -151,7 +193,7 @@ int Run(const char* path) {
         << "> kCdf = {{\n";
     char text[40];
     for (int r = 0; r < rows; ++r) {
-        const double histories = r == rows - 1 ? kHistories - 1 : kHistories;
+        const double histories = r == rows - 1 ? independent : kHistories;
         out << "{{";
         long below = 0;
         for (int j = 0; j < kCalibrationPoints; ++j) {
