@@ -76,6 +76,20 @@ TEST(NumberCountChance, NumberOneInEveryDrawStandsOut) {
     EXPECT_NEAR(figures.beyondTwoSdExpected, 1.4907419469214016, 1e-9);
     EXPECT_GE(figures.beyondTwoSdObserved, 1);
     EXPECT_EQ(figures.verdict, kUnfairVerdict);
+    EXPECT_EQ(figures.verdictText.rfind(std::string(kUnfairVerdict) +
+                                            " (number 1 drawn 200 times in 200 draws, 28.57 "
+                                            "expected; with the chi-square, p ",
+                                        0),
+              0u)
+        << figures.verdictText;
+}
+
+TEST(NumberCountChance, OneNumberIsOneNumber) {
+    // 1 in every draw of 10, the others in turn: only number 1 is beyond 2 sd.
+    const NumberCountChance figures = JudgeNumberCounts(CountsOf(NumberOneEveryDraw(10)), 10);
+    EXPECT_EQ(figures.beyondTwoSdObserved, 1);
+    EXPECT_EQ(figures.beyondTwoSdText.rfind("1 number beyond 2 sd, ", 0), 0u)
+        << figures.beyondTwoSdText;
 }
 
 TEST(CompanionChance, EvenCompanionsAndTheTestedNumberLeftOut) {
@@ -176,6 +190,51 @@ TEST(TrendChance, EndValueAndBand) {
     const TrendChance figures = JudgeTrend(trend);
     EXPECT_NEAR(figures.p, 0.10210241052844535, 1e-12);  // scipy.stats.binomtest(100, 600, 1/7)
     EXPECT_DOUBLE_EQ(figures.band, 120.0);               // 2 sqrt(6 x 600)
+}
+
+struct WalkCase {
+    const char* name;
+    int n;
+    // Python 3.11's fractions, the walk's distribution step by step, kept inside the band:
+    double pointwiseLeaves;  // z = 2
+    double z;                // the smallest z on a grid of 0.01 left with chance <= 5%
+    double simultaneousLeaves;
+};
+
+class TrendBand : public testing::TestWithParam<WalkCase> {};
+
+TEST_P(TrendBand, HoldsForTheWholeWalk) {
+    const WalkCase& c = GetParam();
+    TrendSeriesResult trend;
+    trend.plotted = c.n;
+    trend.values.assign(c.n, 0);
+    trend.values.back() = 7 * (c.n / 7) - c.n;
+    const TrendChance figures = JudgeTrend(trend);
+    EXPECT_NEAR(figures.pointwiseLeaves / c.pointwiseLeaves, 1.0, 1e-9);
+    EXPECT_DOUBLE_EQ(figures.simultaneousZ, c.z);
+    EXPECT_NEAR(figures.simultaneousLeaves / c.simultaneousLeaves, 1.0, 1e-9);
+    EXPECT_NE(figures.bandText.find("a fair walk of " + std::to_string(c.n) +
+                                    " draws leaves it somewhere with chance"),
+              std::string::npos)
+        << figures.bandText;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walks, TrendBand,
+    testing::Values(WalkCase{"Of100", 100, 0.36584217320603296, 3.11, 0.04943929957454134},
+                    WalkCase{"Of436", 436, 0.4642817028999145, 3.25, 0.048924326521462905}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CheckChance, SaysWhatItsPValuesAssume) {
+    TicketCheck check;
+    EXPECT_EQ(CheckCaveatText(check),
+              "the p values assume the ticket was chosen before these draws");
+    check.draws.push_back({0, {3, 16, 18, 28, 35}});
+    check.draws.push_back({7, {3, 16, 18}});
+    EXPECT_EQ(CheckCaveatText(check),
+              "this ticket is draw 0 as stored: a ticket taken from the draws matches them by "
+              "construction, and its p values say nothing about chance; the p values assume the "
+              "ticket was chosen before these draws");
 }
 
 TEST(CheckChance, TiersAgainstTheHypergeometric) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/chance_figures.h"
+#include "analysis/chance_words.h"
 
 namespace kelvara::chance {
 namespace {
@@ -205,6 +206,35 @@ TEST(FairDrawSource, OneSeedGivesOneSequence) {
     EXPECT_TRUE(differs);
     const auto tiers = a.TierCounts(1000);
     EXPECT_EQ(tiers[0] + tiers[1] + tiers[2] + tiers[3] + tiers[4] + tiers[5], 1000);
+}
+
+struct TextCase {
+    const char* name;
+    double p;
+    const char* text;
+};
+
+class PValueTexts : public testing::TestWithParam<TextCase> {};
+
+TEST_P(PValueTexts, CarryTheDigitsTheyNeed) {
+    EXPECT_EQ(PValueText(GetParam().p), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PValueTexts,
+                         testing::Values(TextCase{"Large", 0.8612, "0.86"},
+                                         TextCase{"JustUnderTheLevel", 0.0496, "0.0496"},
+                                         TextCase{"Small", 1.234e-7, "1.23e-07"},
+                                         TextCase{"Certain", 1.0, "1"},
+                                         TextCase{"Underflowed", 0.0, "below 1e-300"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Texts, SimulatedFiguresAndCounts) {
+    EXPECT_EQ(SimulatedText(0.31234, 0.0023), "0.312 (simulated, SE 0.002)");
+    EXPECT_EQ(SimulatedText(0.0512, 0.00011), "0.0512 (simulated, SE 0.0001)");
+    EXPECT_EQ(CountText(1, "number", "numbers"), "1 number");
+    EXPECT_EQ(CountText(2, "number", "numbers"), "2 numbers");
+    EXPECT_EQ(ZeroWithinRounding(5.551115123125783e-17, 0.2), 0.0);
+    EXPECT_EQ(ZeroWithinRounding(1e-9, 0.2), 1e-9);
 }
 
 }  // namespace
