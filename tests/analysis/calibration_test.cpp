@@ -11,6 +11,7 @@
 #include <map>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/backtest.h"
@@ -27,14 +28,29 @@
 namespace kelvara::chance {
 namespace {
 
-// Under the sanitizers every step costs ten times as much: the backtest, by far the dearest
-// verdict, then plays the 2,000 histories the band needs at least, the others keep theirs.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kBacktestHistories = 2000;
-#else
-constexpr int kBacktestHistories = 4000;
-#endif
+// Every history has a seed of its own, so the figures do not depend on how the histories are
+// shared among the threads (which keep the test quick, under the sanitizers too).
 constexpr int kHistories = 4000;
+constexpr std::uint64_t kSeed = 777;
+
+std::uint64_t SeedOf(std::uint64_t base, int history) {
+    return base * 1000003ULL + static_cast<std::uint64_t>(history);
+}
+
+// Runs work(h, part) for h = 0..count-1, each part on a thread of its own.
+template <typename Part, typename Work>
+std::vector<Part> OnThreads(int count, Work work) {
+    const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    std::vector<Part> parts(threads);
+    std::vector<std::thread> running;
+    for (int t = 0; t < threads; ++t) {
+        running.emplace_back([&, t] {
+            for (int h = t; h < count; h += threads) work(h, parts[t]);
+        });
+    }
+    for (std::thread& thread : running) thread.join();
+    return parts;
+}
 constexpr double kEveryOtherBand = 0.055;
 
 DrawRecord RecordOf(std::uint64_t mask) {
@@ -90,11 +106,16 @@ class Calibration : public testing::Test {
   protected:
     static void SetUpTestSuite() {
         s_alarms = new Alarms;
-        FairDrawSource source(777);
-        for (int h = 0; h < kHistories; ++h) {
+        const std::vector<Alarms> parts = OnThreads<Alarms>(kHistories, [](int h, Alarms& alarms) {
+            FairDrawSource source(SeedOf(kSeed, h));
             const int draws = 200 + static_cast<int>(source.Uniform() * 237);  // 200..436
-            const std::vector<DrawRecord> archive = FairHistory(source, draws);
-            Judge(archive, h < kBacktestHistories, *s_alarms);
+            Judge(FairHistory(source, draws), alarms);
+        });
+        for (const Alarms& part : parts) {
+            for (const auto& [name, tally] : part.byVerdict) {
+                s_alarms->byVerdict[name].first += tally.first;
+                s_alarms->byVerdict[name].second += tally.second;
+            }
         }
     }
     static void TearDownTestSuite() {
@@ -102,7 +123,7 @@ class Calibration : public testing::Test {
         s_alarms = nullptr;
     }
 
-    static void Judge(const std::vector<DrawRecord>& archive, bool backtest, Alarms& alarms) {
+    static void Judge(const std::vector<DrawRecord>& archive, Alarms& alarms) {
         const int count = static_cast<int>(archive.size());
         alarms.Add("fairness", !JudgeFairnessReport(archive).fair);
 
@@ -144,7 +165,6 @@ class Calibration : public testing::Test {
             alarms.Add("check " + std::to_string(m), check.p[m] < kSignificance);
         }
 
-        if (!backtest) return;
         BacktestOptions options;
         options.from = 200;
         options.span = 100;
@@ -188,52 +208,68 @@ TEST_F(Calibration, EveryOtherVerdictErrsAtMostAtItsLevel) {
     }
     // Every verdict was judged on enough histories to prove its band.
     for (const auto& [name, tally] : s_alarms->byVerdict) {
-        EXPECT_GE(tally.second, name == "skips all" ? 1000 : 2000) << name;
+        EXPECT_GE(tally.second, 2000) << name;
     }
 }
 
 TEST(CalibrationPower, NumberOneDrawnHalfAgainAsOftenIsFound) {
     constexpr int kRuns = 1000;
-    FairDrawSource source(4242);
-    int found = 0;
-    for (int r = 0; r < kRuns; ++r)
+    const std::vector<int> parts = OnThreads<int>(kRuns, [](int r, int& found) {
+        FairDrawSource source(SeedOf(4242, r));
         found += JudgeFairnessReport(BiasedHistory(source, 436)).fair ? 0 : 1;
-    const double power = static_cast<double>(found) / kRuns;
+    });
+    const double power = std::accumulate(parts.begin(), parts.end(), 0.0) / kRuns;
     std::printf("power: %.3f of %d biased histories called not fair\n", power, kRuns);
     EXPECT_GE(power, 0.75);
 }
 
-// Fair histories of 436 draws: the printed mean skip and cell 0 average what the report
-// expects of them, within 1%. Every number of each history is read, 210,000 histograms a span.
+// Fair histories: the printed mean skip and cell 0 average what the report expects of them,
+// within 1%. Each span reads enough numbers of each history for a standard error near 0.25%
+// (cell 0 of the last 10 draws is 0 most of the time: every number; over every draw, one), and
+// the recent spans a history of 200 draws (what lies further back changes their expectation by
+// less than 1e-9).
 TEST(SkipExpectation, MeanSkipAndCellZeroAverageTheirExpectation) {
-    constexpr int kRuns = 6000;
-    constexpr int kDraws = 436;
-    FairDrawSource source(99);
-    std::map<int, std::array<double, 3>> sums;  // span: mean skips, histograms with one, cell 0
-    for (int r = 0; r < kRuns; ++r) {
-        const std::vector<DrawRecord> archive = FairHistory(source, kDraws);
-        for (int span : {3, 5, kAllDrawsSpan}) {
-            for (int number = 1; number <= kPoolSize; ++number) {
-                const SkipHistogram cells = ComputeSkipHistogram(archive, number, span);
-                const SkipChance figures = JudgeSkips(cells, kDraws, span);
-                auto& s = sums[span];
+    constexpr int kRuns = 20000;
+    struct SpanPlan {
+        int span;
+        int draws;
+        int numbers;
+    };
+    constexpr std::array<SpanPlan, 3> kPlans = {
+        {{5, 200, 35}, {3, 200, 7}, {kAllDrawsSpan, 436, 1}}};
+    using Sums = std::array<std::array<double, 3>, 3>;  // by plan: mean skips, with one, cell 0
+    const std::vector<Sums> parts = OnThreads<Sums>(kRuns, [&](int r, Sums& sums) {
+        FairDrawSource source(SeedOf(99, r));
+        const std::vector<DrawRecord> archive = FairHistory(source, 436);
+        const std::vector<DrawRecord> recent(archive.end() - 200, archive.end());
+        for (std::size_t i = 0; i < kPlans.size(); ++i) {
+            const SpanPlan& plan = kPlans[i];
+            for (int k = 0; k < plan.numbers; ++k) {
+                const int number = 1 + (r + 5 * k) % kPoolSize;
+                const SkipHistogram cells =
+                    ComputeSkipHistogram(plan.draws == 436 ? archive : recent, number, plan.span);
+                const SkipChance figures = JudgeSkips(cells, plan.draws, plan.span);
                 if (figures.meanSkip) {
-                    s[0] += *figures.meanSkip;
-                    s[1] += 1;
+                    sums[i][0] += *figures.meanSkip;
+                    sums[i][1] += 1;
                 }
-                s[2] += cells[0];
+                sums[i][2] += cells[0];
             }
         }
-    }
-    constexpr double kHistograms = static_cast<double>(kRuns) * kPoolSize;
-    for (int span : {3, 5, kAllDrawsSpan}) {
-        const SkipExpectation e = ExpectedSkips(kDraws, span);
-        const auto& s = sums[span];
-        EXPECT_EQ(s[1], kHistograms) << "every span counts at least one skip";
-        EXPECT_NEAR(s[0] / s[1] / e.meanSkip, 1.0, 0.01) << "span " << span;
-        EXPECT_NEAR(s[2] / kHistograms / e.cells[0], 1.0, 0.01) << "span " << span;
-        std::printf("span %d: mean skip %.4f expected %.4f, cell 0 %.4f expected %.4f\n", span,
-                    s[0] / s[1], e.meanSkip, s[2] / kHistograms, e.cells[0]);
+    });
+    for (std::size_t i = 0; i < kPlans.size(); ++i) {
+        std::array<double, 3> s{};
+        for (const Sums& part : parts) {
+            for (int j = 0; j < 3; ++j) s[j] += part[i][j];
+        }
+        const SpanPlan& plan = kPlans[i];
+        const double histograms = static_cast<double>(kRuns) * plan.numbers;
+        const SkipExpectation e = ExpectedSkips(plan.draws, plan.span);
+        EXPECT_EQ(s[1], histograms) << "every span counts at least one skip";
+        EXPECT_NEAR(s[0] / s[1] / e.meanSkip, 1.0, 0.01) << "span " << plan.span;
+        EXPECT_NEAR(s[2] / histograms / e.cells[0], 1.0, 0.01) << "span " << plan.span;
+        std::printf("span %d: mean skip %.4f expected %.4f, cell 0 %.4f expected %.4f\n", plan.span,
+                    s[0] / s[1], e.meanSkip, s[2] / histograms, e.cells[0]);
     }
 }
 
