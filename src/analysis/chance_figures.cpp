@@ -29,13 +29,9 @@ NumberCountChance JudgeNumberCounts(const NumberCounts& counts, int draws) {
         // Where the chi-square tail misleads, the simulated tail of the same statistic.
         long squares = 0;
         for (int c : perNumber) squares += static_cast<long>(c) * c;
-        const long index = squares - tail->first;
-        double p = index < 0
-                       ? 1.0
-                       : (index >= static_cast<long>(tail->tail.size()) ? 0.0 : tail->tail[index]);
-        p = std::max(p, 1.0 / tail->histories);
-        result.chiSquare->pValue = p;
-        result.chiSquareSe = std::sqrt(p * (1 - p) / tail->histories);
+        const SimulatedP simulated = SquaredTailP(*tail, squares);
+        result.chiSquare->pValue = simulated.p;
+        result.chiSquareSe = simulated.standardError;
     }
     result.beyondTwoSdExpected = kPoolSize * BeyondTwoSdProbability(draws, kHitProbability);
     result.beyondTwoSdText = CountText(result.beyondTwoSdObserved, "number", "numbers") +

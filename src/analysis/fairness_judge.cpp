@@ -28,6 +28,20 @@ std::vector<double> TwoSidedPTable(std::span<const double> probabilities) {
     return p;
 }
 
+SimulatedP SquaredTailP(const SquaredCountTail& tail, long squares) {
+    const long index = squares - tail.first;
+    double p = 1.0;
+    if (index >= static_cast<long>(tail.tail.size())) {
+        p = 0.0;
+    } else if (index >= 0) {
+        p = tail.tail[index];
+    }
+    SimulatedP result;
+    result.p = std::max(p, 1.0 / tail.histories);
+    result.standardError = std::sqrt(result.p * (1 - result.p) / tail.histories);
+    return result;
+}
+
 FairnessSpanJudge::FairnessSpanJudge(int draws, const SquaredCountTail* tail)
     : m_draws(draws), m_tail(tail != nullptr && tail->draws == draws ? tail : nullptr) {
     const BinomialTable table(draws, kHitProbability);
@@ -54,14 +68,9 @@ SpanTests FairnessSpanJudge::Judge(std::span<const int, 36> counts, long overlap
     // Drawing without replacement makes the counts less spread than independent cells.
     t.chiSquare = x / expected * (kPoolSize - 1) / (kPoolSize - kDrawSize);
     if (m_tail != nullptr) {
-        const long index = squares - m_tail->first;
-        const double p =
-            index < 0
-                ? 1.0
-                : (index >= static_cast<long>(m_tail->tail.size()) ? 0.0 : m_tail->tail[index]);
-        // A tail never reached in the simulation is below one in that many: say so by its SE.
-        t.chiSquareP = std::max(p, 1.0 / m_tail->histories);
-        t.chiSquareSe = std::sqrt(t.chiSquareP * (1 - t.chiSquareP) / m_tail->histories);
+        const SimulatedP simulated = SquaredTailP(*m_tail, squares);
+        t.chiSquareP = simulated.p;
+        t.chiSquareSe = simulated.standardError;
     } else {
         t.chiSquareP = ChiSquareUpperTail(t.chiSquare, kPoolSize - 1);
     }

@@ -22,6 +22,14 @@ struct SquaredCountTail {
     int histories = 0;  // how many were simulated (the SE of an entry p is sqrt(p(1-p)/that))
 };
 
+// The simulated p of a sum of squared counts, at least one in the histories simulated (a tail
+// never reached is below that), with its standard error.
+struct SimulatedP {
+    double p = 1;
+    double standardError = 0;
+};
+SimulatedP SquaredTailP(const SquaredCountTail& tail, long squares);
+
 struct SpanTests {
     double chiSquare = 0;
     double chiSquareP = 1;
