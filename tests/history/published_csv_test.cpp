@@ -300,8 +300,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "date 1994-11-30 comes before 1994-12-02 of line 6; the dates must rise "
                     "from draw to draw"},
         RefusedCase{"NoSuchDay", WithDate(5, "1994-02-30"), DatesAsGiven(), 7,
-                    "date '1994-02-30' is not a date such as 1994-11-18, 18-Nov-1994, "
-                    "18/11/1994 or 20081004"},
+                    "date '1994-02-30' is not a day of the calendar"},
+        RefusedCase{"NotADate", WithDate(5, "1994-12-06 noon"), DatesAsGiven(), 7,
+                    "date '1994-12-06 noon' is not a date such as 1994-11-18, 18/11/1994, "
+                    "18.11.1994, 18-Nov-1994, Fri Nov 18 1994 or 19941118"},
         RefusedCase{"BothOrdersInOneFile", MonthFirstWithDate(5, "13/12/1994"), DatesAsGiven(), 7,
                     "this date puts the day first, but line 2 puts the month first; the dates "
                     "must share one order"}),
@@ -359,12 +361,25 @@ TEST(PublishedDates, AsGivenTheHistoryKeepsEveryDate) {
 TEST(PublishedDates, WithoutDatesTheDrawsTakeTheSchedule) {
     std::string text;
     for (int i = 0; i < kDraws; ++i) text += Joined(Numbers(i), " ") + "\n";
-    const CsvReadResult read = ReadHistoryCsv(text, DatesAsGiven());
+    const CsvReadResult read = ReadHistoryCsv(text);
     ASSERT_TRUE(read.Ok());
     EXPECT_FALSE(read.hasDates);
     const ImportedHistory imported = MakeImportedHistory("plain.txt", read);
     EXPECT_TRUE(imported.history.FollowsSchedule());
     EXPECT_EQ(imported.summary.offScheduleCount, 0);
+}
+
+// Dates as given where the file has none would be the schedule's dates passed off as the
+// file's: refused, naming the first draw's line.
+TEST(PublishedDates, AsGivenWithoutADateColumnIsRefused) {
+    std::string text = "# my draws\n";
+    for (int i = 0; i < kDraws; ++i) text += Joined(Numbers(i), " ") + "\n";
+    const CsvReadResult read = ReadHistoryCsv(text, DatesAsGiven());
+    ASSERT_EQ(read.problems.size(), 1u);
+    EXPECT_EQ(read.problems[0].line, 2);
+    EXPECT_EQ(read.problems[0].what.substr(0, 66),
+              "no column holds dates, but --dates-as-given asks for the file's da");
+    EXPECT_TRUE(read.draws.empty());
 }
 
 }  // namespace
