@@ -22,9 +22,11 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// Fields split by commas or semicolons where the line has them, else by tabs, else by runs of
-// blanks. Blanks around a field belong to the separator, so "1, 2" is two fields, "1,,2" has
-// an empty one and "Ball 1,Ball 2" keeps its names whole.
+// Fields split by semicolons where the line has them (a comma is then part of a field, as in
+// "1250000,00" or "Friday November 18, 1994"), else by commas, else by tabs, else by runs of
+// blanks; a separator between double quotes is part of its field ("Nov 18, 1994"). Blanks
+// around a field belong to the separator, so "1, 2" is two fields, "1,,2" has an empty one and
+// "Ball 1,Ball 2" keeps its names whole.
 void SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
     fields.clear();
     const auto trimmed = [](std::string_view field) {
@@ -35,32 +37,39 @@ void SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
         }
         return field;
     };
-    // One pass each, character by character: find_first_of calls memchr per character.
-    const auto findFrom = [line](std::size_t from, bool hard) {
-        for (std::size_t i = from; i < line.size(); ++i) {
-            const char c = line[i];
-            if (hard ? (c == ',' || c == ';') : c == '\t') return i;
-        }
-        return std::string_view::npos;
-    };
-    const bool hard = findFrom(0, true) != std::string_view::npos;
-    if (!hard && findFrom(0, false) == std::string_view::npos) {
+    // One pass to find the separator, outside quotes.
+    bool semicolon = false, comma = false, tab = false, quoted = false;
+    for (char c : line) {
+        if (c == '"') quoted = !quoted;
+        if (quoted) continue;
+        semicolon = semicolon || c == ';';
+        comma = comma || c == ',';
+        tab = tab || c == '\t';
+    }
+    const char separator = semicolon ? ';' : comma ? ',' : tab ? '\t' : ' ';
+    quoted = false;
+    if (separator == ' ') {
         std::size_t i = 0;
         for (;;) {
             while (i < line.size() && IsBlank(line[i])) ++i;
             if (i >= line.size()) break;
             const std::size_t start = i;
-            while (i < line.size() && !IsBlank(line[i])) ++i;
+            while (i < line.size() && (quoted || !IsBlank(line[i]))) {
+                if (line[i] == '"') quoted = !quoted;
+                ++i;
+            }
             fields.push_back(trimmed(line.substr(start, i - start)));
         }
         return;
     }
     std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = findFrom(start, hard);
-        fields.push_back(trimmed(line.substr(start, end - start)));
-        if (end == std::string_view::npos) break;
-        start = end + 1;
+    for (std::size_t i = 0; i <= line.size(); ++i) {
+        if (i < line.size()) {
+            if (line[i] == '"') quoted = !quoted;
+            if (quoted || line[i] != separator) continue;
+        }
+        fields.push_back(trimmed(line.substr(start, i - start)));
+        start = i + 1;
     }
 }
 

@@ -290,9 +290,13 @@ std::optional<WrittenDate> ReadWrittenDate(std::string_view text) {
 
 bool LooksLikeWrittenDate(std::string_view text) {
     // Words and digit groups apart from whatever stands between them; the last three groups
-    // in a row that each follow one date separator.
+    // in a row that each follow one date separator. A year of this game's centuries beside a
+    // day's or a month's number among three or more parts is a date in words of another
+    // language ("18 de noviembre de 1994").
     std::array<std::string_view, 3> groups;
     std::size_t run = 0;
+    std::size_t parts = 0;
+    bool year = false, dayOrMonth = false;
     std::size_t i = 0;
     while (i < text.size()) {
         const std::size_t separatorStart = i;
@@ -303,6 +307,13 @@ bool LooksLikeWrittenDate(std::string_view text) {
         const bool digits = IsDigit(text[i]);
         while (i < text.size() && (digits ? IsDigit(text[i]) : IsAsciiLetter(text[i]))) ++i;
         const std::string_view token = text.substr(start, i - start);
+        ++parts;
+        if (digits && token.size() == 4) {
+            const int value = DigitsValue(token);
+            year = year || (value >= 1900 && value <= 2199);
+        }
+        dayOrMonth = dayOrMonth || (digits && token.size() <= 2);
+        if (year && dayOrMonth && parts >= 3) return true;
         if (!digits) {
             if (token.size() >= 3 && MonthOfName(token) != 0) return true;
             run = 0;
