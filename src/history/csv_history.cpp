@@ -128,23 +128,6 @@ bool CannotBeADate(std::string_view field) {
     return field.size() != 8 && IsDecimalDigits(field);
 }
 
-bool IsYear(std::string_view field) {
-    int value = 0;
-    return field.size() == 4 && ParseCount(field, value) && value >= 1900 && value <= 2199;
-}
-
-// 1..12, or a month's name.
-bool IsMonthField(std::string_view field) {
-    int value = 0;
-    if (ParseCount(field, value)) return value >= 1 && value <= 12;
-    return MonthOfName(field) != 0;
-}
-
-bool IsDayField(std::string_view field) {
-    int value = 0;
-    return ParseCount(field, value) && value >= 1 && value <= 31;
-}
-
 constexpr std::string_view kDateForms =
     "1994-11-18, 18/11/1994, 18.11.1994, 18-Nov-1994, Fri Nov 18 1994 or 19941118";
 
@@ -364,10 +347,18 @@ class Reader {
             ++counts.rows;
             for (std::size_t c = 0; c < m_width; ++c) {
                 const std::string_view field = Fields(row)[c];
-                if (IsBall(field)) ++counts.balls[c];
-                if (IsMonthField(field)) ++counts.months[c];
-                if (IsDayField(field)) ++counts.days[c];
-                if (IsYear(field)) ++counts.years[c];
+                // Parsed once: this runs for every field of every line.
+                if (const std::optional<int> value = ParseDecimal(field)) {
+                    const int v = *value;
+                    if (v >= kLowestNumber && v <= kHighestNumber) ++counts.balls[c];
+                    if (v >= 1 && v <= 12) ++counts.months[c];
+                    if (v >= 1 && v <= 31) ++counts.days[c];
+                    if (field.size() == 4 && v >= 1900 && v <= 2199) ++counts.years[c];
+                    if (field.size() != 8) continue;  // only 19941118 is a date of digits
+                } else if (field.size() <= 9 && MonthOfName(field) != 0) {
+                    ++counts.months[c];
+                    continue;
+                }
                 if (CannotBeADate(field)) continue;
                 if (ReadWrittenDate(field)) {
                     ++counts.dates[c];
