@@ -19,7 +19,7 @@
 #include "cli/report_output.h"
 #include "history/csv_history.h"
 #include "history/draw_calendar.h"
-#include "history/store/file_digest.h"
+#include "history/store/csv_file_read.h"
 #include "history/store/sqlite_draw_store.h"
 
 namespace kelvara::cli {
@@ -58,43 +58,12 @@ struct CsvFile {
     int lines = 0;
 };
 
-// Reads the CSV piece by piece, so that a file of any size costs one line of memory; stops
-// where the reader has seen enough.
+// Reads the CSV piece by piece and refuses a file that changed while it was read.
 CsvFile ReadCsvFile(const fs::path& file, const CsvReadOptions& options) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) throw CommandFailure(file.string() + ": cannot be read: " + std::strerror(errno));
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-        ::close(fd);
-        throw CommandFailure(file.string() + ": is a folder, not a CSV file; nothing was changed");
-    }
-    HistoryCsvReader reader(options);
-    CsvFile result;
-    Sha256 digest;
-    bool lineOpen = false;
-    std::vector<char> buffer(64 * 1024);
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            throw CommandFailure(file.string() + ": cannot be read: " + std::strerror(error) +
-                                 "; nothing was changed");
-        }
-        const std::string_view bytes(buffer.data(), static_cast<std::size_t>(n));
-        digest.Feed(bytes);
-        for (char c : bytes) {
-            if (c == '\n') ++result.lines;
-        }
-        if (n > 0) lineOpen = bytes.back() != '\n';
-        if (n == 0 || !reader.Feed(bytes)) break;
-    }
-    ::close(fd);
-    if (lineOpen) ++result.lines;
-    result.sha256 = digest.HexDigest();
-    result.read = reader.Finish();
-    return result;
+    CsvFileRead fileRead = ReadHistoryCsvFile(file, options);
+    if (!fileRead.Ok()) throw CommandFailure(fileRead.failure);
+    const int lines = fileRead.read.lineCount;
+    return {std::move(fileRead.read), std::move(fileRead.sha256), lines};
 }
 
 Report DrawReport(DrawIndex index, const DrawRecord& record, const DrawDate& date) {
