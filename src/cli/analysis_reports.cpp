@@ -14,6 +14,7 @@
 #include "analysis/skip_histogram.h"
 #include "analysis/trend_series.h"
 #include "cli/chance_output.h"
+#include "cli/commands.h"
 #include "cli/history_source.h"
 #include "cli/option_values.h"
 #include "cli/report_output.h"

@@ -8,6 +8,7 @@
 
 #include "analysis/backtest.h"
 #include "cli/chance_output.h"
+#include "cli/commands.h"
 #include "cli/history_source.h"
 #include "cli/option_values.h"
 #include "cli/report_output.h"

@@ -6,7 +6,7 @@
 namespace kelvara::cli {
 namespace {
 
-std::string Figure(double value) {
+std::string FourDigitText(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.4g", value);
     return text;
@@ -21,8 +21,8 @@ Json ChiSquareJson(Json& chance, const std::optional<chance::ChiSquareResult>& c
 
 std::string ChiSquareText(const std::optional<chance::ChiSquareResult>& chi) {
     if (!chi) return "no chi-square (nothing to test)";
-    return "chi-square " + Figure(chi->chiSquare) + ", df " + std::to_string(chi->df) + ", p " +
-           Figure(chi->pValue);
+    return "chi-square " + FourDigitText(chi->chiSquare) + ", df " + std::to_string(chi->df) +
+           ", p " + FourDigitText(chi->pValue);
 }
 
 void AppendColumns(Table& table, std::initializer_list<std::string> names) {
@@ -50,7 +50,7 @@ Json PerNumberJson(const Figures& figures) {
 }  // namespace
 
 std::string ChanceText(std::optional<double> value) {
-    return value ? Figure(*value) : std::string();
+    return value ? FourDigitText(*value) : std::string();
 }
 
 Json ChanceJson(std::optional<double> value) {
@@ -69,14 +69,14 @@ void AddNumberCountChance(Report& report, const chance::NumberCountChance& figur
     AppendColumns(report.table, {"expected", "sd", "z", "p"});
     for (int n = kLowestNumber; n <= kHighestNumber; ++n) {
         auto& row = report.table.rows[n - kLowestNumber];
-        row.insert(row.end(), {Figure(figures.expected), Figure(figures.sd),
-                               ChanceText(figures.z[n]), Figure(figures.p[n])});
+        row.insert(row.end(), {FourDigitText(figures.expected), FourDigitText(figures.sd),
+                               ChanceText(figures.z[n]), FourDigitText(figures.p[n])});
     }
-    report.table.notes.push_back("chance: " + ChiSquareText(figures.chiSquare) + "; " +
-                                 std::to_string(figures.beyondTwoSdObserved) +
-                                 " numbers beyond 2 sd, " + Figure(figures.beyondTwoSdExpected) +
-                                 " expected; smallest p after Holm " + Figure(figures.holmMinP) +
-                                 "; " + std::string(figures.verdict));
+    report.table.notes.push_back(
+        "chance: " + ChiSquareText(figures.chiSquare) + "; " +
+        std::to_string(figures.beyondTwoSdObserved) + " numbers beyond 2 sd, " +
+        FourDigitText(figures.beyondTwoSdExpected) + " expected; smallest p after Holm " +
+        FourDigitText(figures.holmMinP) + "; " + std::string(figures.verdict));
 }
 
 void AddCompanionChance(Report& report, const chance::CompanionChance& figures) {
@@ -88,12 +88,12 @@ void AddCompanionChance(Report& report, const chance::CompanionChance& figures) 
     for (int n = kLowestNumber; n <= kHighestNumber; ++n) {
         auto& row = report.table.rows[n - kLowestNumber];
         const bool tested = !figures.p[n].has_value();
-        row.insert(row.end(), {tested ? std::string() : Figure(figures.expected),
+        row.insert(row.end(), {tested ? std::string() : FourDigitText(figures.expected),
                                ChanceText(figures.z[n]), ChanceText(figures.p[n])});
     }
-    report.table.notes.push_back("chance: each companion expected " + Figure(figures.expected) +
-                                 " times (sd " + Figure(figures.sd) + "); " +
-                                 ChiSquareText(figures.chiSquare));
+    report.table.notes.push_back(
+        "chance: each companion expected " + FourDigitText(figures.expected) + " times (sd " +
+        FourDigitText(figures.sd) + "); " + ChiSquareText(figures.chiSquare));
 }
 
 void AddSkipChance(Report& report, const chance::SkipChance& figures) {
@@ -107,12 +107,12 @@ void AddSkipChance(Report& report, const chance::SkipChance& figures) {
     for (int c = 0; c < 10; ++c) report.table.header.push_back("e+" + std::to_string(c));
     for (int r = 0; r < 10; ++r) {
         auto& row = report.table.rows[r];
-        for (int c = 0; c < 10; ++c) row.push_back(Figure(figures.expected[10 * r + c]));
+        for (int c = 0; c < 10; ++c) row.push_back(FourDigitText(figures.expected[10 * r + c]));
     }
     report.table.notes.push_back(
-        "chance: mean skip " + (figures.meanSkip ? Figure(*figures.meanSkip) : "none") +
-        " against " + Figure(figures.expectedMeanSkip) + "; " + ChiSquareText(figures.chiSquare) +
-        " (the top cells pooled until each expects 5)");
+        "chance: mean skip " + (figures.meanSkip ? FourDigitText(*figures.meanSkip) : "none") +
+        " against " + FourDigitText(figures.expectedMeanSkip) + "; " +
+        ChiSquareText(figures.chiSquare) + " (the top cells pooled until each expects 5)");
 }
 
 void AddGapChance(Report& report, const chance::GapChance& figures) {
@@ -128,13 +128,13 @@ void AddGapChance(Report& report, const chance::GapChance& figures) {
     AppendColumns(report.table, {"gap", "p_gap"});
     for (int n = kLowestNumber; n <= kHighestNumber; ++n) {
         auto& row = report.table.rows[n - kLowestNumber];
-        row.insert(row.end(), {std::to_string(figures.gaps[n]), Figure(figures.tail[n])});
+        row.insert(row.end(), {std::to_string(figures.gaps[n]), FourDigitText(figures.tail[n])});
     }
-    report.table.notes.push_back("chance: the longest current gap, " +
-                                 std::to_string(figures.longestGap) +
-                                 " draws, is reached or passed in " + Figure(figures.pLongest) +
-                                 " of " + std::to_string(figures.simulations) +
-                                 " fair histories (seed " + std::to_string(figures.seed) + ")");
+    report.table.notes.push_back(
+        "chance: the longest current gap, " + std::to_string(figures.longestGap) +
+        " draws, is reached or passed in " + FourDigitText(figures.pLongest) + " of " +
+        std::to_string(figures.simulations) + " fair histories (seed " +
+        std::to_string(figures.seed) + ")");
 }
 
 void AddSlopeChance(Report& report, const std::array<double, 5>& pSlope) {
@@ -142,7 +142,7 @@ void AddSlopeChance(Report& report, const std::array<double, 5>& pSlope) {
     report.table.header.push_back("p_slope");
     for (std::size_t k = 0; k < pSlope.size(); ++k) {
         spans[k]["p_slope"] = pSlope[k];
-        report.table.rows[k].push_back(Figure(pSlope[k]));
+        report.table.rows[k].push_back(FourDigitText(pSlope[k]));
     }
     report.table.notes.push_back(
         "chance: p_slope is the two-sided rank-sum p of the hit positions (exact up to 50 "
@@ -153,11 +153,12 @@ void AddTrendChance(Report& report, const chance::TrendChance& figures, int endV
     report.json["chance"] = {{"p", figures.p}, {"band", figures.band}};
     report.table.header.push_back("band");
     for (std::size_t i = 0; i < report.table.rows.size(); ++i) {
-        report.table.rows[i].push_back(Figure(2 * std::sqrt(6.0 * static_cast<double>(i + 1))));
+        report.table.rows[i].push_back(
+            FourDigitText(2 * std::sqrt(6.0 * static_cast<double>(i + 1))));
     }
     report.table.notes.push_back("chance: end value " + std::to_string(endValue) + ", p " +
-                                 Figure(figures.p) + "; a fair walk stays within +-" +
-                                 Figure(figures.band) + " (2 sd) at the end");
+                                 FourDigitText(figures.p) + "; a fair walk stays within +-" +
+                                 FourDigitText(figures.band) + " (2 sd) at the end");
 }
 
 void AddCheckChance(Report& report, const chance::CheckChance& figures,
@@ -171,16 +172,17 @@ void AddCheckChance(Report& report, const chance::CheckChance& figures,
         expected[key] = figures.expected[count];
         sd[key] = figures.sd[count];
         p[key] = figures.p[count];
-        summary += " " + key + " matched " + Figure(figures.expected[count]) + " expected (sd " +
-                   Figure(figures.sd[count]) + ", p " + Figure(figures.p[count]) + ")" +
-                   (count > 2 ? "," : "");
+        summary += " " + key + " matched " + FourDigitText(figures.expected[count]) +
+                   " expected (sd " + FourDigitText(figures.sd[count]) + ", p " +
+                   FourDigitText(figures.p[count]) + ")" + (count > 2 ? "," : "");
     }
     report.json["chance"] = {{"expected", expected}, {"sd", sd}, {"p", p}};
     AppendColumns(report.table, {"tier_expected", "tier_p"});
     for (std::size_t i = 0; i < report.table.rows.size(); ++i) {
         const int count = rowMatchCounts[i];
-        report.table.rows[i].insert(report.table.rows[i].end(),
-                                    {Figure(figures.expected[count]), Figure(figures.p[count])});
+        report.table.rows[i].insert(
+            report.table.rows[i].end(),
+            {FourDigitText(figures.expected[count]), FourDigitText(figures.p[count])});
     }
     report.table.notes.push_back(summary);
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "cli/cli_context.h"
+#include "cli/commands.h"
 #include "cli/fd_output.h"
 #include "cli/option_values.h"
 
@@ -62,6 +63,7 @@ int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err,
     CLI::App* report = app.add_subcommand("report", "print an analysis of the history");
     report->require_subcommand(1);
     AddHistoryReports(*report, context, registry);
+    AddReportFrequency(*report, context, registry);
     AddAnalysisReports(*report, context, registry);
     AddFairnessReport(*report, context, registry);
     AddStoreCommands(app, context, registry);

@@ -5,6 +5,7 @@
 
 #include "analysis/fairness.h"
 #include "cli/chance_output.h"
+#include "cli/commands.h"
 #include "cli/history_source.h"
 #include "cli/report_output.h"
 

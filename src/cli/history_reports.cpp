@@ -1,7 +1,5 @@
-// The reports of the history itself: draws, calendar, frequency.
-#include "analysis/chance_figures.h"
-#include "analysis/frequency_counts.h"
-#include "cli/chance_output.h"
+// The reports of the history itself: draws and calendar.
+#include "cli/commands.h"
 #include "cli/history_source.h"
 #include "cli/option_values.h"
 #include "cli/report_output.h"
@@ -81,29 +79,6 @@ int ReportCalendar(CliContext& context, const IndexRange& range) {
     return kExitDone;
 }
 
-int ReportFrequency(CliContext& context, Span span) {
-    const RecentDraws recent = LoadCommandRecentDraws(context);
-    const int spanLength = SpanDrawCount(span);
-    const NumberCounts counts = CountNumbers(recent, FirstSlotOf(span), RecentDraws::kNewestSlot);
-    const CountRangeResult range = CountRange(counts, 0);
-
-    Report report;
-    report.json["span"] = spanLength;
-    report.json["counts"] = std::vector<int>(counts.begin() + 1, counts.end());
-    report.json["lowest"] = range.lowest;
-    report.json["highest"] = range.highest;
-    report.table.header = {"number", "count"};
-    for (int n = kLowestNumber; n <= kHighestNumber; ++n) {
-        report.table.rows.push_back({std::to_string(n), std::to_string(counts[n])});
-    }
-    report.table.notes.push_back("last " + std::to_string(spanLength) + " draws: lowest " +
-                                 std::to_string(range.lowest) + ", highest " +
-                                 std::to_string(range.highest));
-    AddNumberCountChance(report, chance::JudgeNumberCounts(counts, spanLength));
-    WriteReport(context, report);
-    return kExitDone;
-}
-
 }  // namespace
 
 void AddHistoryReports(CLI::App& report, CliContext& context, CommandRegistry& registry) {
@@ -120,13 +95,6 @@ void AddHistoryReports(CLI::App& report, CliContext& context, CommandRegistry& r
     calendar->get_option("--to")->required();
     registry.Add(calendar,
                  [&context, calendarRange] { return ReportCalendar(context, *calendarRange); });
-
-    auto spanLength = std::make_shared<Span>(kOpeningSpan);
-    CLI::App* frequency =
-        report.add_subcommand("frequency", "how many times each number was drawn in a span");
-    AddSpanOption(frequency, *spanLength);
-    registry.Add(frequency,
-                 [&context, spanLength] { return ReportFrequency(context, *spanLength); });
 }
 
 }  // namespace kelvara::cli

@@ -81,17 +81,4 @@ void WriteReport(const CliContext& context, const Report& report) {
     }
 }
 
-std::vector<int> NumbersOf(const DrawRecord& record) {
-    return {record.numbers.begin(), record.numbers.end()};
-}
-
-std::string JoinNumbers(const std::vector<int>& numbers, char separator) {
-    std::string text;
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-        if (i > 0) text += separator;
-        text += std::to_string(numbers[i]);
-    }
-    return text;
-}
-
 }  // namespace kelvara::cli

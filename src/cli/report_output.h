@@ -7,11 +7,9 @@
 #include <vector>
 
 #include "cli/cli_context.h"
-#include "history/draw_record.h"
+#include "cli/report_fields.h"
 
 namespace kelvara::cli {
-
-using Json = nlohmann::ordered_json;
 
 struct Table {
     std::vector<std::string> header;
@@ -25,11 +23,5 @@ struct Report {
 };
 
 void WriteReport(const CliContext& context, const Report& report);
-
-// The five numbers of a draw in stored order.
-std::vector<int> NumbersOf(const DrawRecord& record);
-
-// "1 2 3" for text cells, a JSON array for json.
-std::string JoinNumbers(const std::vector<int>& numbers, char separator = ' ');
 
 }  // namespace kelvara::cli

@@ -12,6 +12,7 @@
 #include "analysis/ticket_check.h"
 #include "cli/chance_output.h"
 #include "cli/cli_context.h"
+#include "cli/commands.h"
 #include "cli/fd_output.h"
 #include "cli/history_source.h"
 #include "cli/option_values.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/draw_entry.h"
+#include "cli/commands.h"
 #include "cli/gui_library.h"
 #include "cli/history_source.h"
 #include "cli/option_values.h"

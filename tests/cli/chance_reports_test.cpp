@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "csv_table.h"
 #include "own_history.h"
 
 namespace kelvara {
@@ -112,7 +113,9 @@ struct CsvCase {
     const char* name;
     std::vector<std::string> arguments;
     const char* header;
-    const char* firstRow;  // the figures at the right from SciPy 1.10, as the call beside says
+    // The first row's first fields: the figures at the right from SciPy 1.10, as the call
+    // beside says, to four significant digits (CSV writes them in full).
+    const char* firstRow;
     friend void PrintTo(const CsvCase& row, std::ostream* os) { *os << row.name; }
 };
 
@@ -123,11 +126,15 @@ TEST_P(ChanceCsv, AddsTheColumnsAtTheRight) {
     arguments.insert(arguments.end(), {"--format", "csv"});
     const RunResult result = Run(arguments);
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    const std::size_t headerEnd = result.out.find('\n');
-    EXPECT_EQ(result.out.substr(0, headerEnd), GetParam().header);
-    EXPECT_EQ(
-        result.out.substr(headerEnd + 1, result.out.find('\n', headerEnd + 1) - headerEnd - 1),
-        GetParam().firstRow);
+    EXPECT_EQ(result.out.substr(0, result.out.find('\n')), GetParam().header);
+    const test_support::CsvTable table = test_support::ReadCsv(result.out);
+    ASSERT_FALSE(table.rows.empty());
+    const std::vector<std::string> expected = test_support::CsvFields(GetParam().firstRow);
+    ASSERT_GE(table.rows[0].size(), expected.size());
+    for (std::size_t c = 0; c < expected.size(); ++c) {
+        EXPECT_TRUE(test_support::SameFigure(table.rows[0][c], expected[c]))
+            << table.header[c] << ": " << table.rows[0][c] << " is not " << expected[c];
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,8 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
         // scipy.stats.binomtest(35, 200, 1/7).pvalue.
         CsvCase{"Frequency",
                 {"report", "frequency"},
-                "number,count,expected,sd,z,p",
-                "1,35,28.57,4.949,1.299,0.1895"},
+                "number,count,expected,sd,z,p,span,lowest,highest,chi_square,df,p_value,"
+                "beyond_2sd_observed,beyond_2sd_expected,holm_min_p,verdict",
+                "1,35,28.57,4.949,1.299,0.1895,200,18,40"},
         // 71 of all 436: binomtest(71, 436, 1/7).
         CsvCase{"Chart",
                 {"report", "chart"},
