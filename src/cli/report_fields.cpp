@@ -75,8 +75,6 @@ std::string CsvValue(const Json& value, const std::string& text) {
             }
             return joined;
         }
-        case Json::value_t::object:
-            return value.dump();
         default:
             return value.dump();
     }
@@ -379,32 +377,37 @@ Json ReportFields::ToJson() const {
     return root;
 }
 
-void ReportFields::WriteText(std::ostream& out) const {
-    const std::vector<OutColumn> columns = TableColumns();
-    std::vector<std::string> header;
-    for (const OutColumn& column : columns) header.push_back(column.header);
-    bool summaryInTable = false;
+template <typename Shown>
+std::vector<std::vector<std::string>> ReportFields::Cells(const std::vector<OutColumn>& columns,
+                                                          Shown shown) const {
+    bool anySummary = false;
     for (const OutColumn& column : columns) {
-        summaryInTable = summaryInTable || m_entries[column.entry].kind == Kind::Summary;
+        anySummary = anySummary || m_entries[column.entry].kind == Kind::Summary;
     }
-    // A report of one record (its summary fields in the table) is one row.
-    const std::size_t rowCount = m_rows.empty() && summaryInTable ? 1 : m_rows.size();
+    // A report without rows (a stored draw, a check that lists no draw) is one row of its
+    // summary fields.
+    const std::size_t rowCount = m_rows.empty() && anySummary ? 1 : m_rows.size();
     std::vector<std::vector<std::string>> rows;
     for (std::size_t r = 0; r < rowCount; ++r) {
         std::vector<std::string> cells;
         for (const OutColumn& column : columns) {
             const Figure* figure = FigureAt(r, column.entry);
-            if (figure == nullptr) {
-                cells.emplace_back();
-            } else if (column.part) {
-                cells.push_back(*column.part < figure->parts.size() ? figure->parts[*column.part]
-                                                                    : std::string());
-            } else {
-                cells.push_back(figure->text);
-            }
+            cells.push_back(figure == nullptr ? std::string() : shown(*figure, column.part));
         }
         rows.push_back(std::move(cells));
     }
+    return rows;
+}
+
+void ReportFields::WriteText(std::ostream& out) const {
+    const std::vector<OutColumn> columns = TableColumns();
+    std::vector<std::string> header;
+    for (const OutColumn& column : columns) header.push_back(column.header);
+    const std::vector<std::vector<std::string>> rows =
+        Cells(columns, [](const Figure& figure, std::optional<std::size_t> part) {
+            if (!part) return figure.text;
+            return *part < figure.parts.size() ? figure.parts[*part] : std::string();
+        });
 
     std::vector<std::size_t> widths(header.size(), 0);
     for (std::size_t c = 0; c < header.size(); ++c) widths[c] = header[c].size();
@@ -433,10 +436,6 @@ void ReportFields::WriteText(std::ostream& out) const {
 
 void ReportFields::WriteCsv(std::ostream& out) const {
     const std::vector<OutColumn> columns = CsvColumns();
-    bool anySummary = false;
-    for (const OutColumn& column : columns) {
-        anySummary = anySummary || m_entries[column.entry].kind == Kind::Summary;
-    }
     auto line = [&](const std::vector<std::string>& cells) {
         for (std::size_t c = 0; c < cells.size(); ++c) {
             if (c > 0) out << ',';
@@ -447,24 +446,13 @@ void ReportFields::WriteCsv(std::ostream& out) const {
     std::vector<std::string> header;
     for (const OutColumn& column : columns) header.push_back(column.name);
     line(header);
-    const std::size_t rowCount = m_rows.empty() && anySummary ? 1 : m_rows.size();
-    for (std::size_t r = 0; r < rowCount; ++r) {
-        std::vector<std::string> cells;
-        for (const OutColumn& column : columns) {
-            const Figure* figure = FigureAt(r, column.entry);
-            if (figure == nullptr) {
-                cells.emplace_back();
-            } else if (column.part) {
-                cells.push_back(
-                    figure->value.is_array() && *column.part < figure->value.size()
-                        ? CsvValue(figure->value[*column.part], figure->parts.at(*column.part))
-                        : std::string());
-            } else {
-                cells.push_back(CsvValue(figure->value, figure->text));
-            }
-        }
-        line(cells);
-    }
+    const auto shown = [](const Figure& figure, std::optional<std::size_t> part) {
+        if (!part) return CsvValue(figure.value, figure.text);
+        return figure.value.is_array() && *part < figure.value.size()
+                   ? CsvValue(figure.value[*part], figure.parts.at(*part))
+                   : std::string();
+    };
+    for (const auto& cells : Cells(columns, shown)) line(cells);
 }
 
 void ReportFields::Write(const CliContext& context) const {

@@ -15,8 +15,9 @@
 //    anything else is a mistake, caught by an assert when the report is written.
 //  - CSV: the text table's columns first, in its order, then every other field, a summary
 //    field repeated on every row. Values as JSON writes them: numbers in full, a list of
-//    numbers written "3 16 18", true or false, null empty; never the padded texts. A report
-//    without rows is one row of its summary fields.
+//    numbers written "3 16 18", true or false, null empty; never the padded texts.
+// A report without rows is one row of its summary fields: in CSV, and in the text where the
+// table shows any (a report of one record, such as a stored draw).
 // A field's name is its CSV column and its {name} in sentences: its JSON path with the dots
 // written '_' and a leading "chance." left out, unless Named() gives another. Names are unique
 // within a report.
@@ -176,6 +177,10 @@ class ReportFields {
     // The figure a row shows for an entry: its own cell, or the summary field's; none for a
     // column the row did not set.
     const Figure* FigureAt(std::size_t row, std::size_t entry) const;
+    // The cells of every row under `columns`, each as shown(figure, part) writes it.
+    template <typename Shown>
+    std::vector<std::vector<std::string>> Cells(const std::vector<OutColumn>& columns,
+                                                Shown shown) const;
     void CheckDescription() const;
     void WriteText(std::ostream& out) const;
     void WriteCsv(std::ostream& out) const;
