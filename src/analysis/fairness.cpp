@@ -189,9 +189,14 @@ FairnessReport JudgeFairnessReport(const std::vector<DrawRecord>& archive) {
         "corrected chi-square, the smallest number p after Holm's adjustment for 35, and the "
         "overlap) gives a p; the whole history's weigh 5, 20 and 5, every other test 1; the "
         "smallest p divided by its share of the weights is set against the same figure in " +
-        std::to_string(calibration::kHistories) + " fair histories of " + std::to_string(count) +
-        " draws, simulated (seed " + std::to_string(calibration::kSeed) +
-        ") when the program was built";
+        std::to_string(calibration::kHistories) + " seeded fair histories (seed " +
+        std::to_string(calibration::kSeed) + ") of each of " +
+        std::to_string(calibration::kLengths.size()) + " lengths from " +
+        std::to_string(calibration::kLengths.front()) + " to " +
+        std::to_string(calibration::kLengths.back()) +
+        " draws, simulated when the program was built; a history of " + std::to_string(count) +
+        " draws reads between the lengths (past the last, toward a whole history independent "
+        "of its last 200 draws)";
     return report;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/fairness.h"
+#include "history/builtin_history.h"
 
 namespace kelvara::chance {
 namespace {
@@ -274,6 +275,28 @@ TEST(Fairness, EvenCountsThatNeverRepeatAreCaughtByTheOverlap) {
     EXPECT_EQ(report.verdict.rfind(std::string(kUnfairVerdict) + ": a draw shares 0", 0), 0u);
     // Ten draws that share nothing: 0.439**9 = 0.00061 is as unlikely as anything there.
     EXPECT_LT(spans[5].overlapP, 0.05);
+}
+
+TEST(Fairness, TheBuiltInHistoryIsJudgedOnceAndSaysHow) {
+    // 7 is absent from the last 50 draws: it stands out in that span's words, with its p
+    // adjusted for all 18 tests, and the report as a whole is consistent with a fair draw.
+    const FairnessReport report = JudgeFairnessReport(BuiltInHistory().DrawArchive());
+    ASSERT_EQ(report.spans.size(), 6u);
+    EXPECT_TRUE(report.fair);
+    EXPECT_GT(report.p, 0.05);
+    EXPECT_GT(report.standardError, 0);
+    EXPECT_EQ(report.spans[3].verdict.rfind("number 7 not drawn in 50 draws; adjusted for "
+                                            "everything this report tests, p ",
+                                            0),
+              0u)
+        << report.spans[3].verdict;
+    EXPECT_GT(report.spans[3].adjustedP, 0.05);
+    EXPECT_EQ(report.verdict.rfind(
+                  std::string(kFairVerdict) + ": adjusted for all 18 tests of this report, p ", 0),
+              0u)
+        << report.verdict;
+    EXPECT_NE(report.verdict.find("(simulated, SE "), std::string::npos);
+    EXPECT_NE(report.method.find("a history of 436 draws"), std::string::npos) << report.method;
 }
 
 TEST(Fairness, OneDrawOverAndOverIsFlaggedInEverySpan) {
