@@ -98,15 +98,18 @@ ReportFields OneRuleReport(const chance::BacktestResult& r, int last) {
             }
         } else {
             auto field = report.Add(name, figure);
-            if (name == "envelope") field.Spread(kEnvelopeNames);
+            // The analysis words the exact envelope; nothing is simulated.
+            if (name == "envelope") field.Spread(kEnvelopeNames).NotInText();
+            if (name == "simulations") field.NotInText();
         }
     }
     report.Add("to", last).NotInJson();
     report.Say("{tickets} tickets, draws {from} to {to}");
-    report.Say(std::string("{rule}: mean {mean} matches against {expected_mean} (z {z}, p {p}") +
-               (r.pHolm ? ", after Holm {p_holm}" : "") +
-               "); random tickets' mean lies in {envelope_low} to {envelope_high} in 95% of "
-               "{simulations} runs (seed {seed}); {verdict}");
+    report.Note(
+        report.Fill(
+            std::string("{rule}: mean {mean} matches against {expected_mean} (z {z}, p {p}") +
+            (r.pHolm ? ", after Holm {p_holm}" : "") + "); ") +
+        chance::EnvelopeText(r, 1) + report.Fill(" (random tickets' seed {seed}); {verdict}"));
     return report;
 }
 
@@ -132,8 +135,9 @@ ReportFields AllRulesReport(const std::vector<chance::BacktestResult>& results, 
     report.Add("to", last).NotInJson();
     report.Add("rule_count", static_cast<int>(results.size())).NotInJson();
     report.Note(report.Fill(
-        "draws {from} to {to}; low and high: the 95% envelope of random tickets' mean; p_holm "
-        "adjusted for {rule_count} rules",
+        "draws {from} to {to}; low and high: the envelope of random tickets' mean that holds "
+        "for all {rule_count} rules at once in 95% of fair runs; p_holm adjusted for "
+        "{rule_count} rules",
         0));
     return report;
 }

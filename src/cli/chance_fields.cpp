@@ -11,7 +11,9 @@ std::string AddChiSquare(ReportFields& report, const std::optional<chance::ChiSq
                          int df) {
     auto chiSquare =
         report.Add("chance.chi_square", Chance(chi ? std::optional(chi->chiSquare) : std::nullopt));
-    auto degrees = report.Add("chance.df", chi ? chi->df : df);
+    // No statistic and no fixed df (the skips'): null.
+    auto degrees =
+        report.Add("chance.df", chi ? Figure(chi->df) : (df == 0 ? Absent() : Figure(df)));
     auto p = report.Add("chance.p_value", Chance(chi ? std::optional(chi->pValue) : std::nullopt));
     if (chi) return "chi-square {chi_square}, df {df}, p {p_value}";
     chiSquare.NotInText();
@@ -41,13 +43,13 @@ ReportFields::Field AddPerNumber(ReportFields& report, const Figures& figures, b
 void AddNumberCountChance(ReportFields& report, const chance::NumberCountChance& figures) {
     AddPerNumber(report, figures, true);
     const std::string chi = AddChiSquare(report, figures.chiSquare, chance::kPoolSize - 1);
-    report.Add("chance.beyond_2sd.observed", figures.beyondTwoSdObserved);
-    report.Add("chance.beyond_2sd.expected", Chance(figures.beyondTwoSdExpected));
+    // The analysis words the counts beyond 2 sd and the verdict with its p.
+    report.Add("chance.beyond_2sd.observed", figures.beyondTwoSdObserved).NotInText();
+    report.Add("chance.beyond_2sd.expected", Chance(figures.beyondTwoSdExpected)).NotInText();
     report.Add("chance.holm_min_p", Chance(figures.holmMinP));
-    report.Add("chance.verdict", figures.verdict);
-    report.Say("chance: " + chi +
-               "; {beyond_2sd_observed} numbers beyond 2 sd, {beyond_2sd_expected} expected; "
-               "smallest p after Holm {holm_min_p}; {verdict}");
+    report.Add("chance.verdict", figures.verdict).NotInText();
+    report.Note(report.Fill("chance: " + chi + "; ") + figures.beyondTwoSdText +
+                report.Fill("; smallest p after Holm {holm_min_p}; ") + figures.verdictText);
 }
 
 void AddCompanionChance(ReportFields& report, const chance::CompanionChance& figures) {
@@ -56,7 +58,9 @@ void AddCompanionChance(ReportFields& report, const chance::CompanionChance& fig
         if (!figures.p[n]) report.RowAt(n - kLowestNumber).Blank(expected);
     }
     const std::string chi = AddChiSquare(report, figures.chiSquare, chance::kPoolSize - 2);
-    report.Say("chance: each companion expected {expected} times (sd {sd}); " + chi);
+    report.Note(report.Fill("chance: each companion expected {expected} times (sd {sd}); " +
+                            (figures.chiSquare ? chi : std::string())) +
+                (figures.chiSquare ? "" : figures.noChiSquareReason) + "; " + figures.verdictText);
 }
 
 void AddSkipChance(ReportFields& report, const chance::SkipChance& figures) {
@@ -83,13 +87,12 @@ void AddGapChance(ReportFields& report, const chance::GapChance& figures) {
             .Set(gap, figures.gaps[n])
             .Set(tail, Chance(figures.tail[n]));
     }
-    report.Add("chance.longest_gap", figures.longestGap);
-    report.Add("chance.p_longest", Chance(figures.pLongest));
-    report.Add("chance.seed", figures.seed);
-    report.Add("chance.simulations", figures.simulations);
-    report.Say(
-        "chance: the longest current gap, {longest_gap} draws, is reached or passed in "
-        "{p_longest} of {simulations} fair histories (seed {seed})");
+    // p_longest is exact: the analysis words it; nothing is simulated.
+    report.Add("chance.longest_gap", figures.longestGap).NotInText();
+    report.Add("chance.p_longest", Chance(figures.pLongest)).NotInText();
+    report.Add("chance.seed", figures.seed).NotInText();
+    report.Add("chance.simulations", figures.simulations).NotInText();
+    report.Note("chance: " + chance::GapClosingText(figures));
 }
 
 void AddSlopeChance(ReportFields& report, const std::array<double, 5>& pSlope) {

@@ -35,7 +35,7 @@ int ReportSkips(CliContext& context, int number, Span span) {
     report.Say(std::string("number {number}, ") +
                (recent ? "the last {span}" : "{span} {draw_count}") +
                " draws; cell 99 counts skips of 99 draws or more");
-    AddSkipChance(report, chance::JudgeSkips(cells));
+    AddSkipChance(report, chance::JudgeSkips(cells, history.DrawCount(), DrawsToTestCode(span)));
     report.Write(context);
     return kExitDone;
 }

@@ -159,12 +159,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "number,together,expected,z,p,tested_number,span,drawn,lowest,highest,sd,"
                 "chi_square,df,p_value",
                 "1,0,,,,1,200,35"},
-        // 36 skips counted: cell s expects 36 (6/7)^s / 7.
+        // The last 200 of 436 draws: cell g expects (436 - max(236, g + 1)) (6/7)^g / 49 plus
+        // (6/7)^g / 7 for the skip after the last appearance (g >= 1), in exact fractions.
         CsvCase{"Skips",
                 {"report", "skips"},
                 "skips,+0,+1,+2,+3,+4,+5,+6,+7,+8,+9,e+0,e+1,e+2,e+3,e+4,e+5,e+6,e+7,e+8,e+9,"
                 "number,span,draw_count,mean_skip,expected_mean_skip,chi_square,df,p_value",
-                "0,5,4,5,4,6,1,1,1,3,4,5.143,4.408,3.778,3.239,2.776,2.379,2.04,1.748,1.498,1.284"},
+                "0,5,4,5,4,6,1,1,1,3,4,4.082,3.621,3.104,2.66,2.28,1.955,1.675,1.436,1.231,1.055"},
         // Number 1 last drawn 4 draws back: (6/7)^4.
         CsvCase{"Overdue",
                 {"report", "overdue"},
@@ -201,11 +202,14 @@ TEST_F(ChanceReports, PerNumberArraysHave35EntriesAndTheTestedNumberIsNull) {
 
     const Json skips = RunJson({"report", "skips"})["chance"];
     EXPECT_EQ(skips["expected"].size(), 100u);
-    EXPECT_EQ(skips["expected_mean_skip"], 6.0);
+    // (E[w] + 200 + 6/7) (1 - (6/7)^200) / (200/7) - 1, E[w] = 6 (1 - (6/7)^236), in fractions.
+    EXPECT_NEAR(skips["expected_mean_skip"].get<double>(), 6.2399999999997044, 1e-9);
+    EXPECT_TRUE(skips["df"].is_null());
 
     const Json overdue = RunJson({"report", "overdue"})["chance"];
     EXPECT_EQ(overdue["gaps"].size(), 35u);
-    EXPECT_EQ(overdue["simulations"], 10000);
+    // p_longest is exact: nothing is simulated.
+    EXPECT_EQ(overdue["simulations"], 0);
     int longest = 0;
     for (const auto& g : overdue["gaps"]) longest = std::max(longest, g.get<int>());
     EXPECT_EQ(overdue["longest_gap"], longest);
@@ -223,12 +227,15 @@ TEST_F(ChanceReports, RegressionSpansGainTheSlopeP) {
     EXPECT_EQ(report["spans"][2]["p_slope"], 1.0);
 }
 
-TEST_F(ChanceReports, TheOverdueSimulationNamesItsSeedAndRepeats) {
+TEST_F(ChanceReports, TheOverdueLongestGapIsExact) {
     const Json first = RunJson({"report", "overdue", "--seed", "7"});
     EXPECT_EQ(first["chance"]["seed"], 7);
-    EXPECT_EQ(RunJson({"report", "overdue", "--seed", "7"}), first);
+    EXPECT_EQ(RunJson({"report", "overdue", "--seed", "8"})["chance"]["p_longest"],
+              first["chance"]["p_longest"]);
+    // Number 7, 50 draws: inclusion and exclusion in exact fractions gives 0.015636272683071783.
+    EXPECT_NEAR(first["chance"]["p_longest"].get<double>(), 0.015636272683071783, 1e-12);
     const RunResult text = Run({"report", "overdue", "--seed", "7"});
-    EXPECT_NE(text.out.find("(seed 7)"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("chance 0.0156 (exact)"), std::string::npos) << text.out;
 }
 
 TEST_F(ChanceReports, TextEndsWithTheChanceLine) {
@@ -304,7 +311,7 @@ TEST_F(ChanceReports, RepeatOnAHistoryOfOneDrawMatchesEveryTime) {
     EXPECT_EQ(result["tickets"], 249);
     EXPECT_EQ(result["matches"], Json::parse("[0,0,0,0,0,249]"));
     EXPECT_EQ(result["mean"], 5.0);
-    EXPECT_EQ(result["verdict"], "better than random tickets at the 5% level");
+    EXPECT_EQ(result["verdict"], "better than random tickets at the 5% level (p below 1e-300)");
     const Json ticket = RunJson({"backtest", "ticket", "11,12,13,1,2", "--from", "1"});
     EXPECT_EQ(ticket["matches"], Json::parse("[0,0,0,249,0,0]"));
 }
