@@ -183,7 +183,7 @@ TEST(StoreUpgrade, AVersion1FileIsReadAsItIsAndUpgradedByItsFirstChange) {
     std::string error;
     EXPECT_TRUE(store.Corrections(error)->empty());
     EXPECT_EQ(ReadBytes(file), before) << "reading changed the file";
-    EXPECT_FALSE(fs::exists(store.UpgradeBackupFile()));
+    EXPECT_FALSE(fs::exists(store.UpgradeBackupFile(1)));
 
     DrawHistory history = std::move(*load.history);
     const DrawRecord corrected{{1, 2, 3, 4, 5}};
@@ -196,9 +196,9 @@ TEST(StoreUpgrade, AVersion1FileIsReadAsItIsAndUpgradedByItsFirstChange) {
     EXPECT_EQ(upgraded.DateOf(0), DrawCalendar(0));
     EXPECT_EQ(store.Corrections(error)->size(), 1u);
     // The copy beside it is the version 1 file as it was.
-    ASSERT_TRUE(fs::exists(store.UpgradeBackupFile()));
-    EXPECT_EQ(Pragma(store.UpgradeBackupFile(), "PRAGMA user_version"), 1);
-    EXPECT_EQ(LoadOk(store.UpgradeBackupFile()), builtIn);
+    ASSERT_TRUE(fs::exists(store.UpgradeBackupFile(1)));
+    EXPECT_EQ(Pragma(store.UpgradeBackupFile(1), "PRAGMA user_version"), 1);
+    EXPECT_EQ(LoadOk(store.UpgradeBackupFile(1)), builtIn);
 }
 
 struct RecentCase {
