@@ -74,7 +74,12 @@ std::optional<FileStamp> StampOf(const fs::path& file) {
 }
 
 HistoryStamp StampOfHistory(const fs::path& file) {
-    return {StampOf(file), StampOf(FileBeside(file, BesideRole::WriteAheadLog))};
+    HistoryStamp stamp{StampOf(file), StampOf(FileBeside(file, BesideRole::WriteAheadLog))};
+    // A reader makes an empty log where there was none, and the last connection removes it:
+    // an empty log holds no change, so it stands as none. A change grows the log, and one
+    // checkpointed from it writes the file itself.
+    if (stamp.log && stamp.log->size == 0) stamp.log.reset();
+    return stamp;
 }
 
 fs::path LinkTarget(fs::path file) {

@@ -80,10 +80,11 @@ inline bool SameFile(const std::optional<FileStamp>& a, const std::optional<File
 // The file a name leads to now (through symbolic links); empty when there is none.
 std::optional<FileStamp> StampOf(const std::filesystem::path& file);
 
-// The history file and its write-ahead log as they stood, empty for one that is not there:
-// a stamp that differs later means a change that a reading made before may not have seen
-// (written, replaced whole or removed). The log's shared index, which every reader touches,
-// is left out.
+// The history file and its write-ahead log as they stood, empty for one that is not there
+// (an empty log too, which a reader makes and the last connection removes): a stamp that
+// differs later means a change that a reading made before may not have seen (written,
+// replaced whole or removed). The log's shared index, which every reader touches, is left
+// out.
 struct HistoryStamp {
     std::optional<FileStamp> file;
     std::optional<FileStamp> log;
