@@ -243,6 +243,10 @@ INSTANTIATE_TEST_SUITE_P(
         RecentCase{"bad_number_among_the_newest",
                    "PRAGMA ignore_check_constraints=1; UPDATE draws SET n5 = 36 WHERE idx = 400",
                    "row 401 (index 400): number 36 is outside 1 to 35"},
+        RecentCase{"first_of_the_newest_on_the_day_before_it",
+                   "UPDATE draws SET day = (SELECT day FROM draws WHERE idx = 299) "
+                   "WHERE idx = 300",
+                   "row 301 (index 300): date 1996-09-20 is not after"},
         RecentCase{"date_out_of_order_among_the_newest",
                    "UPDATE draws SET day = '1990-01-01' WHERE idx = 450",
                    "row 451 (index 450): date 1990-01-01 is not after"}),
