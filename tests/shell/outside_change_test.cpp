@@ -129,6 +129,7 @@ struct WatchCase {
     const char* name;
     bool changed;
     int reloads;
+    friend void PrintTo(const WatchCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class HistoryWatchCaseTest : public OutsideChangeTest,

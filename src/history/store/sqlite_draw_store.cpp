@@ -509,8 +509,10 @@ SqliteDrawStore::Step SqliteDrawStore::Backup(Connection& writer, const fs::path
             what = source.Message();
         } else if (!target.Opened()) {
             what = target.Message();
-        } else if (!Exec(target, "PRAGMA journal_mode=OFF")) {
-            // An unfinished copy is never renamed into place, so it needs no journal.
+        } else if (!Exec(target, "PRAGMA journal_mode=OFF") ||
+                   !Exec(target, "PRAGMA synchronous=OFF")) {
+            // An unfinished copy is never renamed into place, so it needs no journal, and it
+            // is written to the disk once, whole, before it is.
             what = target.Message();
         } else if (sqlite3_backup* copy =
                        sqlite3_backup_init(target.Get(), "main", source.Get(), "main");

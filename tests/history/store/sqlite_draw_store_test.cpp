@@ -117,6 +117,7 @@ struct ChangeCheckCase {
     const char* name;
     void (*act)(const std::filesystem::path& file);  // what another program does meanwhile
     bool changed;
+    friend void PrintTo(const ChangeCheckCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class ChangeCheck : public testing::TestWithParam<ChangeCheckCase> {};
