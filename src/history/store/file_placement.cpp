@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cstring>
 #include <fstream>
 #include <string_view>
@@ -40,6 +41,16 @@ constexpr const char* kCopySuffix = ".tmp-";
 
 fs::path FileBeside(const fs::path& history, BesideRole role) {
     return Beside(history, SuffixOf(role));
+}
+
+fs::path UpgradeBackupBeside(const fs::path& history, int version) {
+    assert(HasUpgradeBackup(version));
+    for (const BesideFile& beside : kFilesBeside) {
+        if (beside.role == BesideRole::UpgradeBackup && beside.version == version) {
+            return Beside(history, beside.suffix);
+        }
+    }
+    return Beside(history, (".v" + std::to_string(version) + ".bak").c_str());
 }
 
 fs::path Beside(const fs::path& file, const char* suffix) {
@@ -122,9 +133,12 @@ void RemoveStaleTemporaries(const fs::path& file) {
         const std::string_view rest = name.substr(base.size());
         if (rest.rfind(kNewHistorySuffix, 0) == 0) return true;
         // A backup's copy, also as an earlier release named it (".bak.tmp" and its journal).
-        for (const BesideRole role : {BesideRole::ImportBackup, BesideRole::UpgradeBackup}) {
-            const std::string copy = std::string(SuffixOf(role)) + ".tmp";
-            if (rest.rfind(copy, 0) == 0) return true;
+        for (const BesideFile& beside : kFilesBeside) {
+            if (beside.role != BesideRole::ImportBackup &&
+                beside.role != BesideRole::UpgradeBackup) {
+                continue;
+            }
+            if (rest.rfind(std::string(beside.suffix) + ".tmp", 0) == 0) return true;
         }
         return false;
     });

@@ -29,20 +29,34 @@ enum class BesideRole {
 struct BesideFile {
     const char* suffix;  // added to the history's name
     BesideRole role;
+    int version = 0;  // of an upgrade backup: the schema version of the file it keeps
 };
 
 // Every file the store keeps beside the history, and nothing else: a name the store makes or
-// reads beside the history is in this list (its temporaries apart, which never stay).
+// reads beside the history is in this list (its temporaries apart, which never stay). A new
+// schema version adds the backup of the version it upgrades (".v2.bak" for version 3); the
+// schema's table of migrations does not build without it.
 inline constexpr std::array<BesideFile, 5> kFilesBeside{{
     {"-wal", BesideRole::WriteAheadLog},
     {"-shm", BesideRole::SharedIndex},
     {"-journal", BesideRole::RollbackJournal},
     {".bak", BesideRole::ImportBackup},
-    {".v1.bak", BesideRole::UpgradeBackup},
+    {".v1.bak", BesideRole::UpgradeBackup, 1},
 }};
 
-// The history's name with the suffix of `role` added.
+// Whether the list has the backup that the upgrade of a file of `version` leaves.
+constexpr bool HasUpgradeBackup(int version) {
+    for (const BesideFile& beside : kFilesBeside) {
+        if (beside.role == BesideRole::UpgradeBackup && beside.version == version) return true;
+    }
+    return false;
+}
+
+// The history's name with the suffix of `role` added (the first upgrade backup's for
+// UpgradeBackup).
 std::filesystem::path FileBeside(const std::filesystem::path& history, BesideRole role);
+// Where the upgrade of a file of `version` leaves it as it was (HasUpgradeBackup(version)).
+std::filesystem::path UpgradeBackupBeside(const std::filesystem::path& history, int version);
 
 // The file's name with `suffix` added.
 std::filesystem::path Beside(const std::filesystem::path& file, const char* suffix);

@@ -117,7 +117,7 @@ fs::path SqliteDrawStore::BackupFile() const {
 }
 
 fs::path SqliteDrawStore::UpgradeBackupFile(int version) const {
-    return Beside(m_file, (".v" + std::to_string(version) + ".bak").c_str());
+    return UpgradeBackupBeside(m_file, version);
 }
 
 HistoryLoad SqliteDrawStore::Load() {

@@ -62,7 +62,7 @@ class SqliteDrawStore final : public DrawStore {
     // Where an import leaves the database it replaced: the file's name with ".bak" added.
     std::filesystem::path BackupFile() const;
     // Where the upgrade of a file of an older `version` leaves it as it was: ".v1.bak" added
-    // for version 1.
+    // for version 1 (the list of files beside the history names each).
     std::filesystem::path UpgradeBackupFile(int version) const;
 
     // Reads and checks the stored history; without a database, the built-in history. The file

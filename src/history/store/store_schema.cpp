@@ -8,6 +8,7 @@
 
 #include "history/draw_calendar.h"
 #include "history/draw_history.h"
+#include "history/store/file_placement.h"
 #include "history/store/sqlite_connection.h"
 
 namespace kelvara {
@@ -81,6 +82,11 @@ static_assert(std::all_of(kMigrations.begin(), kMigrations.end(),
 static_assert(std::any_of(kMigrations.begin(), kMigrations.end(),
                           [](const Migration& m) { return m.to == kStoreSchemaVersion; }),
               "a migration reaches the version this program writes");
+static_assert(std::all_of(kMigrations.begin(), kMigrations.end(),
+                          [](const Migration& m) {
+                              return m.from == 0 || HasUpgradeBackup(m.from);
+                          }),
+              "the upgrade of every older version leaves a backup of the list of files beside");
 
 // A table as this program makes it: its name and its columns in order, blank-separated.
 struct TableShape {
