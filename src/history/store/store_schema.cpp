@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string_view>
 
 #include "history/draw_calendar.h"
@@ -76,12 +77,33 @@ constexpr std::array<Migration, 2> kMigrations{{
     {0, 2, CreateVersion2},
     {1, 2, UpgradeVersion1},
 }};
-static_assert(std::all_of(kMigrations.begin(), kMigrations.end(),
-                          [](const Migration& m) { return m.from < m.to; }),
-              "every migration goes to a later version");
-static_assert(std::any_of(kMigrations.begin(), kMigrations.end(),
-                          [](const Migration& m) { return m.to == kStoreSchemaVersion; }),
-              "a migration reaches the version this program writes");
+// Whether a file of `version` is taken to the newest version by the table, one way on from
+// each version and never back.
+constexpr bool ReachesTheNewest(int version) {
+    while (version != kStoreSchemaVersion) {
+        int ways = 0;
+        int next = version;
+        for (const Migration& m : kMigrations) {
+            if (m.from == version) {
+                ++ways;
+                next = m.to;
+            }
+        }
+        if (ways != 1 || next <= version) return false;
+        version = next;
+    }
+    return true;
+}
+
+constexpr bool EveryVersionReachesTheNewest() {
+    if (!ReachesTheNewest(0)) return false;
+    for (int version = kOldestReadVersion; version < kStoreSchemaVersion; ++version) {
+        if (!ReachesTheNewest(version)) return false;
+    }
+    return true;
+}
+static_assert(EveryVersionReachesTheNewest(),
+              "a new history and every version read are taken to the version this program writes");
 static_assert(std::all_of(kMigrations.begin(), kMigrations.end(),
                           [](const Migration& m) {
                               return m.from == 0 || HasUpgradeBackup(m.from);
@@ -147,10 +169,6 @@ std::string ColumnsOf(sqlite3* db, const char* table, bool& read) {
 }
 
 }  // namespace
-
-std::span<const Migration> Migrations() {
-    return kMigrations;
-}
 
 std::optional<Migration> Migrate(sqlite3* db, int version) {
     while (version != kStoreSchemaVersion) {

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <optional>
-#include <span>
 #include <string>
 
 struct sqlite3;
@@ -21,19 +20,19 @@ inline constexpr int kOldestReadVersion = 1;
 inline constexpr int kStoreApplicationId = 0x4B4C5641;
 
 // One step of the schema: run inside a change's transaction on a file of version `from`, it
-// leaves one of version `to`; the version and the application id are then set by the caller
-// of the steps. Version 0 is the empty database of a new history.
+// leaves one of version `to`; the version and the application id are then set by Migrate.
+// Version 0 is the empty database of a new history. The table of migrations, kMigrations in
+// store_schema.cpp, has one way on from each version, and every way ends at
+// kStoreSchemaVersion (checked as it builds). A new version appends its row there (version 3:
+// {2, 3, its steps}), its tables to the shapes beside it, and the backup of the version it
+// upgrades to the files kept beside the history (file_placement.h), and raises
+// kStoreSchemaVersion.
 struct Migration {
     int from;
     int to;
     // False when a statement failed; the connection's message says why.
     bool (*steps)(sqlite3* db);
 };
-
-// Every migration: from each version there is one way on, and every way ends at
-// kStoreSchemaVersion. A new version appends its row here and its tables to the shapes in
-// store_schema.cpp, and raises kStoreSchemaVersion.
-std::span<const Migration> Migrations();
 
 // Inside a write transaction: takes the file from `version` (0 for a new, empty database) to
 // kStoreSchemaVersion, one migration after another, each followed by its version and this
