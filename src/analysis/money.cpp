@@ -6,6 +6,11 @@ namespace kelvara {
 
 MoneyReading ReadMoney(std::string_view text) {
     if (text.empty()) return {std::nullopt, "an empty amount"};
+    for (char c : text) {
+        if ((c < '0' || c > '9') && c != '.' && c != 'e' && c != 'E' && c != '-' && c != '+') {
+            return {std::nullopt, "not a decimal amount"};
+        }
+    }
     if (text.front() == '-') return {std::nullopt, "a negative amount"};
     if (text.front() == '+') return {std::nullopt, "a sign"};
     for (char c : text) {

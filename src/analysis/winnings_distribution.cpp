@@ -340,22 +340,19 @@ std::vector<int> RarestFirst(const std::vector<Group>& groups) {
     return tiers;
 }
 
+// The cheapest plan that fits the tables, on the gcd's own grid where one does, else on the
+// finest coarser grid where one does (the body's prizes rounded to it). Nothing enumerated
+// and a grid as coarse as need be always fits.
 Plan ChoosePlan(const std::vector<Group>& groups) {
     const std::vector<int> rarest = RarestFirst(groups);
-    std::optional<Plan> best;
-    for (std::size_t count = 0; count <= std::min<std::size_t>(3, rarest.size()); ++count) {
-        const std::vector<int> enumerate(rarest.begin(), rarest.begin() + count);
-        Plan plan = MakePlan(groups, enumerate, 1);
-        if (plan.feasible && (!best || plan.cost < best->cost)) best = std::move(plan);
-    }
-    if (best) return *best;
-    // Too many distinct cents for the largest grid: the body on a coarser one, nothing
-    // enumerated (one body), its prizes rounded to it.
-    std::int64_t coarsening = 2;
-    for (;;) {
-        Plan plan = MakePlan(groups, {}, coarsening);
-        if (plan.feasible) return plan;
-        coarsening *= 2;
+    for (std::int64_t coarsening = 1;; coarsening *= 2) {
+        std::optional<Plan> best;
+        for (std::size_t count = 0; count <= std::min<std::size_t>(3, rarest.size()); ++count) {
+            const std::vector<int> enumerate(rarest.begin(), rarest.begin() + count);
+            Plan plan = MakePlan(groups, enumerate, coarsening);
+            if (plan.feasible && (!best || plan.cost < best->cost)) best = std::move(plan);
+        }
+        if (best) return *best;
     }
 }
 
