@@ -15,11 +15,11 @@ namespace {
 
 constexpr int kTiers = kNumbersPerDraw + 1;
 // A count is taken up to the point where what lies beyond has a chance below this.
-constexpr double kTail = 1e-17;
+constexpr double kTail = 1e-15;
 // The largest grid, and what the tables may hold, in doubles and in complex numbers.
 constexpr double kMaxLength = 1 << 22;
-constexpr double kMaxStoredCumulative = 1 << 24;
-constexpr double kMaxPowers = 1 << 22;
+constexpr double kMaxStoredCumulative = 1 << 23;
+constexpr double kMaxPowers = 1 << 21;
 constexpr double kMaxCombinations = 1 << 20;
 // How many chances a ledger asks for (the band, the percentile, back what was spent): each
 // costs a pass over the combinations per step of a search over the totals.
@@ -45,10 +45,16 @@ inline Complex Scale(Complex a, double s) {
     return {a.re * s, a.im * s};
 }
 
-// exp(n log), the power of the number whose logarithm that is.
-Complex Raise(Complex logarithm, double n) {
-    const double magnitude = std::exp(n * logarithm.re);
-    const double angle = n * logarithm.im;
+// Powers below e^-kNegligible are 0: over every frequency they move no chance by 1e-20.
+constexpr double kNegligible = 60;
+
+// phi^n from phi and loss = 1 - |phi|^2 (given exactly, not as 1 minus a rounded square): exp(n
+// log phi), with log phi = (log1p(-loss) / 2, arg phi), as exact as phi itself for every n.
+// log(1 - loss) <= -loss: where n loss / 2 passes kNegligible no logarithm is needed.
+Complex PowerOf(Complex phi, double loss, double n) {
+    if (n * loss > 2 * kNegligible) return {0, 0};
+    const double magnitude = std::exp(0.5 * n * std::log1p(-loss));
+    const double angle = n * std::atan2(phi.im, phi.re);
     return {magnitude * std::cos(angle), magnitude * std::sin(angle)};
 }
 
@@ -73,7 +79,7 @@ class RootsOfUnity {
     }
     std::size_t Length() const { return m_length; }
     Complex operator()(std::size_t t) const {
-        t %= m_length;
+        t &= m_length - 1;  // a power of two
         return m_coarse[t >> m_fineBits] * m_fine[t & ((std::size_t{1} << m_fineBits) - 1)];
     }
 
@@ -105,7 +111,14 @@ void InverseFft(std::vector<Complex>& a, const std::vector<Complex>& twiddles) {
         j ^= bit;
         if (i < j) std::swap(a[i], a[j]);
     }
-    for (std::size_t half = 1; half < n; half <<= 1) {
+    // The first stage's twiddle is 1.
+    for (std::size_t start = 0; start + 1 < n; start += 2) {
+        const Complex u = a[start];
+        const Complex v = a[start + 1];
+        a[start] = u + v;
+        a[start + 1] = u - v;
+    }
+    for (std::size_t half = 2; half < n; half <<= 1) {
         const Complex* w = twiddles.data() + half;
         for (std::size_t start = 0; start < n; start += 2 * half) {
             Complex* low = a.data() + start;
@@ -120,28 +133,35 @@ void InverseFft(std::vector<Complex>& a, const std::vector<Complex>& twiddles) {
     }
 }
 
-// The real sequence x[0..2h) whose transform X[j] = sum_t x[t] e^(2 pi i j t / 2h) is given
-// for j = 0..h (the rest follow, x being real), through one complex transform of length h:
-// the even and odd terms are its real and imaginary parts. `roots` are those of 4h; `z` is
-// scratch.
-void InverseRealTransform(const std::vector<Complex>& spectrum, const RootsOfUnity& roots,
-                          const std::vector<Complex>& twiddles, std::vector<Complex>& z,
-                          std::vector<double>& x) {
+// The cumulative sums of the real sequence x[0..2h) whose transform X[j] = sum_t x[t]
+// e^(2 pi i j t / 2h) is given for j = 0..h in `spectrum` (the rest follow, x being real),
+// through one complex transform of length h in the spectrum's own place: x's even and odd
+// terms are its real and imaginary parts. `roots` are those of 4h.
+void InverseRealTransform(std::vector<Complex>& spectrum, const RootsOfUnity& roots,
+                          const std::vector<Complex>& twiddles, std::vector<double>& cumulative) {
     const std::size_t h = spectrum.size() - 1;
-    z.resize(h);
-    for (std::size_t j = 0; j < h; ++j) {
+    const auto term = [&](std::size_t j, Complex a, Complex b) {
+        const Complex even = Scale(a + Conj(b), 0.5);
+        const Complex odd = Scale(a - Conj(b), 0.5) * Conj(roots(2 * j));
+        return Complex{even.re - odd.im, even.im + odd.re};
+    };
+    // Term j needs X[j] and X[h - j]: each pair in one step, in place.
+    for (std::size_t j = 0; 2 * j <= h; ++j) {
         const Complex a = spectrum[j];
-        const Complex b = Conj(spectrum[h - j]);
-        const Complex even = Scale(a + b, 0.5);
-        const Complex odd = Scale(a - b, 0.5) * Conj(roots(2 * j));
-        z[j] = {even.re - odd.im, even.im + odd.re};
+        const Complex b = spectrum[h - j];
+        spectrum[j] = term(j, a, b);
+        if (j > 0 && h - j != j) spectrum[h - j] = term(h - j, b, a);
     }
-    InverseFft(z, twiddles);
-    x.resize(2 * h);
+    spectrum.pop_back();
+    InverseFft(spectrum, twiddles);
+    cumulative.resize(2 * h);
     const double scale = 1.0 / static_cast<double>(h);
+    double sum = 0;
     for (std::size_t m = 0; m < h; ++m) {
-        x[2 * m] = z[m].re * scale;
-        x[2 * m + 1] = z[m].im * scale;
+        sum += spectrum[m].re * scale;
+        cumulative[2 * m] = sum;
+        sum += spectrum[m].im * scale;
+        cumulative[2 * m + 1] = sum;
     }
 }
 
@@ -319,9 +339,21 @@ Plan MakePlan(const std::vector<Group>& groups, const std::vector<int>& enumerat
     powers = (powers + 1) * (length / 2 + 1);
     plan.feasible = plan.bodies * length <= kMaxStoredCumulative && powers <= kMaxPowers &&
                     plan.combinations <= kMaxCombinations;
+    // Rough nanoseconds: each group's function at every frequency, then for each body its
+    // product of powers, one transform of half the length and a prefix sum; the tables of
+    // powers; the searches over the combinations.
+    double spectrum = 0;
+    double varying = 0;
+    for (const GroupPlan& g : plan.groups) {
+        const auto tiers = std::count_if(g.bodyUnits.begin(), g.bodyUnits.end(),
+                                         [](std::int64_t u) { return u > 0; });
+        spectrum += (length / 2 + 1) * (8 * static_cast<double>(tiers) + 10);
+        varying += g.enumeratedTickets > 0 ? 1 : 0;
+    }
+    const double half = length / 2;
     const double transforms =
-        body ? plan.bodies * length * (std::log2(length) + static_cast<double>(groups.size())) : 0;
-    plan.cost = transforms + powers + plan.combinations * kQueriesPerCombination;
+        body ? spectrum + plan.bodies * (half * (3 * std::log2(half) + 2 * varying) + length) : 0;
+    plan.cost = transforms + 2 * powers + plan.combinations * kQueriesPerCombination;
     return plan;
 }
 
@@ -388,6 +420,26 @@ void Enumerate(const Group& group, const GroupPlan& plan, std::size_t tier, doub
     }
 }
 
+// One ticket's characteristic function at one frequency, phi = 1 - delta with delta = sum of
+// q (1 - w^u) over the body's prizes (1 - cos as twice the square of half the angle's sine,
+// exact near 0), and loss = 1 - |phi|^2 from delta.
+struct OneTicket {
+    Complex phi;
+    double loss = 0;
+};
+
+OneTicket OneTicketAt(const GroupPlan& plan, const RootsOfUnity& roots, std::size_t j) {
+    Complex delta;
+    for (int k = 0; k < kTiers; ++k) {
+        if (plan.bodyUnits[k] == 0) continue;
+        // The root of half the angle: its sine gives 1 - cos, and sin = 2 sin(a/2) cos(a/2).
+        const Complex half = roots(j * static_cast<std::size_t>(plan.bodyUnits[k]));
+        delta.re += plan.bodyChance[k] * 2 * half.im * half.im;
+        delta.im -= plan.bodyChance[k] * 2 * half.im * half.re;
+    }
+    return {{1 - delta.re, -delta.im}, 2 * delta.re - delta.re * delta.re - delta.im * delta.im};
+}
+
 }  // namespace
 
 WinningsDistribution WinningsDistribution::Of(std::span<const PrizeGroup> input) {
@@ -444,35 +496,22 @@ WinningsDistribution WinningsDistribution::Of(std::span<const PrizeGroup> input)
         // near 0, where the powers are largest.
         const RootsOfUnity roots(2 * length);
         const std::vector<Complex> twiddles = InverseTwiddles(half, roots);
-        // One ticket's characteristic function phi = 1 - delta on the grid, delta = sum of
-        // q (1 - w^u) over the body's prizes, and log phi from delta (log1p), so that phi^n
-        // = exp(n log phi) is as exact as phi itself for every n. The groups whose tickets
-        // are all in the body are raised to their count at once.
+        // The groups whose tickets are all in the body, raised to their count at once; the
+        // others' one-ticket functions kept for their powers.
         std::vector<Complex> fixed(half + 1, Complex{1, 0});
-        std::vector<std::vector<Complex>> one(groups.size()), logOne(groups.size());
+        std::vector<std::vector<OneTicket>> one(groups.size());
         for (std::size_t g = 0; g < groups.size(); ++g) {
             const GroupPlan& gp = plan.groups[g];
-            one[g].resize(half + 1);
-            logOne[g].resize(half + 1);
-            for (std::size_t j = 0; j <= half; ++j) {
-                Complex delta;
-                for (int k = 0; k < kTiers; ++k) {
-                    if (gp.bodyUnits[k] == 0) continue;
-                    const std::size_t t = j * static_cast<std::size_t>(gp.bodyUnits[k]);
-                    const double halfSine = roots(t).im;
-                    delta.re += gp.bodyChance[k] * 2 * halfSine * halfSine;
-                    delta.im -= gp.bodyChance[k] * roots(2 * t).im;
-                }
-                one[g][j] = {1 - delta.re, -delta.im};
-                logOne[g][j] = {
-                    0.5 * std::log1p(delta.re * delta.re + delta.im * delta.im - 2 * delta.re),
-                    std::atan2(-delta.im, 1 - delta.re)};
+            if (gp.enumeratedTickets > 0) {
+                one[g].resize(half + 1);
+                for (std::size_t j = 0; j <= half; ++j) one[g][j] = OneTicketAt(gp, roots, j);
+                continue;
             }
-            if (gp.enumeratedTickets == 0) {
-                const double tickets = static_cast<double>(groups[g].tickets);
-                for (std::size_t j = 0; j <= half; ++j) {
-                    fixed[j] = fixed[j] * Raise(logOne[g][j], tickets);
-                }
+            const double tickets = static_cast<double>(groups[g].tickets);
+            for (std::size_t j = 0; j <= half; ++j) {
+                if (fixed[j].re == 0 && fixed[j].im == 0) continue;
+                const OneTicket at = OneTicketAt(gp, roots, j);
+                fixed[j] = fixed[j] * PowerOf(at.phi, at.loss, tickets);
             }
         }
         // powers[v][taken] = phi ^ (tickets - taken) for the groups whose enumerated tiers take
@@ -482,7 +521,9 @@ WinningsDistribution WinningsDistribution::Of(std::span<const PrizeGroup> input)
             const double least =
                 static_cast<double>(groups[g].tickets - plan.groups[g].enumeratedTickets);
             power.resize(half + 1);
-            for (std::size_t j = 0; j <= half; ++j) power[j] = Raise(logOne[g][j], least);
+            for (std::size_t j = 0; j <= half; ++j) {
+                power[j] = PowerOf(one[g][j].phi, one[g][j].loss, least);
+            }
         };
         std::vector<std::vector<std::vector<Complex>>> powers;
         if (varying.size() > 1) {
@@ -493,7 +534,7 @@ WinningsDistribution WinningsDistribution::Of(std::span<const PrizeGroup> input)
                 for (std::size_t taken = table.size() - 1; taken-- > 0;) {
                     table[taken].resize(half + 1);
                     for (std::size_t j = 0; j <= half; ++j) {
-                        table[taken][j] = table[taken + 1][j] * one[g][j];
+                        table[taken][j] = table[taken + 1][j] * one[g][j].phi;
                     }
                 }
             }
@@ -501,16 +542,19 @@ WinningsDistribution WinningsDistribution::Of(std::span<const PrizeGroup> input)
         std::vector<Complex> running;
         if (varying.size() == 1) fewest(varying.front(), running);
         result.m_bodies.resize(bodies);
-        std::vector<Complex> spectrum(half + 1);
-        std::vector<Complex> scratch;
+        std::vector<Complex> spectrum;
         for (std::size_t step = 0; step < bodies; ++step) {
             // One varying group: its bodies from the most tickets taken down.
             const std::size_t b = varying.size() == 1 ? bodies - 1 - step : step;
-            spectrum = fixed;
+            if (varying.empty()) {
+                spectrum = std::move(fixed);  // the one body
+            } else {
+                spectrum = fixed;
+            }
             if (varying.size() == 1) {
                 if (step > 0) {
-                    const std::vector<Complex>& phi = one[varying.front()];
-                    for (std::size_t j = 0; j <= half; ++j) running[j] = running[j] * phi[j];
+                    const std::vector<OneTicket>& phi = one[varying.front()];
+                    for (std::size_t j = 0; j <= half; ++j) running[j] = running[j] * phi[j].phi;
                 }
                 for (std::size_t j = 0; j <= half; ++j) spectrum[j] = spectrum[j] * running[j];
             } else {
@@ -522,12 +566,7 @@ WinningsDistribution WinningsDistribution::Of(std::span<const PrizeGroup> input)
                 }
             }
             std::vector<double>& cumulative = result.m_bodies[b].cumulative;
-            InverseRealTransform(spectrum, roots, twiddles, scratch, cumulative);
-            double sum = 0;
-            for (double& c : cumulative) {
-                sum += c;
-                c = sum;
-            }
+            InverseRealTransform(spectrum, roots, twiddles, cumulative);
         }
     }
 

@@ -10,7 +10,7 @@
 // prizes; its distribution comes from its characteristic function, the group's one-ticket
 // function raised to the number of tickets (repeated squaring for identical tickets, a product
 // over groups), by one inverse discrete Fourier transform. The grid is large enough that no
-// total wraps around but one whose chance is below 1e-17 a count. The probabilities carry the
+// total wraps around but one whose chance is below 1e-15 a count. The probabilities carry the
 // rounding of double arithmetic (below 1e-12 in every cumulative chance, checked against exact
 // integer arithmetic in the tests).
 #pragma once
@@ -53,7 +53,7 @@ class WinningsDistribution {
     // False when the prizes had more distinct cents than the largest grid holds and were
     // rounded to the nearest multiple of Grid() (the band is then close, not exact).
     bool Exact() const { return m_exact; }
-    // A bound on the chance left out: the counts beyond 1e-17 of their tail.
+    // A bound on the chance left out: the counts beyond 1e-15 of their tail.
     double LeftOut() const { return m_leftOut; }
 
   private:

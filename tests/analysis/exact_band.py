@@ -131,3 +131,8 @@ if __name__ == "__main__":
     print("expected value of one ticket, face:", Fraction(25000 * WAYS[5] + 350 * WAYS[4]
                                                          + 15 * WAYS[3] + WAYS[2], ALL))
     print("own EV:", Fraction(25000 * WAYS[5] + 350 * WAYS[4] + 15 * WAYS[3], ALL - WAYS[2]))
+    # Two tables that pay only the common tiers: one transform holds everything.
+    common = convolve(full_distribution([0, 0, 100, 300, 0, 0], 12),
+                      full_distribution([0, 0, 200, 500, 0, 0], 8))
+    report("12 tickets paying 1.00 and 3.00, 8 paying 2.00 and 5.00", common, ALL ** 20,
+           [0, 100, 200, 300, 500, 800, 1500], 2800)

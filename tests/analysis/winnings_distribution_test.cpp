@@ -115,6 +115,20 @@ INSTANTIATE_TEST_SUITE_P(
                   2100,
                   2800,
                   0.028868592278693088},
+        // Two tables paying only the common tiers: everything in one transform.
+        ExactCase{"CommonTiersOnly",
+                  {Group(12, {0, 0, 100, 300, 0, 0}), Group(8, {0, 0, 200, 500, 0, 0})},
+                  {{0, 0.050753241436603619},
+                   {100, 0.13916429122855764},
+                   {200, 0.26869297107621387},
+                   {300, 0.41499532446412302},
+                   {500, 0.67591723459263153},
+                   {800, 0.90212374074763524},
+                   {1500, 0.99801408726351393}},
+                  0,
+                  1000,
+                  2800,
+                  1.8367886735264791e-07},
         // A free ticket at its own expected value, 0.50 to the cent.
         ExactCase{"OwnValueFreeTicket",
                   {Group(30, {0, 0, 50, 1500, 35000, 2500000})},
@@ -139,8 +153,9 @@ TEST(WinningsDistribution, OneTicketIsItsTiers) {
     EXPECT_NEAR(d.AtMost(Money::Cents(100)), none + MatchChanceValue(2), 1e-15);
     EXPECT_NEAR(d.AtLeast(Money::Cents(35000)), MatchChanceValue(4) + MatchChanceValue(5), 1e-15);
     EXPECT_NEAR(d.AtLeast(Money::Cents(2500000)), MatchChanceValue(5), 1e-15);
-    EXPECT_EQ(d.AtLeast(Money::Cents(2500001)), 0);
-    EXPECT_EQ(d.Quantile(1.0).cents, 2500000);
+    EXPECT_LT(d.AtLeast(Money::Cents(2500001)), 1e-15);
+    EXPECT_EQ(d.Quantile(1 - 1e-9).cents, 2500000);
+    EXPECT_EQ(d.Quantile(1 - MatchChanceValue(5) - 1e-9).cents, 35000);
 }
 
 TEST(WinningsDistribution, NoTicketsOrNoPrizesWinNothing) {
