@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -123,6 +124,12 @@ TEST(ParseIsoDate, RealDaysOnly) {
     EXPECT_FALSE(ParseIsoDate(""));
 }
 
+// The date of the table valid on a day; none before the first.
+std::optional<DrawDate> ValidFrom(const PrizeTables& tables, const DrawDate& day) {
+    const PrizeTable* table = tables.ValidOn(day);
+    return table ? std::optional(table->validFrom) : std::nullopt;
+}
+
 TEST(PrizeTables, TheTableValidAtADate) {
     PrizeTables tables;
     PrizeTable later = ExampleTable(Day(2020, 1, 6));
@@ -131,12 +138,13 @@ TEST(PrizeTables, TheTableValidAtADate) {
     ASSERT_FALSE(tables.Set(ExampleTable()));  // set after, valid before
     ASSERT_EQ(tables.All().size(), 2u);
     EXPECT_EQ(tables.All()[0].validFrom, Day(2018, 9, 24));  // oldest first
-    EXPECT_EQ(tables.ValidOn(Day(2018, 9, 23)), nullptr);
-    EXPECT_EQ(tables.ValidOn(Day(2018, 9, 24))->validFrom, Day(2018, 9, 24));
+    EXPECT_EQ(ValidFrom(tables, Day(2018, 9, 23)), std::nullopt);
+    EXPECT_EQ(ValidFrom(tables, Day(2018, 9, 24)), Day(2018, 9, 24));
     // The earlier table stays for the draws before the later one's date.
-    EXPECT_EQ(tables.ValidOn(Day(2020, 1, 5))->validFrom, Day(2018, 9, 24));
-    EXPECT_EQ(tables.ValidOn(Day(2020, 1, 6))->tiers[2].amount, Money::Units(20));
-    EXPECT_EQ(tables.ValidOn(Day(2031, 1, 1))->validFrom, Day(2020, 1, 6));
+    EXPECT_EQ(ValidFrom(tables, Day(2020, 1, 5)), Day(2018, 9, 24));
+    EXPECT_EQ(ValidFrom(tables, Day(2020, 1, 6)), Day(2020, 1, 6));
+    EXPECT_EQ(tables.From(Day(2020, 1, 6))->tiers[2].amount, Money::Units(20));
+    EXPECT_EQ(ValidFrom(tables, Day(2031, 1, 1)), Day(2020, 1, 6));
     EXPECT_EQ(tables.From(Day(2020, 1, 6))->validFrom, Day(2020, 1, 6));
     EXPECT_EQ(tables.From(Day(2020, 1, 7)), nullptr);
 }

@@ -133,9 +133,11 @@ TEST(Ledger, TheSpanTheTablesAndWhatIsLeftOut) {
     plays[18].state = SettlementState::Pending;
     plays[19].state = SettlementState::Pending;
     plays[19].cost.reset();
+    // Plays 10 to 13 are the draws of one ticket.
+    for (int i = 11; i <= 13; ++i) plays[i].ticket = plays[10].ticket;
     const Ledger all = Build(plays, tables);
     EXPECT_EQ(all.plays, 17);
-    EXPECT_EQ(all.tickets, 17);
+    EXPECT_EQ(all.tickets, 14);
     EXPECT_EQ(all.withoutTable, 1);
     EXPECT_EQ(all.pendingPlays, 2);
     EXPECT_EQ(MoneyText(all.pendingCost), "1.00");

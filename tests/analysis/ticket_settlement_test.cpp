@@ -167,6 +167,13 @@ TEST_F(YearOfTickets, APaidAmountStandsWhileTheTicketStillWinsThatTier) {
     EXPECT_EQ(Of(all, 40).basis, PrizeBasis::Fixed);
     EXPECT_EQ(Of(all, 40).prize.cents, 2000);
     EXPECT_TRUE(Of(all, 40).payoutSetAside);
+    // Corrected to the jackpot, a tier that takes a paid amount too: not the one entered.
+    history.ReplaceDraw(drawOfWeek[40], kFive);
+    all = Settle();
+    EXPECT_EQ(Of(all, 40).basis, PrizeBasis::Fixed);
+    EXPECT_EQ(Of(all, 40).prize, Money::Units(25000));
+    EXPECT_TRUE(Of(all, 40).capMayApply);
+    EXPECT_TRUE(Of(all, 40).payoutSetAside);
 }
 
 TEST_F(YearOfTickets, ACorrectedDrawAndItsUndoSettleAgain) {

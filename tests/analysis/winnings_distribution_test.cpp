@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/math/distributions/binomial.hpp>
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -156,6 +157,15 @@ TEST(WinningsDistribution, OneTicketIsItsTiers) {
     EXPECT_LT(d.AtLeast(Money::Cents(2500001)), 1e-15);
     EXPECT_EQ(d.Quantile(1 - 1e-9).cents, 2500000);
     EXPECT_EQ(d.Quantile(1 - MatchChanceValue(5) - 1e-9).cents, 35000);
+}
+
+TEST(WinningsDistribution, AQuantileIsTheFirstTotalThatReachesTheChance) {
+    const WinningsDistribution d = WinningsDistribution::Of(std::vector{Example(52)});
+    // A chance that a total reaches exactly: that total, not the next one.
+    for (const std::int64_t cents : {0, 400, 4900, 35000}) {
+        EXPECT_EQ(d.Quantile(d.AtMost(Money::Cents(cents))).cents, cents);
+    }
+    EXPECT_EQ(d.Quantile(std::nextafter(d.AtMost(Money::Cents(400)), 1.0)).cents, 500);
 }
 
 TEST(WinningsDistribution, NoTicketsOrNoPrizesWinNothing) {
