@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "analysis/example_prize_table.h"  // tests/, the example table
 #include "analysis/ticket_ledger.h"
 #include "analysis/ticket_settlement.h"
 #include "analysis/winnings_distribution.h"
@@ -13,31 +14,14 @@
 namespace kelvara {
 namespace {
 
-DrawDate Day(int year, int month, int day) {
-    return *MakeDrawDate(year, month, day);
-}
-
-// The example table.
-PrizeTable Example(DrawDate validFrom) {
-    PrizeTable table;
-    table.game = "My 5 of 35";
-    table.validFrom = validFrom;
-    table.currency = "USD";
-    table.ticketPrice = Money::Units(1);
-    table.tiers = {
-        {5, TierKind::Fixed, Money::Units(25000), std::nullopt, SharedCap{3, Money::Units(75000)}},
-        {4, TierKind::Fixed, Money::Units(350), std::nullopt, std::nullopt},
-        {3, TierKind::Fixed, Money::Units(15), std::nullopt, std::nullopt},
-        {2, TierKind::FreeTicket, Money{}, std::nullopt, std::nullopt},
-    };
-    return table;
-}
+using test_support::Day;
+using test_support::ExampleTable;
 
 // From the draw 17000's date on: every prize doubled at a price of 2.00 (two groups whose tiers
 // all differ), or pari-mutuel estimates with odd cents and a free ticket at its own value.
 PrizeTables Tables(int which, const DrawHistory& history) {
-    std::vector<PrizeTable> tables = {Example(Day(2018, 9, 24))};
-    PrizeTable later = Example(history.DateOf(17000));
+    std::vector<PrizeTable> tables = {ExampleTable(Day(2018, 9, 24))};
+    PrizeTable later = ExampleTable(history.DateOf(17000));
     if (which == 1) {
         later.ticketPrice = Money::Units(2);
         for (PrizeTier& tier : later.tiers) tier.amount = tier.amount * 2;
