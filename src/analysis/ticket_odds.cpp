@@ -135,9 +135,8 @@ double ExpectedJackpotShare(double jackpot, std::int64_t othersSold) {
 std::optional<double> BreakEvenSharedJackpot(const PrizeTable& table, std::int64_t othersSold) {
     const std::optional<Fraction> alone = BreakEvenJackpot(table);
     if (!alone) return std::nullopt;
-    return ExpectedJackpotShare(1.0, othersSold) == 0
-               ? std::nullopt
-               : std::optional<double>(ToDouble(*alone) / ExpectedJackpotShare(1.0, othersSold));
+    // The share is a fixed fraction of the jackpot, above 0 for every count sold.
+    return ToDouble(*alone) / ExpectedJackpotShare(1.0, othersSold);
 }
 
 double ExpectedCappedPrize(const PrizeTier& tier, std::int64_t othersSold) {

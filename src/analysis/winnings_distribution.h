@@ -5,14 +5,16 @@
 //
 // How: every ticket matches k numbers with the same chance P(k), so the counts of a group's
 // tickets in each tier are multinomial. The rarest tiers (a jackpot) have counts that take few
-// values: those are enumerated, each with its binomial chance (Boost.Math). Given them, the
-// other tickets' total (the body) is a sum of identical draws on the grid of the gcd of its
-// prizes; its distribution comes from its characteristic function, the group's one-ticket
-// function raised to the number of tickets (repeated squaring for identical tickets, a product
-// over groups), by one inverse discrete Fourier transform. The grid is large enough that no
-// total wraps around but one whose chance is below 1e-15 a count. The probabilities carry the
-// rounding of double arithmetic (below 1e-12 in every cumulative chance, checked against exact
-// integer arithmetic in the tests).
+// values: those may be enumerated, each with its binomial chance (Boost.Math). Given them, the
+// other tickets' total (the body) is a sum of independent prizes on the grid of the gcd of its
+// prizes; its distribution comes from its characteristic function, the one-ticket function of
+// each group raised to its number of tickets (identical tickets are one group) and multiplied
+// over the groups, by one inverse discrete Fourier transform. The cheapest such plan is taken.
+// The grid is large enough that no total wraps around but with a chance below 1e-15 a count
+// (Chernoff's bound). The probabilities carry the rounding of double arithmetic (below 1e-12
+// in every cumulative chance, checked against exact integer arithmetic in the tests). Where no
+// grid of 2^22 steps holds the body at its gcd, the body's prizes are rounded to a coarser grid
+// and Exact() says so.
 #pragma once
 
 #include <array>
