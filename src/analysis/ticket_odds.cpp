@@ -139,6 +139,11 @@ std::optional<double> BreakEvenSharedJackpot(const PrizeTable& table, std::int64
     return ToDouble(*alone) / ExpectedJackpotShare(1.0, othersSold);
 }
 
+Money CappedShare(const PrizeTier& tier, std::int64_t winners) {
+    if (!tier.cap || winners <= tier.cap->overWinners) return tier.amount;
+    return std::min(tier.amount, Money::Cents(tier.cap->pool.cents / winners));
+}
+
 double ExpectedCappedPrize(const PrizeTier& tier, std::int64_t othersSold) {
     const double amount = static_cast<double>(tier.amount.cents) / 100;
     if (!tier.cap || othersSold <= 0) return amount;
@@ -149,8 +154,7 @@ double ExpectedCappedPrize(const PrizeTier& tier, std::int64_t othersSold) {
     double remaining = boost::math::cdf(boost::math::complement(others, tier.cap->overWinners - 1));
     for (std::int64_t w = tier.cap->overWinners; remaining > 1e-17; ++w) {
         const double chance = boost::math::pdf(others, static_cast<double>(w));
-        const std::int64_t share = tier.cap->pool.cents / (w + 1);  // down to the cent
-        expected += chance * static_cast<double>(std::min(share, tier.amount.cents)) / 100;
+        expected += chance * static_cast<double>(CappedShare(tier, w + 1).cents) / 100;
         remaining -= chance;
         if (chance == 0 && static_cast<double>(w) > mean) break;
     }

@@ -73,6 +73,11 @@ double ExpectedJackpotShare(double jackpot, std::int64_t othersSold);
 // The jackpot whose expected share breaks even: BreakEvenJackpot / ((1 - e^(-Np)) / (Np)).
 std::optional<double> BreakEvenSharedJackpot(const PrizeTable& table, std::int64_t othersSold);
 
+// What each winner of a capped fixed tier gets when `winners` tickets win it in a draw: the
+// amount while they are no more than over_winners, else the pool split evenly, rounded down to
+// the cent, never more than the amount. Without a cap, the amount.
+Money CappedShare(const PrizeTier& tier, std::int64_t winners);
+
 // Floating point, not exact. A capped fixed prize's expectation for a winning ticket with
 // `othersSold` other tickets (uniform picks, the other winners Poisson(Np) with p the tier's
 // chance): the amount while at most over_winners win, else pool / W rounded down to the cent.

@@ -149,6 +149,17 @@ TEST(BreakEvenSharedJackpot, TheShareBreaksEven) {
     EXPECT_NEAR(*BreakEvenSharedJackpot(ExampleTable(), 0), 166282, 1e-9);
 }
 
+TEST(CappedShare, ThePoolSplitPastOverWinners) {
+    const PrizeTier jackpot = ExampleTable().tiers[0];  // 25000, over 3 winners a 75000 pool
+    EXPECT_EQ(CappedShare(jackpot, 1), Money::Units(25000));
+    EXPECT_EQ(CappedShare(jackpot, 3), Money::Units(25000));
+    EXPECT_EQ(CappedShare(jackpot, 4), Money::Units(18750));
+    EXPECT_EQ(CappedShare(jackpot, 7), Money::Cents(1071428));  // 10714.2857... down
+    PrizeTier uncapped = jackpot;
+    uncapped.cap.reset();
+    EXPECT_EQ(CappedShare(uncapped, 7), Money::Units(25000));
+}
+
 TEST(ExpectedCappedPrize, SharesThePoolPastTheCap) {
     const PrizeTier jackpot = ExampleTable().tiers[0];
     EXPECT_EQ(ExpectedCappedPrize(jackpot, 0), 25000);
