@@ -76,7 +76,8 @@ LedgerResult BuildLedger(std::span<const Settlement> settlements, const PrizeTab
         ledger.tables.push_back(std::move(part));
     }
     if (ledger.plays > kMaxBandTickets) {
-        return {std::nullopt, "the chance band takes at most 100000000 plays"};
+        return {std::nullopt,
+                "the chance band takes at most " + std::to_string(kMaxBandTickets) + " plays"};
     }
     if (ledger.plays > 0) {
         const WinningsDistribution distribution = WinningsDistribution::Of(groups);

@@ -33,8 +33,9 @@ struct PrizeGroup {
     std::array<Money, kNumbersPerDraw + 1> prizes{};  // by match count 0..5; 0 for nothing
 };
 
-// Beyond this many tickets in all the band is not worked out (a year of every combination).
-inline constexpr std::int64_t kMaxBandTickets = 100'000'000;
+// Beyond this many tickets in all the band is not worked out: every total, this many prizes of
+// at most kMaxAmount, stays within 64 bits (35 tickets on each of 28,000 draws are fewer).
+inline constexpr std::int64_t kMaxBandTickets = 1'000'000;
 
 class WinningsDistribution {
   public:
