@@ -8,6 +8,8 @@
 namespace kelvara {
 namespace {
 
+static_assert(kMaxPlays <= kMaxBandTickets, "the band takes every play a history can hold");
+
 constexpr double kBandLow = 0.05;
 constexpr double kBandHigh = 0.95;
 

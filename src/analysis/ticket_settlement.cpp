@@ -80,6 +80,12 @@ Settlement Settle(const Ticket& ticket, DrawIndex draw, const DrawHistory& histo
 
 }  // namespace
 
+std::int64_t CountPlays(std::span<const Ticket> tickets) {
+    std::int64_t plays = 0;
+    for (const Ticket& ticket : tickets) plays += ticket.draws;
+    return plays;
+}
+
 std::optional<std::string> TicketProblem(const Ticket& ticket) {
     if (!IsValidDraw(ticket.numbers)) return "a ticket holds five distinct numbers from 1 to 35";
     if (!std::is_sorted(ticket.numbers.numbers.begin(), ticket.numbers.numbers.end())) {
@@ -167,17 +173,17 @@ std::vector<Settlement> SettleTickets(std::span<const Ticket> tickets, const Dra
     for (const Payout& payout : payouts) paid[{payout.ticket, payout.draw}] = &payout;
     std::vector<const Ticket*> ordered;
     ordered.reserve(tickets.size());
-    std::size_t plays = 0;
     for (const Ticket& ticket : tickets) {
         assert(!TicketProblem(ticket));
         ordered.push_back(&ticket);
-        plays += static_cast<std::size_t>(ticket.draws);
     }
+    const std::int64_t plays = CountPlays(tickets);
+    assert(plays <= kMaxPlays);
     std::sort(ordered.begin(), ordered.end(),
               [](const Ticket* a, const Ticket* b) { return a->id < b->id; });
     CountedPrizeCache cache;
     std::vector<Settlement> settlements;
-    settlements.reserve(plays);
+    settlements.reserve(static_cast<std::size_t>(plays));
     for (const Ticket* ticket : ordered) {
         for (DrawIndex draw = ticket->firstDraw; draw <= ticket->LastDraw(); ++draw) {
             const auto found = paid.find({ticket->id, draw});

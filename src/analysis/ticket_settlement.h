@@ -36,6 +36,13 @@ struct Ticket {
     friend bool operator==(const Ticket&, const Ticket&) = default;
 };
 
+// The draws of all of a history's tickets together: the store refuses a ticket past it, so that
+// settling stays within memory and the ledger's band takes them all.
+inline constexpr std::int64_t kMaxPlays = 1'000'000;
+
+// The draws the tickets are for, in all.
+std::int64_t CountPlays(std::span<const Ticket> tickets);
+
 // Why a ticket cannot be kept, in one line; empty when it can: five distinct numbers 1..35,
 // a first draw from 0, 1 to 28000 draws ending before draw 28000, a cost up to kMaxAmount.
 std::optional<std::string> TicketProblem(const Ticket& ticket);
@@ -100,8 +107,8 @@ std::optional<std::string> PayoutProblem(const Settlement& settlement, const Pri
                                          Money amount);
 
 // Every draw of every ticket, ordered by ticket id and draw. The tickets are sound
-// (TicketProblem is empty), their ids distinct; a payout whose ticket and draw no settlement
-// has is ignored.
+// (TicketProblem is empty), their ids distinct, their plays at most kMaxPlays; a payout whose
+// ticket and draw no settlement has is ignored.
 std::vector<Settlement> SettleTickets(std::span<const Ticket> tickets, const DrawHistory& history,
                                       const PrizeTables& tables, std::span<const Payout> payouts);
 

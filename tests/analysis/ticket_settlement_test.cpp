@@ -330,6 +330,13 @@ INSTANTIATE_TEST_SUITE_P(
             "NegativeCost", {1, Numbers(1, 2, 3, 4, 5), 0, 1, Money::Cents(-1)}, "a cost is"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(CountPlays, EveryDrawOfEveryTicket) {
+    const std::vector<Ticket> tickets = {{1, kTicketNumbers, 0, 1, std::nullopt},
+                                         {2, kTicketNumbers, 10, 28, std::nullopt}};
+    EXPECT_EQ(CountPlays(tickets), 29);
+    EXPECT_EQ(CountPlays({}), 0);
+}
+
 TEST(TicketNumbers, FiveDistinctAscending) {
     std::string problem;
     EXPECT_EQ(TicketNumbers(std::vector{35, 7, 21, 14, 28}, problem), kTicketNumbers);
