@@ -80,6 +80,10 @@ std::optional<std::vector<Entry>> ReadAll(sqlite3* db, const char* sql, std::str
 
 }  // namespace
 
+std::string JournalTime() {
+    return UtcNow();
+}
+
 const char* SourceName(ChangeSource source) {
     switch (source) {
         case ChangeSource::CommandLine:

@@ -50,6 +50,9 @@ struct ImportEntry {
 // The journal's word for where a correction came from: "command line", "window", "undo".
 const char* SourceName(ChangeSource source);
 
+// Now in UTC, as the journal writes it: "2026-12-23T19:00:00Z" (the tickets' journal too).
+std::string JournalTime();
+
 // Inside the change's transaction: the correction of draw `index` from `old` to
 // `replacement`. False when it was not written; the change must then fail.
 bool JournalCorrection(sqlite3* db, DrawIndex index, const DrawRecord& old,
