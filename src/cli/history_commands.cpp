@@ -1,12 +1,15 @@
-// history log, history undo and history imports: the corrections journal, taking back its
-// newest correction, and the record of imports.
+// history log, history undo and history imports: the corrections journal (with the tickets'
+// journal in its place among them), taking back its newest correction (or ticket removal), and
+// the record of imports.
 #include <optional>
 #include <string>
 
 #include "cli/commands.h"
 #include "cli/history_source.h"
 #include "cli/report_fields.h"
+#include "cli/ticket_history.h"
 #include "history/store/sqlite_draw_store.h"
+#include "history/store/ticket_store.h"
 
 namespace kelvara::cli {
 namespace {
@@ -23,15 +26,23 @@ int HistoryLog(CliContext& context) {
     const auto replacement = report.AddColumn("new");
     const auto at = report.AddColumn("at");
     const auto source = report.AddColumn("source");
+    // The tickets' entries, each after the correction it followed.
+    const auto tickets = ReadTicketJournal(store, error);
+    if (!tickets) throw CommandFailure(error);
+    const TicketLogColumns ticketColumns = AddTicketLogColumns(report, index, at, source);
+    std::size_t nextTicket = 0;
     for (const CorrectionEntry& entry : *entries) {
-        report.AddRow()
-            .Set(index, entry.index)
+        nextTicket = AddTicketLogRows(report, ticketColumns, *tickets, nextTicket, entry.id);
+        ReportFields::Row row = report.AddRow();
+        row.Set(index, entry.index)
             .Set(old, Numbers(NumbersOf(entry.old)))
             .Set(replacement, Numbers(NumbersOf(entry.replacement)))
             .Set(at, entry.at)
             .Set(source, SourceName(entry.source));
+        SetCorrectionLogRow(row, ticketColumns);
     }
-    if (entries->empty()) report.Note("no draw has been corrected");
+    AddTicketLogRows(report, ticketColumns, *tickets, nextTicket, std::nullopt);
+    if (entries->empty() && tickets->empty()) report.Note("no draw has been corrected");
     report.Write(context);
     return kExitDone;
 }
@@ -74,6 +85,16 @@ int HistoryUndo(CliContext& context) {
         std::string error;
         const std::optional<CorrectionEntry> entry = store.NewestUndoable(error);
         if (!error.empty()) throw CommandFailure(error + "; nothing was changed");
+        // A ticket removed after the newest correction is taken back first.
+        const std::optional<TicketEntry> removal = NewestUndoableRemoval(store, error);
+        if (!error.empty()) throw CommandFailure(error + "; nothing was changed");
+        if (removal && ComesAfter(*removal, entry ? std::optional(entry->id) : std::nullopt)) {
+            if (const std::optional<int> done = UndoTicketRemoval(context, store, *removal)) {
+                return *done;
+            }
+            if (attempt + 1 == kStoreAttempts) throw CommandFailure(file + ": changed meanwhile");
+            continue;
+        }
         if (!entry) {
             throw CommandFailure(file +
                                  ": the journal holds no correction to undo; nothing was "
@@ -120,7 +141,9 @@ void AddHistoryCommands(CLI::App& app, CliContext& context, CommandRegistry& reg
     CLI::App* log = history->add_subcommand("log", "every correction, oldest first");
     registry.Add(log, [&context] { return HistoryLog(context); });
     CLI::App* undo =
-        history->add_subcommand("undo", "take back the newest correction not taken back yet");
+        history->add_subcommand("undo",
+                                "take back the newest correction (or ticket removal) not taken "
+                                "back yet");
     registry.Add(undo, [&context] { return HistoryUndo(context); });
     CLI::App* imports = history->add_subcommand("imports", "every import, oldest first");
     registry.Add(imports, [&context] { return HistoryImports(context); });

@@ -1,0 +1,168 @@
+// ledger: what the player's tickets cost and won over a span of dates, what chance expected
+// of exactly those plays, and the chance band of a player with the same tickets, with where
+// the player's own result falls in it (history/store/ticket_store.h, analysis/ticket_ledger.h).
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/ticket_ledger.h"
+#include "cli/commands.h"
+#include "cli/history_source.h"
+#include "cli/money_values.h"
+#include "cli/report_fields.h"
+#include "history/store/ticket_store.h"
+
+namespace kelvara::cli {
+namespace {
+
+// "73%" of a share, never more than it is: "luckier than 100%" only when no player won more or
+// as much, "less than 1%" for a share above 0 that rounds down to 0.
+std::string PercentText(double share) {
+    const double percent = std::floor(share * 100.0 + 1e-9);
+    if (share > 0 && percent < 1) return "less than 1%";
+    return std::to_string(static_cast<int>(percent)) + "%";
+}
+
+std::string ValuationText(FreeTicketValue value) {
+    return value == FreeTicketValue::Face
+               ? "at face, the table's ticket price"
+               : "at its own expected value (the ticket's expected prize, a fixed point)";
+}
+
+int ShowLedger(CliContext& context, const LedgerSpan& span) {
+    if (span.from && span.to && IsBefore(*span.to, *span.from)) {
+        throw UsageError("--from: " + DrawIsoDate(*span.from) + " is after --to " +
+                         DrawIsoDate(*span.to));
+    }
+    SqliteDrawStore store(CommandHistoryFile(context));
+    std::string error;
+    const std::optional<StoredLedger> stored = ReadStoredLedger(store, span, error);
+    if (!stored) throw CommandFailure(error);
+    if (!stored->result.ledger) {
+        throw CommandFailure(store.File().string() + ": " + stored->result.problem);
+    }
+    const Ledger& ledger = *stored->result.ledger;
+
+    ReportFields report;
+    report.Add("from", span.from ? Figure(DrawIsoDate(*span.from)) : Absent("the first draw"));
+    report.Add("to", span.to ? Figure(DrawIsoDate(*span.to)) : Absent("the newest"));
+    report.Add("tickets", ledger.tickets);
+    report.Add("plays", ledger.plays);
+    report.Add("spent", MoneyFigure(ledger.spent));
+    report.Add("won", MoneyFigure(ledger.won));
+    report.Add("net", MoneyFigure(ledger.net));
+    const std::optional<Money> expected = RoundToCents(ledger.expected);
+    report.Add("expected", MoneyFigure(expected, ""));
+    report.Add("expected_exact", FractionFigure(ledger.expected));
+    const std::optional<ChanceBand>& band = ledger.band;
+    const auto chance = [&](double ChanceBand::*figure) {
+        return band ? Chance((*band).*figure) : Figure();
+    };
+    // The band's figures are said in sentences when there is a band.
+    std::vector<ReportFields::Field> bandFields = {
+        report.Add("band.low", band ? MoneyFigure(band->low) : Figure()),
+        report.Add("band.high", band ? MoneyFigure(band->high) : Figure()),
+        report.Add("band.back_at_least_spent", chance(&ChanceBand::backAtLeastSpent))};
+    report.Add("band.luckier_than", chance(&ChanceBand::luckierThan)).NotInText();
+    report.Add("band.less_lucky_than", chance(&ChanceBand::lessLuckyThan)).NotInText();
+    report.Add("band.grid", band ? MoneyFigure(band->grid) : Figure()).NotInText();
+    report.Add("band.exact", band ? Flag(band->exact, band->exact ? "yes" : "no") : Figure())
+        .NotInText();
+    report.Add("band.left_out", band ? Real(band->leftOut) : Figure()).NotInText();
+    report.Add("pending_plays", ledger.pendingPlays);
+    report.Add("pending_cost", MoneyFigure(ledger.pendingCost));
+    report.Add("without_table", ledger.withoutTable);
+    report.Add("at_estimate", ledger.atEstimate);
+    report.Add("cap_may_apply", ledger.capMayApply);
+    report.Add("payouts_set_aside", ledger.payoutsSetAside);
+    report.Add("settled_again", stored->settledAgain);
+    report
+        .Add("shared_cap_left_out",
+             Flag(ledger.sharedCapLeftOut, ledger.sharedCapLeftOut ? "yes" : "no"))
+        .NotInText();
+
+    report.Rows("tables");
+    const auto validFrom = report.AddColumn("valid_from");
+    const auto tablePlays = report.AddColumn("plays").Named("table_plays");
+    const auto each = report.AddColumn("expected_each");
+    const auto eachExact = report.AddColumn("expected_each_exact").NotInText();
+    const auto freeTicket = report.AddColumn("free_ticket_value");
+    for (const LedgerTable& table : ledger.tables) {
+        report.AddRow()
+            .Set(validFrom, DrawIsoDate(table.validFrom))
+            .Set(tablePlays, table.plays)
+            .Set(each, DecimalFigure(table.expectedEach, 4))
+            .Set(eachExact, FractionFigure(table.expectedEach))
+            .Set(freeTicket, table.hasFreeTicket ? Figure(FreeTicketValueName(table.freeTicket))
+                                                 : Absent("no free ticket"));
+    }
+
+    report.Say(
+        "{tickets} tickets, {plays} plays settled from {from} to {to}: spent {spent}, won "
+        "{won}, net {net}");
+    report.Say(
+        "expected return of exactly these plays under the prize tables: {expected} "
+        "(exactly {expected_exact})");
+    if (band) {
+        report.Say(
+            "chance band: 90% of players who bought the same tickets win {band_low} to "
+            "{band_high} (the 5% and 95% points)");
+        report.Note("luckier than " + PercentText(band->luckierThan) +
+                    " of players who bought the same tickets (" + PercentText(band->lessLuckyThan) +
+                    " won more)");
+        report.Say("chance of winning back at least what was spent: {band_back_at_least_spent}");
+        if (!band->exact) {
+            report.Note("the band is worked out on a grid of " + MoneyText(band->grid) +
+                        ": the prizes were rounded to it, so its figures are close, not exact");
+        }
+    } else {
+        for (ReportFields::Field& field : bandFields) field.NotInText();
+        report.Note("no play is settled in the span: no chance band");
+    }
+    for (const LedgerTable& table : ledger.tables) {
+        if (table.hasFreeTicket) {
+            report.Note("a free ticket (table of " + DrawIsoDate(table.validFrom) + ") counts " +
+                        ValuationText(table.freeTicket) + ", in won, expected and the band");
+        }
+        if (table.hasPariMutuel) {
+            report.Note("pari-mutuel prizes (table of " + DrawIsoDate(table.validFrom) +
+                        ") count at their estimate in the expected return and the band");
+        }
+    }
+    if (ledger.sharedCapLeftOut) {
+        report.Note(
+            "a shared cap is left out of the expected return and the band: they are those "
+            "of draws where no more tickets won than the cap allows, an upper bound");
+    }
+    report.Say(
+        "{pending_plays} plays not drawn yet (cost {pending_cost}); {without_table} "
+        "plays without a prize table, left out");
+    report.Say(
+        "{at_estimate} prizes counted at their estimate, {cap_may_apply} capped prizes "
+        "counted in full, {payouts_set_aside} paid amounts set aside");
+    report.Say(
+        "{settled_again} plays settled again after a correction (kelvara history log "
+        "lists each)");
+    report.Write(context);
+    return kExitDone;
+}
+
+}  // namespace
+
+void AddLedgerCommand(CLI::App& app, CliContext& context, CommandRegistry& registry) {
+    auto span = std::make_shared<LedgerSpan>();
+    CLI::App* command = app.add_subcommand(
+        "ledger",
+        "your tickets' plays from --from to --to: spent, won and net; the expected return of "
+        "exactly those plays; the chance band of what players with the same tickets win (its "
+        "5-95% range), how lucky you were among them, and the chance of winning back what was "
+        "spent");
+    AddDayOption(command, "--from", span->from,
+                 "the first day of the span (default: the first draw)");
+    AddDayOption(command, "--to", span->to, "the last day of the span (default: the newest draw)");
+    registry.Add(command, [&context, span] { return ShowLedger(context, *span); });
+}
+
+}  // namespace kelvara::cli

@@ -1,0 +1,34 @@
+#include "cli/prize_source.h"
+
+#include <ostream>
+#include <string>
+
+#include "cli/input_file.h"
+#include "cli/prize_file.h"
+#include "history/store/ticket_store.h"
+
+namespace kelvara::cli {
+namespace {
+
+constexpr std::size_t kLargestPrizeFile = 1024 * 1024;
+
+}  // namespace
+
+PrizeTable ReadPrizeTableFile(const CliContext& context, const std::filesystem::path& file,
+                              const char* notDone) {
+    const PrizeFileRead read = ReadPrizeFile(ReadInputFile(file, kLargestPrizeFile));
+    if (read.table) return *read.table;
+    for (const FieldError& error : read.errors) {
+        context.err << file.string() << ':' << error.Text() << '\n';
+    }
+    throw CommandFailure(file.string() + ": " + notDone + "; nothing was changed");
+}
+
+PrizeTables StoredPrizeTables(SqliteDrawStore& store) {
+    std::string error;
+    const std::optional<TicketBook> book = ReadTicketBook(store, error);
+    if (!book) throw CommandFailure(error);
+    return book->rows.tables;
+}
+
+}  // namespace kelvara::cli
