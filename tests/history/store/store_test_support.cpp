@@ -11,6 +11,7 @@
 #include "history/builtin_history.h"
 #include "history/store/sqlite_draw_store.h"
 #include "history/store/ticket_schema.h"
+#include "history/store/ticket_store.h"
 
 namespace kelvara::test_support {
 
@@ -92,6 +93,19 @@ int UserVersionOf(const std::filesystem::path& file) {
     }
     sqlite3_close(db);
     return version;
+}
+
+void ExpectSettledAsTheFileHolds(const std::filesystem::path& file, const std::string& step) {
+    SqliteDrawStore store(file);
+    std::string error;
+    const std::optional<TicketBook> book = ReadTicketBook(store, error);
+    ASSERT_TRUE(book && book->history) << step << ": " << error;
+    std::vector<Settlement> expected;
+    for (const Settlement& s :
+         SettleTickets(book->rows.tickets, *book->history, book->rows.tables, book->rows.payouts)) {
+        if (s.Stored()) expected.push_back(s);
+    }
+    EXPECT_EQ(book->rows.settlements, expected) << step;
 }
 
 DrawRecord SeededDraw(unsigned seed) {

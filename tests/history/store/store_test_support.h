@@ -34,6 +34,11 @@ int UserVersionOf(const std::filesystem::path& file);
 // built-in history.
 DrawHistory LoadOk(const std::filesystem::path& file);
 
+// The settlements the file keeps are those its own draws, tables and payouts give now: one for
+// each stored draw of each ticket, never two, none for a draw to come. `step` names the test's
+// step in a failure.
+void ExpectSettledAsTheFileHolds(const std::filesystem::path& file, const std::string& step);
+
 // Five distinct numbers made from `seed`, ascending.
 DrawRecord SeededDraw(unsigned seed);
 
