@@ -19,7 +19,8 @@ PrizeTable ReadPrizeTableFile(const CliContext& context, const std::filesystem::
     const PrizeFileRead read = ReadPrizeFile(ReadInputFile(file, kLargestPrizeFile));
     if (read.table) return *read.table;
     for (const FieldError& error : read.errors) {
-        context.err << file.string() << ':' << error.Text() << '\n';
+        // "FILE:tiers[0].amount: ...", or "FILE: not JSON ..." for the file as a whole.
+        context.err << file.string() << (error.field.empty() ? ": " : ":") << error.Text() << '\n';
     }
     throw CommandFailure(file.string() + ": " + notDone + "; nothing was changed");
 }

@@ -12,7 +12,8 @@
 namespace kelvara::cli {
 
 // The table the file holds. Its every fault goes to standard error as "FILE:field: what it
-// accepts", and then CommandFailure "FILE: `notDone`; nothing was changed" is thrown.
+// accepts" ("FILE: what is wrong" for the file as a whole), and then CommandFailure "FILE:
+// `notDone`; nothing was changed" is thrown.
 PrizeTable ReadPrizeTableFile(const CliContext& context, const std::filesystem::path& file,
                               const char* notDone);
 

@@ -178,6 +178,8 @@ Ticket TicketOfOptions(const AddOptions& options, const DrawHistory& history) {
 }
 
 int AddTicket(CliContext& context, const AddOptions& options) {
+    // The numbers first: a mistake in them is found before the history is read.
+    ReadFiveNumbers("NUMBERS", options.numbers, NumbersWritten::AsWords);
     SqliteDrawStore store(CommandHistoryFile(context));
     const DrawHistory history = HistoryOfBook(context, ReadBook(store));
     const Ticket ticket = TicketOfOptions(options, history);
@@ -208,29 +210,31 @@ int ImportTickets(CliContext& context, const fs::path& file) {
     SqliteDrawStore store(CommandHistoryFile(context));
     std::vector<TicketFileProblem> problems = read.problems;
     std::vector<Ticket> tickets;
-    if (read.Ok()) {
-        const DrawHistory history = HistoryOfBook(context, ReadBook(store));
-        for (const TicketLine& line : read.tickets) {
-            Ticket ticket;
-            ticket.numbers = line.numbers;
-            ticket.draws = line.draws;
-            ticket.cost = line.cost;
-            ticket.firstDraw = line.draw.value_or(history.DrawCount());
-            if (line.date) {
-                if (const std::string why = NoDrawOn(history, *line.date, ticket.firstDraw);
-                    !why.empty()) {
-                    problems.push_back({line.line, why});
-                    continue;
-                }
-            }
-            if (const std::optional<std::string> problem = TicketProblem(ticket)) {
-                problems.push_back({line.line, *problem});
+    // Every line read is checked against the history too, so that one run names every problem.
+    const DrawHistory history = HistoryOfBook(context, ReadBook(store));
+    for (const TicketLine& line : read.tickets) {
+        Ticket ticket;
+        ticket.numbers = line.numbers;
+        ticket.draws = line.draws;
+        ticket.cost = line.cost;
+        ticket.firstDraw = line.draw.value_or(history.DrawCount());
+        if (line.date) {
+            if (const std::string why = NoDrawOn(history, *line.date, ticket.firstDraw);
+                !why.empty()) {
+                problems.push_back({line.line, why});
                 continue;
             }
-            tickets.push_back(ticket);
         }
+        if (const std::optional<std::string> problem = TicketProblem(ticket)) {
+            problems.push_back({line.line, *problem});
+            continue;
+        }
+        tickets.push_back(ticket);
     }
     if (!problems.empty()) {
+        std::stable_sort(
+            problems.begin(), problems.end(),
+            [](const TicketFileProblem& a, const TicketFileProblem& b) { return a.line < b.line; });
         for (std::size_t i = 0; i < problems.size() && i < kShownProblems; ++i) {
             context.err << file.string();
             if (problems[i].line > 0) context.err << ':' << problems[i].line;
