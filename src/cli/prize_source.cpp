@@ -27,9 +27,9 @@ PrizeTable ReadPrizeTableFile(const CliContext& context, const std::filesystem::
 
 PrizeTables StoredPrizeTables(SqliteDrawStore& store) {
     std::string error;
-    const std::optional<TicketBook> book = ReadTicketBook(store, error);
-    if (!book) throw CommandFailure(error);
-    return book->rows.tables;
+    std::optional<PrizeTables> tables = ReadPrizeTables(store, error);
+    if (!tables) throw CommandFailure(error);
+    return std::move(*tables);
 }
 
 }  // namespace kelvara::cli

@@ -104,9 +104,11 @@ ReportFields TicketReport(const Ticket& ticket, const DrawHistory& history) {
     return report;
 }
 
-// The history the book was read with; a file without tickets is loaded as any command loads it.
-DrawHistory HistoryOfBook(const CliContext& context, const TicketBook& book) {
-    return book.history ? *book.history : LoadCommandHistory(context);
+// The history, read by the store that then stores the change, so that it is read once.
+DrawHistory LoadedHistory(SqliteDrawStore& store) {
+    HistoryLoad load = store.Load();
+    if (!load.Ok()) throw CommandFailure(load.error);
+    return std::move(*load.history);
 }
 
 TicketBook ReadBook(SqliteDrawStore& store) {
@@ -181,7 +183,7 @@ int AddTicket(CliContext& context, const AddOptions& options) {
     // The numbers first: a mistake in them is found before the history is read.
     ReadFiveNumbers("NUMBERS", options.numbers, NumbersWritten::AsWords);
     SqliteDrawStore store(CommandHistoryFile(context));
-    const DrawHistory history = HistoryOfBook(context, ReadBook(store));
+    const DrawHistory history = LoadedHistory(store);
     const Ticket ticket = TicketOfOptions(options, history);
     TicketsAdded added;
     const StoreOutcome outcome = AddTickets(store, {ticket}, {}, &added);
@@ -211,7 +213,7 @@ int ImportTickets(CliContext& context, const fs::path& file) {
     std::vector<TicketFileProblem> problems = read.problems;
     std::vector<Ticket> tickets;
     // Every line read is checked against the history too, so that one run names every problem.
-    const DrawHistory history = HistoryOfBook(context, ReadBook(store));
+    const DrawHistory history = LoadedHistory(store);
     for (const TicketLine& line : read.tickets) {
         Ticket ticket;
         ticket.numbers = line.numbers;
@@ -376,7 +378,7 @@ int ListTickets(CliContext& context, bool plays) {
 
 int RemoveStoredTicket(CliContext& context, TicketId id) {
     SqliteDrawStore store(CommandHistoryFile(context));
-    const DrawHistory history = HistoryOfBook(context, ReadBook(store));
+    const DrawHistory history = LoadedHistory(store);
     Ticket removed;
     const StoreOutcome outcome = RemoveTicket(store, id, &removed);
     if (!outcome.Ok()) throw CommandFailure(outcome.reason);

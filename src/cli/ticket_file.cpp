@@ -21,8 +21,9 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
-std::vector<std::string_view> Fields(std::string_view line) {
-    std::vector<std::string_view> fields;
+// The line's fields, into `fields` (kept from line to line, so that its room is made once).
+void Fields(std::string_view line, std::vector<std::string_view>& fields) {
+    fields.clear();
     char separator = 0;
     for (char candidate : {';', ',', '\t'}) {
         if (line.find(candidate) != std::string_view::npos) {
@@ -37,7 +38,7 @@ std::vector<std::string_view> Fields(std::string_view line) {
             if (at == std::string_view::npos) break;
             line.remove_prefix(at + 1);
         }
-        return fields;
+        return;
     }
     std::size_t i = 0;
     while (i < line.size()) {
@@ -46,7 +47,6 @@ std::vector<std::string_view> Fields(std::string_view line) {
         while (i < line.size() && line[i] != ' ') ++i;
         if (i > start) fields.push_back(line.substr(start, i - start));
     }
-    return fields;
 }
 
 // A header's name without case, blanks, '_' or '#': "Ball 1" is "ball1".
@@ -101,12 +101,12 @@ void ReadTicket(const std::vector<std::string_view>& fields, const std::vector<C
     for (std::size_t f = 0; f < fields.size(); ++f) {
         const std::string_view field = fields[f];
         const Column column = columns[f];
-        const std::string shown = PrintableExcerpt(field);
+        const auto shown = [field] { return PrintableExcerpt(field); };
         if (static_cast<int>(column) < kNumberColumns) {
             const std::optional<int> number = ParseDecimal(field);
             if (!number || *number < kLowestNumber || *number > kHighestNumber) {
                 problem("number " + std::to_string(static_cast<int>(column) + 1) + ": " +
-                        (field.empty() ? std::string("left empty") : shown + " is not a number") +
+                        (field.empty() ? std::string("left empty") : shown() + " is not a number") +
                         "; a ticket holds five distinct numbers from 1 to 35");
                 sound = false;
                 continue;
@@ -121,7 +121,8 @@ void ReadTicket(const std::vector<std::string_view>& fields, const std::vector<C
                 if (IsDecimalDigits(field)) {
                     const std::optional<int> draw = ParseDecimal(field);
                     if (!draw || *draw >= kCalendarIndexLimit) {
-                        problem("draw " + shown + " is past 27999, the last draw the calendar has");
+                        problem("draw " + shown() +
+                                " is past 27999, the last draw the calendar has");
                         sound = false;
                     } else {
                         ticket.draw = *draw;
@@ -129,21 +130,21 @@ void ReadTicket(const std::vector<std::string_view>& fields, const std::vector<C
                 } else if (const std::optional<DrawDate> date = ParseIsoDate(field)) {
                     ticket.date = *date;
                 } else {
-                    problem(shown + " is neither a day written YYYY-MM-DD nor a draw index");
+                    problem(shown() + " is neither a day written YYYY-MM-DD nor a draw index");
                     sound = false;
                 }
                 break;
             case Column::Date:
                 ticket.date = ParseIsoDate(field);
                 if (!ticket.date) {
-                    problem("date: " + shown + " is not a day written YYYY-MM-DD");
+                    problem("date: " + shown() + " is not a day written YYYY-MM-DD");
                     sound = false;
                 }
                 break;
             case Column::Draw: {
                 const std::optional<int> draw = ParseDecimal(field);
                 if (!draw || *draw >= kCalendarIndexLimit) {
-                    problem("draw: " + shown + " is not a draw index from 0 to 27999");
+                    problem("draw: " + shown() + " is not a draw index from 0 to 27999");
                     sound = false;
                 } else {
                     ticket.draw = *draw;
@@ -153,7 +154,7 @@ void ReadTicket(const std::vector<std::string_view>& fields, const std::vector<C
             case Column::Cost: {
                 const MoneyReading cost = ReadMoney(field);
                 if (!cost.amount) {
-                    problem("cost: " + shown + " is not an amount (" + cost.problem +
+                    problem("cost: " + shown() + " is not an amount (" + cost.problem +
                             "); it takes " + std::string(kAmountAccepts));
                     sound = false;
                 }
@@ -163,7 +164,7 @@ void ReadTicket(const std::vector<std::string_view>& fields, const std::vector<C
             case Column::Draws: {
                 const std::optional<int> draws = ParseDecimal(field);
                 if (!draws || *draws < 1 || *draws > kCalendarIndexLimit) {
-                    problem("draws: " + shown + " is not a number of draws from 1 to 28000");
+                    problem("draws: " + shown() + " is not a number of draws from 1 to 28000");
                     sound = false;
                 } else {
                     ticket.draws = *draws;
@@ -204,6 +205,9 @@ TicketFileRead ReadTicketFile(std::string_view text) {
                                    Column::N5, Column::When, Column::Cost, Column::Draws};
     bool first = true;
     int line = 0;
+    std::vector<std::string_view> fields;
+    // About one ticket a line of at least eleven bytes.
+    read.tickets.reserve(std::min<std::size_t>(text.size() / 11 + 1, kMaxTicketLines));
     while (!text.empty()) {
         const std::size_t end = text.find_first_of("\r\n");
         const std::string_view content = text.substr(0, end);
@@ -216,7 +220,7 @@ TicketFileRead ReadTicketFile(std::string_view text) {
         }
         const std::string_view trimmed = Trimmed(content);
         if (trimmed.empty() || trimmed.front() == '#') continue;
-        const std::vector<std::string_view> fields = Fields(trimmed);
+        Fields(trimmed, fields);
         if (first && IsHeader(fields)) {
             first = false;
             columns.clear();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -25,6 +26,23 @@ constexpr std::array<std::string_view, 8> kEntryKindNames = {
 constexpr std::array<std::string_view, 5> kBasisNames = {"none", "fixed", "estimate", "paid",
                                                          "free_ticket"};
 
+// Days read as ParseIsoDate reads them, the same text as the row before once: consecutive rows
+// mostly name the same table.
+class DayCache {
+  public:
+    std::optional<DrawDate> Of(std::string_view text) {
+        if (text != m_text) {
+            m_text.assign(text);
+            m_day = ParseIsoDate(text);
+        }
+        return m_day;
+    }
+
+  private:
+    std::string m_text;
+    std::optional<DrawDate> m_day;
+};
+
 // A column read as the table's CHECK constraints let it be: an integer, or text.
 class Columns {
   public:
@@ -38,17 +56,21 @@ class Columns {
         if (sqlite3_column_type(m_statement, column) == SQLITE_NULL) return std::nullopt;
         return Integer(column);
     }
-    std::string Text(int column) {
+    // Valid until the statement steps on.
+    std::string_view Text(int column) {
         if (sqlite3_column_type(m_statement, column) != SQLITE_TEXT) m_sound = false;
         const unsigned char* text = sqlite3_column_text(m_statement, column);
-        return text == nullptr ? std::string() : reinterpret_cast<const char*>(text);
+        if (text == nullptr) return {};
+        return {reinterpret_cast<const char*>(text),
+                static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column))};
     }
-    std::optional<std::string> OptionalText(int column) {
+    std::optional<std::string_view> OptionalText(int column) {
         if (sqlite3_column_type(m_statement, column) == SQLITE_NULL) return std::nullopt;
         return Text(column);
     }
-    std::optional<DrawDate> Day(int column) {
-        const std::optional<DrawDate> day = ParseIsoDate(Text(column));
+    std::optional<DrawDate> Day(int column, DayCache* cache = nullptr) {
+        const std::string_view text = Text(column);
+        const std::optional<DrawDate> day = cache ? cache->Of(text) : ParseIsoDate(text);
         if (!day) m_sound = false;
         return day;
     }
@@ -214,7 +236,7 @@ bool ReadPrizeTables(sqlite3* db, PrizeTables& tables, std::string& error) {
                     "FROM prize_tiers ORDER BY valid_from, position");
     const bool tiersRead = EachRow(db, tiers, error, [&] {
         Columns columns(tiers.Get());
-        const std::string day = columns.Text(0);
+        const std::string day(columns.Text(0));
         PrizeTier tier;
         tier.match = static_cast<int>(columns.Integer(1));
         const std::optional<TierKind> kind = TierKindOf(columns.Text(2));
@@ -266,22 +288,50 @@ constexpr const char* kSettlementColumns =
     "ticket, draw, state, day, table_from, cost, d1, d2, d3, d4, d5, matches, prize, basis, "
     "cap_may_apply, payout_set_aside, settled_again";
 
-bool ReadSettlements(sqlite3* db, const SettleScope& scope, TicketRows& rows, std::string& error) {
-    const std::string sql = std::string("SELECT ") + kSettlementColumns +
-                            " FROM settlements WHERE ticket BETWEEN ?1 AND ?2 AND draw BETWEEN ?3 "
-                            "AND ?4 ORDER BY ticket, draw";
+// The same without the numbers settled against, for the ledger (read as 1 to 5, then left out).
+constexpr const char* kLedgerSettlementColumns =
+    "ticket, draw, state, day, table_from, cost, 1, 2, 3, 4, 5, matches, prize, basis, "
+    "cap_may_apply, payout_set_aside, settled_again";
+
+enum class DrawnNumbers { Read, LeftOut };
+
+bool ReadSettlements(sqlite3* db, const SettleScope& scope, TicketRows& rows, std::string& error,
+                     DrawnNumbers drawn = DrawnNumbers::Read) {
+    // Every draw: the table read in its own order (no look-up of each row through the key's
+    // index); some draws: those through the index. Put in order here.
+    const bool everyDraw = scope.fromDraw <= 0 && scope.toDraw >= kCalendarIndexLimit - 1;
+    const std::string sql =
+        std::string("SELECT ") +
+        (drawn == DrawnNumbers::Read ? kSettlementColumns : kLedgerSettlementColumns) +
+        (everyDraw ? " FROM settlements NOT INDEXED WHERE ticket BETWEEN ?1 "
+                     "AND ?2 AND draw BETWEEN ?3 AND ?4"
+                   : " FROM settlements WHERE draw BETWEEN ?3 AND ?4 AND "
+                     "ticket BETWEEN ?1 AND ?2");
     Statement read(db, sql.c_str());
     if (read.Prepared()) BindScope(read.Get(), 1, scope);
-    return EachRow(db, read, error, [&] {
+    // Room for all of them at once: every settlement of a whole read, else no more than the
+    // plays of the tickets in the scope, which are read first.
+    std::int64_t room = CountPlays(rows.tickets);
+    if (everyDraw) {
+        Statement count(db, "SELECT count(*) FROM settlements");
+        if (count.Prepared() && count.Step() == SQLITE_ROW) {
+            room = sqlite3_column_int64(count.Get(), 0);
+        }
+    }
+    rows.settlements.reserve(
+        static_cast<std::size_t>(std::clamp<std::int64_t>(room, 0, kMaxPlays)));
+    rows.settledAgain.reserve(rows.settlements.capacity());
+    DayCache days;
+    const bool readAll = EachRow(db, read, error, [&] {
         Columns columns(read.Get());
         Settlement s;
         s.ticket = columns.Integer(0);
         s.draw = static_cast<DrawIndex>(columns.Integer(1));
-        const std::string state = columns.Text(2);
+        const std::string_view state = columns.Text(2);
         s.state = state == "settled" ? SettlementState::Settled : SettlementState::NoTable;
         const std::optional<DrawDate> day = columns.Day(3);
-        if (const std::optional<std::string> table = columns.OptionalText(4)) {
-            s.table = ParseIsoDate(*table);
+        if (const std::optional<std::string_view> table = columns.OptionalText(4)) {
+            s.table = days.Of(*table);
             if (!s.table) s.state = SettlementState::Pending;  // refused below
         }
         s.cost = columns.Amount(5);
@@ -303,10 +353,35 @@ bool ReadSettlements(sqlite3* db, const SettleScope& scope, TicketRows& rows, st
         }
         s.date = *day;
         s.basis = *basis;
+        if (drawn == DrawnNumbers::LeftOut) s.drawn = DrawRecord{};
         rows.settlements.push_back(s);
         rows.settledAgain.push_back(static_cast<int>(again));
         return true;
     });
+    if (!readAll) return false;
+    const auto before = [](const Settlement& a, const Settlement& b) {
+        return std::pair{a.ticket, a.draw} < std::pair{b.ticket, b.draw};
+    };
+    // Rows written in that order are read in it, most often.
+    if (std::is_sorted(rows.settlements.begin(), rows.settlements.end(), before)) return true;
+    std::vector<std::size_t> order(rows.settlements.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    const auto key = [&](std::size_t k) {
+        return std::pair{rows.settlements[k].ticket, rows.settlements[k].draw};
+    };
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+    std::vector<Settlement> settlements;
+    std::vector<int> settledAgain;
+    settlements.reserve(order.size());
+    settledAgain.reserve(order.size());
+    for (std::size_t k : order) {
+        settlements.push_back(rows.settlements[k]);
+        settledAgain.push_back(rows.settledAgain[k]);
+    }
+    rows.settlements = std::move(settlements);
+    rows.settledAgain = std::move(settledAgain);
+    return true;
 }
 
 // Whether any ticket or kept settlement lies in the scope.
@@ -321,25 +396,98 @@ std::optional<bool> AnyInScope(sqlite3* db, const SettleScope& scope) {
     return sqlite3_column_int(any.Get(), 0) != 0;
 }
 
-bool WriteSettlement(sqlite3_stmt* insert, const Settlement& s, int settledAgain) {
-    sqlite3_reset(insert);
-    sqlite3_bind_int64(insert, 1, s.ticket);
-    sqlite3_bind_int(insert, 2, s.draw);
-    sqlite3_bind_text(insert, 3, s.state == SettlementState::Settled ? "settled" : "no_table", -1,
+// Rows written many to a statement ("INSERT ... VALUES (...), (...), ..."): SQLite's cost of
+// running a statement is paid once for up to kBatchRows rows, which is most of the cost of a
+// row. `bind` binds one row's `columns` parameters from the given one on.
+template <typename Row>
+class BatchedRows {
+  public:
+    using Bind = void (*)(sqlite3_stmt* statement, int first, const Row& row);
+    static constexpr std::size_t kBatchRows = 64;
+
+    BatchedRows(sqlite3* db, std::string head, int columns, Bind bind)
+        : m_db(db), m_head(std::move(head)), m_columns(columns), m_bind(bind) {}
+
+    bool Add(Row row) {
+        m_rows.push_back(std::move(row));
+        return m_rows.size() < kBatchRows || Flush();
+    }
+    bool Flush() {
+        if (m_rows.empty()) return true;
+        // One statement for full batches, one for the last, shorter one.
+        const bool full = m_rows.size() == kBatchRows;
+        std::unique_ptr<Statement>& statement = full ? m_full : m_partial;
+        if (!statement || (!full && m_partialRows != m_rows.size())) {
+            statement = Prepare(m_rows.size());
+            if (!full) m_partialRows = m_rows.size();
+        }
+        if (!statement->Prepared()) return false;
+        sqlite3_stmt* s = statement->Get();
+        sqlite3_reset(s);
+        for (std::size_t r = 0; r < m_rows.size(); ++r) {
+            m_bind(s, 1 + static_cast<int>(r) * m_columns, m_rows[r]);
+        }
+        m_rows.clear();
+        return sqlite3_step(s) == SQLITE_DONE;
+    }
+
+  private:
+    std::unique_ptr<Statement> Prepare(std::size_t rows) {
+        std::string row = "(";
+        for (int c = 0; c < m_columns; ++c) row += c == 0 ? "?" : ", ?";
+        row += ")";
+        std::string sql = m_head + " VALUES ";
+        for (std::size_t r = 0; r < rows; ++r) sql += (r == 0 ? "" : ", ") + row;
+        return std::make_unique<Statement>(m_db, sql.c_str());
+    }
+
+    sqlite3* m_db;
+    std::string m_head;
+    int m_columns;
+    Bind m_bind;
+    std::vector<Row> m_rows;
+    std::unique_ptr<Statement> m_full;
+    std::unique_ptr<Statement> m_partial;
+    std::size_t m_partialRows = 0;
+};
+
+struct SettlementRow {
+    Settlement settlement;
+    int settledAgain = 0;
+};
+
+void BindSettlement(sqlite3_stmt* insert, int first, const SettlementRow& row) {
+    const Settlement& s = row.settlement;
+    sqlite3_bind_int64(insert, first, s.ticket);
+    sqlite3_bind_int(insert, first + 1, s.draw);
+    sqlite3_bind_text(insert, first + 2,
+                      s.state == SettlementState::Settled ? "settled" : "no_table", -1,
                       SQLITE_STATIC);
-    BindText(insert, 4, DrawIsoDate(s.date));
-    BindOptionalText(insert, 5,
+    BindText(insert, first + 3, DrawIsoDate(s.date));
+    BindOptionalText(insert, first + 4,
                      s.table ? std::optional(DrawIsoDate(*s.table)) : std::optional<std::string>());
-    BindOptional(insert, 6, CentsOf(s.cost));
-    for (int i = 0; i < kNumbersPerDraw; ++i) sqlite3_bind_int(insert, 7 + i, s.drawn.numbers[i]);
-    sqlite3_bind_int(insert, 12, s.matches);
-    sqlite3_bind_int64(insert, 13, s.prize.cents);
+    BindOptional(insert, first + 5, CentsOf(s.cost));
+    for (int i = 0; i < kNumbersPerDraw; ++i) {
+        sqlite3_bind_int(insert, first + 6 + i, s.drawn.numbers[i]);
+    }
+    sqlite3_bind_int(insert, first + 11, s.matches);
+    sqlite3_bind_int64(insert, first + 12, s.prize.cents);
     const std::string_view basis = kBasisNames[static_cast<std::size_t>(s.basis)];
-    sqlite3_bind_text(insert, 14, basis.data(), static_cast<int>(basis.size()), SQLITE_STATIC);
-    sqlite3_bind_int(insert, 15, s.capMayApply ? 1 : 0);
-    sqlite3_bind_int(insert, 16, s.payoutSetAside ? 1 : 0);
-    sqlite3_bind_int(insert, 17, settledAgain);
-    return sqlite3_step(insert) == SQLITE_DONE;
+    sqlite3_bind_text(insert, first + 13, basis.data(), static_cast<int>(basis.size()),
+                      SQLITE_STATIC);
+    sqlite3_bind_int(insert, first + 14, s.capMayApply ? 1 : 0);
+    sqlite3_bind_int(insert, first + 15, s.payoutSetAside ? 1 : 0);
+    sqlite3_bind_int(insert, first + 16, row.settledAgain);
+}
+
+void BindTicket(sqlite3_stmt* insert, int first, const Ticket& ticket) {
+    sqlite3_bind_int64(insert, first, ticket.id);
+    for (int i = 0; i < kNumbersPerDraw; ++i) {
+        sqlite3_bind_int(insert, first + 1 + i, ticket.numbers.numbers[i]);
+    }
+    sqlite3_bind_int(insert, first + 6, ticket.firstDraw);
+    sqlite3_bind_int(insert, first + 7, ticket.draws);
+    BindOptional(insert, first + 8, CentsOf(ticket.cost));
 }
 
 std::string BasisText(const Settlement& s) {
@@ -369,6 +517,26 @@ bool ReadTicketRows(sqlite3* db, const SettleScope& scope, TicketRows& rows, std
     if (!HasTicketTables(db)) return true;
     return ReadPrizeTables(db, rows.tables, error) && ReadTickets(db, scope, rows.tickets, error) &&
            ReadPayouts(db, scope, rows.payouts, error) && ReadSettlements(db, scope, rows, error);
+}
+
+bool ReadLedgerRows(sqlite3* db, DrawIndex storedDraws, TicketRows& rows, std::string& error) {
+    rows = TicketRows{};
+    if (!HasTicketTables(db)) return true;
+    const SettleScope toCome{storedDraws, kCalendarIndexLimit - 1};
+    return ReadPrizeTables(db, rows.tables, error) &&
+           ReadTickets(db, toCome, rows.tickets, error) &&
+           ReadSettlements(db, SettleScope::Everything(), rows, error, DrawnNumbers::LeftOut);
+}
+
+bool ReadStoredPrizeTables(sqlite3* db, PrizeTables& tables, std::string& error) {
+    tables = PrizeTables{};
+    return !HasTicketTables(db) || ReadPrizeTables(db, tables, error);
+}
+
+std::optional<std::int64_t> StoredTicketCount(sqlite3* db) {
+    Statement count(db, "SELECT count(*) FROM tickets");
+    if (!count.Prepared() || count.Step() != SQLITE_ROW) return std::nullopt;
+    return sqlite3_column_int64(count.Get(), 0);
 }
 
 std::optional<DrawHistory> ReadDrawsAsHistory(sqlite3* db, std::string& error) {
@@ -416,19 +584,13 @@ std::optional<std::int64_t> StoredPlays(sqlite3* db) {
     return sqlite3_column_int64(plays.Get(), 0);
 }
 
-bool InsertTicket(sqlite3* db, const Ticket& ticket) {
-    Statement insert(db,
-                     "INSERT INTO tickets(id, n1, n2, n3, n4, n5, first_draw, draws, cost) "
-                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    if (!insert.Prepared()) return false;
-    sqlite3_bind_int64(insert.Get(), 1, ticket.id);
-    for (int i = 0; i < kNumbersPerDraw; ++i) {
-        sqlite3_bind_int(insert.Get(), 2 + i, ticket.numbers.numbers[i]);
+bool InsertTickets(sqlite3* db, std::span<const Ticket> tickets) {
+    BatchedRows<Ticket> insert(
+        db, "INSERT INTO tickets(id, n1, n2, n3, n4, n5, first_draw, draws, cost)", 9, BindTicket);
+    for (const Ticket& ticket : tickets) {
+        if (!insert.Add(ticket)) return false;
     }
-    sqlite3_bind_int(insert.Get(), 7, ticket.firstDraw);
-    sqlite3_bind_int(insert.Get(), 8, ticket.draws);
-    BindOptional(insert.Get(), 9, CentsOf(ticket.cost));
-    return insert.Step() == SQLITE_DONE;
+    return insert.Flush();
 }
 
 bool DeleteTicket(sqlite3* db, TicketId ticket) {
@@ -548,10 +710,10 @@ bool EntryOf(Statement& rows, TicketEntry& entry) {
     entry.id = columns.Integer(0);
     entry.afterCorrection = columns.Integer(1);
     entry.at = columns.Text(2);
-    const std::string kind = columns.Text(3);
+    const std::string kind(columns.Text(3));
     const auto named = std::find(kEntryKindNames.begin(), kEntryKindNames.end(), kind);
     entry.kind = static_cast<TicketEntryKind>(named - kEntryKindNames.begin());
-    const std::string source = columns.Text(4);
+    const std::string source(columns.Text(4));
     entry.source = source == "undo"     ? ChangeSource::Undo
                    : source == "window" ? ChangeSource::Window
                                         : ChangeSource::CommandLine;
@@ -637,6 +799,42 @@ bool ReadNewestUndoableRemoval(sqlite3* db, std::optional<TicketEntry>& found, s
     return true;
 }
 
+namespace {
+
+// The settlements of stored draws among `now`, none of them kept before.
+bool WriteFirstSettlements(sqlite3* db, std::span<const Settlement> now, SettleCounts* counts,
+                           std::string& error) {
+    BatchedRows<SettlementRow> write(
+        db, std::string("INSERT INTO settlements(") + kSettlementColumns + ")", 17, BindSettlement);
+    std::int64_t settled = 0;
+    for (const Settlement& s : now) {
+        if (!s.Stored()) continue;
+        ++settled;
+        if (!write.Add({s, 0})) {
+            error.clear();  // the connection says why
+            return false;
+        }
+    }
+    if (!write.Flush()) {
+        error.clear();  // the connection says why
+        return false;
+    }
+    if (counts != nullptr) counts->settled = settled;
+    return true;
+}
+
+}  // namespace
+
+bool SettleAddedTickets(sqlite3* db, std::span<const Ticket> tickets, std::string& error,
+                        SettleCounts* counts) {
+    if (counts != nullptr) *counts = SettleCounts{};
+    const std::optional<DrawHistory> history = ReadDrawsAsHistory(db, error);
+    if (!history) return false;
+    PrizeTables tables;
+    if (!ReadPrizeTables(db, tables, error)) return false;
+    return WriteFirstSettlements(db, SettleTickets(tickets, *history, tables, {}), counts, error);
+}
+
 bool SettleInChange(sqlite3* db, const SettleScope& scope, SettleJournal journal,
                     ChangeSource source, std::string& error, SettleCounts* counts) {
     SettleCounts done;
@@ -651,10 +849,12 @@ bool SettleInChange(sqlite3* db, const SettleScope& scope, SettleJournal journal
     if (!history) return false;
     TicketRows rows;
     if (!ReadTicketRows(db, scope, rows, error)) return false;
-
     std::vector<Settlement> now = SettleTickets(rows.tickets, *history, rows.tables, rows.payouts);
     std::erase_if(
         now, [&](const Settlement& s) { return s.draw < scope.fromDraw || s.draw > scope.toDraw; });
+    // Nothing kept: each stored draw's settlement is a first one (as CompareSettlements would
+    // say), written without comparing.
+    if (rows.settlements.empty()) return WriteFirstSettlements(db, now, counts, error);
     const std::vector<SettlementChange> changes = CompareSettlements(rows.settlements, now);
     if (changes.empty()) return true;
 
@@ -662,12 +862,11 @@ bool SettleInChange(sqlite3* db, const SettleScope& scope, SettleJournal journal
     for (std::size_t k = 0; k < rows.settlements.size(); ++k) {
         settledAgain[{rows.settlements[k].ticket, rows.settlements[k].draw}] = rows.settledAgain[k];
     }
-    const std::string sql = std::string("INSERT OR REPLACE INTO settlements(") +
-                            kSettlementColumns +
-                            ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-    Statement write(db, sql.c_str());
+    BatchedRows<SettlementRow> write(
+        db, std::string("INSERT OR REPLACE INTO settlements(") + kSettlementColumns + ")", 17,
+        BindSettlement);
     Statement remove(db, "DELETE FROM settlements WHERE draw = ? AND ticket = ?");
-    if (!write.Prepared() || !remove.Prepared()) {
+    if (!remove.Prepared()) {
         error.clear();  // the connection says why
         return false;
     }
@@ -678,13 +877,12 @@ bool SettleInChange(sqlite3* db, const SettleScope& scope, SettleJournal journal
         entry.source = source;
         switch (change.kind) {
             case SettlementChangeKind::Settled:
-                written = WriteSettlement(write.Get(), *change.after, 0);
+                written = write.Add({*change.after, 0});
                 ++done.settled;
                 break;
             case SettlementChangeKind::SettledAgain: {
                 const int before = settledAgain[{change.before->ticket, change.before->draw}];
-                written =
-                    WriteSettlement(write.Get(), *change.after, before + (journalled ? 1 : 0));
+                written = write.Add({*change.after, before + (journalled ? 1 : 0)});
                 ++done.settledAgain;
                 entry.kind = TicketEntryKind::SettledAgain;
                 entry.detail =
@@ -718,6 +916,10 @@ bool SettleInChange(sqlite3* db, const SettleScope& scope, SettleJournal journal
                 return false;
             }
         }
+    }
+    if (!write.Flush()) {
+        error.clear();  // the connection says why
+        return false;
     }
     if (counts != nullptr) *counts = done;
     return true;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,15 @@ bool HasTicketTables(sqlite3* db);
 // here that fails with `error` empty failed in SQLite, and the connection's message says why.
 bool ReadTicketRows(sqlite3* db, const SettleScope& scope, TicketRows& rows, std::string& error);
 
+// What the ledger reads: every table, every kept settlement without the numbers it was
+// settled against (`drawn` left empty), and only the tickets with a draw after `storedDraws`
+// (for the plays to come). Checked as ReadTicketRows checks them.
+bool ReadLedgerRows(sqlite3* db, DrawIndex storedDraws, TicketRows& rows, std::string& error);
+// The prize tables alone (none from a file without the ticket tables).
+bool ReadStoredPrizeTables(sqlite3* db, PrizeTables& tables, std::string& error);
+// How many tickets are stored.
+std::optional<std::int64_t> StoredTicketCount(sqlite3* db);
+
 // The history as the file holds it now (inside a change's transaction: with the change), every
 // row checked as a load checks it; a file of version 2 on. Empty with `error` when it is not a
 // history (or SQLite failed).
@@ -72,7 +82,8 @@ std::optional<TicketId> NextTicketId(sqlite3* db);
 // Plays of all the stored tickets together.
 std::optional<std::int64_t> StoredPlays(sqlite3* db);
 
-bool InsertTicket(sqlite3* db, const Ticket& ticket);
+// The tickets with their ids, one statement for all of them.
+bool InsertTickets(sqlite3* db, std::span<const Ticket> tickets);
 // Removes the ticket and its payouts; its settlements go with the settling that follows.
 bool DeleteTicket(sqlite3* db, TicketId ticket);
 // The payout of a play, in place of one entered before.
@@ -144,6 +155,11 @@ struct SettleCounts {
 // costs one look-up. False with `error` naming a row that is not sound (or SQLite failed).
 bool SettleInChange(sqlite3* db, const SettleScope& scope, SettleJournal journal,
                     ChangeSource source, std::string& error, SettleCounts* counts = nullptr);
+
+// The same for tickets just added, sound and with their ids (no payout, no settlement kept):
+// their stored draws settle the first time, from the tickets in memory.
+bool SettleAddedTickets(sqlite3* db, std::span<const Ticket> tickets, std::string& error,
+                        SettleCounts* counts = nullptr);
 
 // "2 matched: 15.00 (fixed)", "no table on 2026-01-02: 2 matched", for the journal and the
 // commands.

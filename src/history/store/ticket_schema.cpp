@@ -45,16 +45,17 @@ constexpr const char* kTicketTables =
 
     "CREATE TABLE settlements(draw INTEGER NOT NULL CHECK (draw BETWEEN 0 AND 27999), "
     "ticket INTEGER NOT NULL, "
-    "state TEXT NOT NULL CHECK (state IN ('settled', 'no_table')), "
+    "state TEXT NOT NULL CHECK (state = 'settled' OR state = 'no_table'), "
     "day TEXT NOT NULL " KELVARA_DAY("day") ", "
     "table_from TEXT " KELVARA_DAY("table_from") ", "
     "cost INTEGER " KELVARA_AMOUNT("cost") ", " KELVARA_NUMBER("d1") KELVARA_NUMBER("d2")
         KELVARA_NUMBER("d3") KELVARA_NUMBER("d4") KELVARA_NUMBER("d5")
     "matches INTEGER NOT NULL CHECK (matches BETWEEN 0 AND 5), "
     "prize INTEGER NOT NULL " KELVARA_AMOUNT("prize") ", "
-    "basis TEXT NOT NULL CHECK (basis IN ('none', 'fixed', 'estimate', 'paid', 'free_ticket')), "
-    "cap_may_apply INTEGER NOT NULL CHECK (cap_may_apply IN (0, 1)), "
-    "payout_set_aside INTEGER NOT NULL CHECK (payout_set_aside IN (0, 1)), "
+    "basis TEXT NOT NULL CHECK (basis = 'none' OR basis = 'fixed' OR basis = 'estimate' OR "
+    "basis = 'paid' OR basis = 'free_ticket'), "
+    "cap_may_apply INTEGER NOT NULL CHECK (cap_may_apply BETWEEN 0 AND 1), "
+    "payout_set_aside INTEGER NOT NULL CHECK (payout_set_aside BETWEEN 0 AND 1), "
     "settled_again INTEGER NOT NULL CHECK (settled_again >= 0), "
     "CHECK ((state = 'settled') = (table_from IS NOT NULL)), "
     "PRIMARY KEY (draw, ticket));"

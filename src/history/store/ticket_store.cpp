@@ -113,9 +113,38 @@ StoredLedger LedgerOfBook(const TicketBook& book, const LedgerSpan& span) {
 
 std::optional<StoredLedger> ReadStoredLedger(SqliteDrawStore& store, const LedgerSpan& span,
                                              std::string& error) {
-    const std::optional<TicketBook> book = ReadTicketBook(store, error);
-    if (!book) return std::nullopt;
-    return LedgerOfBook(*book, span);
+    TicketBook book;
+    std::int64_t tickets = 0;
+    const bool read = store.ReadWith(
+        [&](sqlite3* db, std::string& why) {
+            if (!HasTicketTables(db)) return true;
+            // One read transaction, and of the tickets only those with draws to come: the
+            // kept settlements say the rest. The file mapped rather than copied page by page.
+            Exec(db, "PRAGMA mmap_size=268435456");
+            if (!Exec(db, "BEGIN")) return false;
+            book.history = ReadDrawsAsHistory(db, why);
+            const std::optional<std::int64_t> count = StoredTicketCount(db);
+            const bool sound = book.history && count &&
+                               ReadLedgerRows(db, book.history->DrawCount(), book.rows, why);
+            Exec(db, "COMMIT");
+            if (!sound && !why.empty() && book.history) why = "its tickets: " + why;
+            tickets = count.value_or(0);
+            return sound;
+        },
+        error);
+    if (!read) return std::nullopt;
+    StoredLedger ledger = LedgerOfBook(book, span);
+    ledger.ticketCount = tickets;
+    return ledger;
+}
+
+std::optional<PrizeTables> ReadPrizeTables(SqliteDrawStore& store, std::string& error) {
+    PrizeTables tables;
+    const bool read = store.ReadWith(
+        [&](sqlite3* db, std::string& why) { return ReadStoredPrizeTables(db, tables, why); },
+        error);
+    if (!read) return std::nullopt;
+    return tables;
 }
 
 StoreOutcome AddTickets(SqliteDrawStore& store, std::vector<Ticket> tickets,
@@ -138,12 +167,8 @@ StoreOutcome AddTickets(SqliteDrawStore& store, std::vector<Ticket> tickets,
         }
         done.first = *next;
         TicketId id = *next;
-        for (Ticket& ticket : tickets) {
-            ticket.id = id++;
-            if (!InsertTicket(db, ticket)) {
-                return Failed("cannot add ticket " + std::to_string(ticket.id));
-            }
-        }
+        for (Ticket& ticket : tickets) ticket.id = id++;
+        if (!InsertTickets(db, tickets)) return Failed("cannot add the tickets");
         done.last = id - 1;
         TicketEntry entry;
         if (importedFrom.empty()) {
@@ -162,9 +187,7 @@ StoreOutcome AddTickets(SqliteDrawStore& store, std::vector<Ticket> tickets,
             if (!JournalTicketEntry(db, entry)) return Failed("cannot journal the import");
         }
         std::string error;
-        if (!tickets.empty() &&
-            !SettleInChange(db, SettleScope::OfTickets(done.first, done.last), SettleJournal::None,
-                            ChangeSource::CommandLine, error, &done.settled)) {
+        if (!SettleAddedTickets(db, tickets, error, &done.settled)) {
             return Failed("cannot settle the tickets", error);
         }
         return Done();
@@ -337,7 +360,7 @@ StoreOutcome RestoreTicket(SqliteDrawStore& store, const TicketEntry& removal) {
             return Refuse("ticket " + std::to_string(ticket.id) + " would take the tickets past " +
                           std::to_string(kMaxPlays) + " draws in all");
         }
-        if (!InsertTicket(db, ticket)) {
+        if (!InsertTickets(db, {&ticket, 1})) {
             return Failed("cannot give back ticket " + std::to_string(ticket.id));
         }
         for (const Payout& payout : removal.kept) {

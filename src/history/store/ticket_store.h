@@ -42,9 +42,15 @@ struct StoredLedger {
     PrizeTables tables;
     std::int64_t ticketCount = 0;  // every stored ticket, in the span or not
 };
+// Reads only what the ledger needs (ReadLedgerRows), in one read transaction. Empty with
+// `error` (the file named) when the file cannot be read or a row is not sound.
 std::optional<StoredLedger> ReadStoredLedger(SqliteDrawStore& store, const LedgerSpan& span,
                                              std::string& error);
+// The same of a book already read (its ticketCount: the book's tickets).
 StoredLedger LedgerOfBook(const TicketBook& book, const LedgerSpan& span);
+
+// The prize tables alone; empty with `error` as ReadTicketBook.
+std::optional<PrizeTables> ReadPrizeTables(SqliteDrawStore& store, std::string& error);
 
 struct TicketsAdded {
     TicketId first = 0;  // the ids given, first..last in the order of the tickets
