@@ -298,17 +298,16 @@ enum class DrawnNumbers { Read, LeftOut };
 bool ReadSettlements(sqlite3* db, const SettleScope& scope, TicketRows& rows, std::string& error,
                      DrawnNumbers drawn = DrawnNumbers::Read) {
     // Every draw: the table read in its own order (no look-up of each row through the key's
-    // index); some draws: those through the index. Put in order here.
+    // index). Some draws: the settlements of each ticket in the scope (read first) through the
+    // key, which starts with the ticket: a settlement is only ever kept for a draw of a
+    // ticket that is stored. Put in order here.
     const bool everyDraw = scope.fromDraw <= 0 && scope.toDraw >= kCalendarIndexLimit - 1;
     const std::string sql =
         std::string("SELECT ") +
         (drawn == DrawnNumbers::Read ? kSettlementColumns : kLedgerSettlementColumns) +
-        (everyDraw ? " FROM settlements NOT INDEXED WHERE ticket BETWEEN ?1 "
-                     "AND ?2 AND draw BETWEEN ?3 AND ?4"
-                   : " FROM settlements WHERE draw BETWEEN ?3 AND ?4 AND "
-                     "ticket BETWEEN ?1 AND ?2");
+        (everyDraw ? " FROM settlements NOT INDEXED" : " FROM settlements") +
+        " WHERE ticket BETWEEN ?1 AND ?2 AND draw BETWEEN ?3 AND ?4";
     Statement read(db, sql.c_str());
-    if (read.Prepared()) BindScope(read.Get(), 1, scope);
     // Room for all of them at once: every settlement of a whole read, else no more than the
     // plays of the tickets in the scope, which are read first.
     std::int64_t room = CountPlays(rows.tickets);
@@ -322,7 +321,7 @@ bool ReadSettlements(sqlite3* db, const SettleScope& scope, TicketRows& rows, st
         static_cast<std::size_t>(std::clamp<std::int64_t>(room, 0, kMaxPlays)));
     rows.settledAgain.reserve(rows.settlements.capacity());
     DayCache days;
-    const bool readAll = EachRow(db, read, error, [&] {
+    const auto readRow = [&] {
         Columns columns(read.Get());
         Settlement s;
         s.ticket = columns.Integer(0);
@@ -357,8 +356,19 @@ bool ReadSettlements(sqlite3* db, const SettleScope& scope, TicketRows& rows, st
         rows.settlements.push_back(s);
         rows.settledAgain.push_back(static_cast<int>(again));
         return true;
-    });
-    if (!readAll) return false;
+    };
+    if (everyDraw) {
+        if (read.Prepared()) BindScope(read.Get(), 1, scope);
+        if (!EachRow(db, read, error, readRow)) return false;
+    } else {
+        for (const Ticket& ticket : rows.tickets) {
+            if (read.Prepared()) {
+                sqlite3_reset(read.Get());
+                BindScope(read.Get(), 1, {scope.fromDraw, scope.toDraw, ticket.id, ticket.id});
+            }
+            if (!EachRow(db, read, error, readRow)) return false;
+        }
+    }
     const auto before = [](const Settlement& a, const Settlement& b) {
         return std::pair{a.ticket, a.draw} < std::pair{b.ticket, b.draw};
     };
@@ -385,11 +395,19 @@ bool ReadSettlements(sqlite3* db, const SettleScope& scope, TicketRows& rows, st
 }
 
 // Whether any ticket or kept settlement lies in the scope.
+// A scope of some tickets may hold the settlements of a ticket removed in the same change;
+// one of some draws finds its settlements through its tickets (see ReadSettlements).
 std::optional<bool> AnyInScope(sqlite3* db, const SettleScope& scope) {
-    Statement any(db,
-                  "SELECT EXISTS (SELECT 1 FROM tickets WHERE id BETWEEN ?1 AND ?2 AND "
-                  "first_draw <= ?4 AND first_draw + draws > ?3) OR EXISTS (SELECT 1 FROM "
-                  "settlements WHERE ticket BETWEEN ?1 AND ?2 AND draw BETWEEN ?3 AND ?4)");
+    const bool someTickets =
+        scope.fromTicket > 1 || scope.toTicket < std::numeric_limits<TicketId>::max();
+    Statement any(db, someTickets
+                          ? "SELECT EXISTS (SELECT 1 FROM tickets WHERE id BETWEEN ?1 AND ?2 AND "
+                            "first_draw <= ?4 AND first_draw + draws > ?3) OR EXISTS (SELECT 1 "
+                            "FROM settlements WHERE ticket BETWEEN ?1 AND ?2 AND draw BETWEEN ?3 "
+                            "AND ?4)"
+                          : "SELECT EXISTS (SELECT 1 FROM tickets WHERE id BETWEEN ?1 AND ?2 AND "
+                            "first_draw <= ?4 AND first_draw + draws > ?3) OR (?3 = 0 AND ?4 = "
+                            "27999 AND EXISTS (SELECT 1 FROM settlements))");
     if (!any.Prepared()) return std::nullopt;
     BindScope(any.Get(), 1, scope);
     if (any.Step() != SQLITE_ROW) return std::nullopt;
@@ -537,6 +555,12 @@ std::optional<std::int64_t> StoredTicketCount(sqlite3* db) {
     Statement count(db, "SELECT count(*) FROM tickets");
     if (!count.Prepared() || count.Step() != SQLITE_ROW) return std::nullopt;
     return sqlite3_column_int64(count.Get(), 0);
+}
+
+std::optional<DrawIndex> DrawRowCount(sqlite3* db) {
+    Statement count(db, "SELECT count(*) FROM draws");
+    if (!count.Prepared() || count.Step() != SQLITE_ROW) return std::nullopt;
+    return static_cast<DrawIndex>(sqlite3_column_int64(count.Get(), 0));
 }
 
 std::optional<DrawHistory> ReadDrawsAsHistory(sqlite3* db, std::string& error) {

@@ -68,8 +68,9 @@ bool ReadTicketRows(sqlite3* db, const SettleScope& scope, TicketRows& rows, std
 bool ReadLedgerRows(sqlite3* db, DrawIndex storedDraws, TicketRows& rows, std::string& error);
 // The prize tables alone (none from a file without the ticket tables).
 bool ReadStoredPrizeTables(sqlite3* db, PrizeTables& tables, std::string& error);
-// How many tickets are stored.
+// How many tickets are stored, and how many draws.
 std::optional<std::int64_t> StoredTicketCount(sqlite3* db);
+std::optional<DrawIndex> DrawRowCount(sqlite3* db);
 
 // The history as the file holds it now (inside a change's transaction: with the change), every
 // row checked as a load checks it; a file of version 2 on. Empty with `error` when it is not a

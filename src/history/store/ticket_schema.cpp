@@ -43,8 +43,9 @@ constexpr const char* kTicketTables =
     "ticket INTEGER NOT NULL, match INTEGER NOT NULL CHECK (match BETWEEN 0 AND 5), "
     "amount INTEGER NOT NULL " KELVARA_AMOUNT("amount") ", PRIMARY KEY (draw, ticket));"
 
-    "CREATE TABLE settlements(draw INTEGER NOT NULL CHECK (draw BETWEEN 0 AND 27999), "
-    "ticket INTEGER NOT NULL, "
+    // Kept in the order they are made, by ticket: a draw's are found through its tickets.
+    "CREATE TABLE settlements(ticket INTEGER NOT NULL, "
+    "draw INTEGER NOT NULL CHECK (draw BETWEEN 0 AND 27999), "
     "state TEXT NOT NULL CHECK (state = 'settled' OR state = 'no_table'), "
     "day TEXT NOT NULL " KELVARA_DAY("day") ", "
     "table_from TEXT " KELVARA_DAY("table_from") ", "
@@ -58,7 +59,7 @@ constexpr const char* kTicketTables =
     "payout_set_aside INTEGER NOT NULL CHECK (payout_set_aside BETWEEN 0 AND 1), "
     "settled_again INTEGER NOT NULL CHECK (settled_again >= 0), "
     "CHECK ((state = 'settled') = (table_from IS NOT NULL)), "
-    "PRIMARY KEY (draw, ticket));"
+    "PRIMARY KEY (ticket, draw));"
 
     "CREATE TABLE ticket_journal(id INTEGER PRIMARY KEY, "
     "after_correction INTEGER NOT NULL CHECK (after_correction >= 0), at TEXT NOT NULL, "

@@ -27,7 +27,7 @@ inline constexpr std::array<TicketTableShape, 7> kTicketTableShapes{{
     {"tickets", "id n1 n2 n3 n4 n5 first_draw draws cost"},
     {"payouts", "draw ticket match amount"},
     {"settlements",
-     "draw ticket state day table_from cost d1 d2 d3 d4 d5 matches prize basis cap_may_apply "
+     "ticket draw state day table_from cost d1 d2 d3 d4 d5 matches prize basis cap_may_apply "
      "payout_set_aside settled_again"},
     {"ticket_journal",
      "id after_correction at kind source ticket draw n1 n2 n3 n4 n5 first_draw draws cost "

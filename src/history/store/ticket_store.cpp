@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cassert>
 #include <iterator>
 #include <utility>
 
@@ -55,8 +56,7 @@ std::string TicketText(const Ticket& ticket) {
 
 std::vector<Settlement> TicketBook::Plays() const {
     std::vector<Settlement> plays;
-    if (!history) return plays;
-    const DrawIndex stored = history->DrawCount();
+    const DrawIndex stored = storedDraws;
     // The draws not stored yet: each ticket from its first draw not stored on.
     std::vector<Ticket> open;
     for (const Ticket& ticket : rows.tickets) {
@@ -68,7 +68,10 @@ std::vector<Settlement> TicketBook::Plays() const {
         }
         open.push_back(rest);
     }
-    const std::vector<Settlement> pending = SettleTickets(open, *history, rows.tables, {});
+    // A book without its history has no ticket with draws to come.
+    assert(open.empty() || history);
+    const std::vector<Settlement> pending =
+        open.empty() ? std::vector<Settlement>{} : SettleTickets(open, *history, rows.tables, {});
     plays.reserve(rows.settlements.size() + pending.size());
     const auto key = [](const Settlement& s) { return std::pair{s.ticket, s.draw}; };
     std::merge(rows.settlements.begin(), rows.settlements.end(), pending.begin(), pending.end(),
@@ -85,6 +88,7 @@ std::optional<TicketBook> ReadTicketBook(SqliteDrawStore& store, std::string& er
             // One read transaction: the draws and the tickets as one moment left them.
             if (!Exec(db, "BEGIN")) return false;
             book.history = ReadDrawsAsHistory(db, why);
+            if (book.history) book.storedDraws = book.history->DrawCount();
             const bool sound =
                 book.history && ReadTicketRows(db, SettleScope::Everything(), book.rows, why);
             Exec(db, "COMMIT");
@@ -122,12 +126,17 @@ std::optional<StoredLedger> ReadStoredLedger(SqliteDrawStore& store, const Ledge
             // kept settlements say the rest. The file mapped rather than copied page by page.
             Exec(db, "PRAGMA mmap_size=268435456");
             if (!Exec(db, "BEGIN")) return false;
-            book.history = ReadDrawsAsHistory(db, why);
             const std::optional<std::int64_t> count = StoredTicketCount(db);
-            const bool sound = book.history && count &&
-                               ReadLedgerRows(db, book.history->DrawCount(), book.rows, why);
+            const std::optional<DrawIndex> draws = DrawRowCount(db);
+            bool sound = count && draws && ReadLedgerRows(db, *draws, book.rows, why);
+            if (!sound && !why.empty()) why = "its tickets: " + why;
+            book.storedDraws = draws.value_or(0);
+            // The history only for the dates of draws to come.
+            if (sound && !book.rows.tickets.empty()) {
+                book.history = ReadDrawsAsHistory(db, why);
+                sound = book.history.has_value();
+            }
             Exec(db, "COMMIT");
-            if (!sound && !why.empty() && book.history) why = "its tickets: " + why;
             tickets = count.value_or(0);
             return sound;
         },

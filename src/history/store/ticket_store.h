@@ -21,8 +21,10 @@ namespace kelvara {
 // What the ticket tables hold, with the history as the same read found it.
 struct TicketBook {
     // Empty for a file without the ticket tables (no file, versions 1 and 2): it has no
-    // tickets, and the caller loads its history as for any command.
+    // tickets, and the caller loads its history as for any command. The ledger's read leaves
+    // it empty too where no ticket has a draw to come: the kept settlements say everything.
     std::optional<DrawHistory> history;
+    DrawIndex storedDraws = 0;  // how many draws the file holds
     TicketRows rows;
 
     // Every play of every ticket: the settlements kept for the stored draws, then those still

@@ -160,6 +160,15 @@ TEST_F(StoredYear, EachStoredDrawSettlesByTheTableOfItsDateAndTheRestWait) {
     EXPECT_EQ(MoneyText(ledger.result.ledger->spent), "50.00");
     EXPECT_EQ(MoneyText(ledger.result.ledger->won), "25786.00");
     EXPECT_EQ(ledger.settledAgain, 0);
+    // The ledger's own read, which takes only what it shows, gives the same figures.
+    std::string error;
+    const std::optional<StoredLedger> read = ReadStoredLedger(m_store, {}, error);
+    ASSERT_TRUE(read && read->result.ledger) << error;
+    EXPECT_EQ(read->result.ledger->plays, 50);
+    EXPECT_EQ(read->result.ledger->pendingPlays, 2);
+    EXPECT_EQ(read->result.ledger->won, ledger.result.ledger->won);
+    EXPECT_EQ(read->result.ledger->expected, ledger.result.ledger->expected);
+    EXPECT_EQ(read->ticketCount, 52);
 
     // The draws of weeks 50 and 51 stored: each ticket settles once, the normal course, which
     // the journal does not list.
