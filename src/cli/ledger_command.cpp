@@ -20,6 +20,8 @@ namespace {
 // "73%" of a share, never more than it is: "luckier than 100%" only when no player won more or
 // as much, "less than 1%" for a share above 0 that rounds down to 0.
 std::string PercentText(double share) {
+    // Below the rounding of the sums a share is none.
+    if (share < 1e-9) share = 0;
     const double percent = std::floor(share * 100.0 + 1e-9);
     if (share > 0 && percent < 1) return "less than 1%";
     return std::to_string(static_cast<int>(percent)) + "%";
@@ -100,7 +102,7 @@ int ShowLedger(CliContext& context, const LedgerSpan& span) {
     }
 
     report.Say(
-        "{tickets} tickets, {plays} plays settled from {from} to {to}: spent {spent}, won "
+        "from {from} to {to}: tickets {tickets}, plays settled {plays}; spent {spent}, won "
         "{won}, net {net}");
     report.Say(
         "expected return of exactly these plays under the prize tables: {expected} "
@@ -137,14 +139,14 @@ int ShowLedger(CliContext& context, const LedgerSpan& span) {
             "of draws where no more tickets won than the cap allows, an upper bound");
     }
     report.Say(
-        "{pending_plays} plays not drawn yet (cost {pending_cost}); {without_table} "
-        "plays without a prize table, left out");
+        "plays not drawn yet: {pending_plays} (cost {pending_cost}); plays without a prize "
+        "table, left out: {without_table}");
     report.Say(
-        "{at_estimate} prizes counted at their estimate, {cap_may_apply} capped prizes "
-        "counted in full, {payouts_set_aside} paid amounts set aside");
+        "prizes counted at their estimate: {at_estimate}; capped prizes counted in full: "
+        "{cap_may_apply}; paid amounts set aside: {payouts_set_aside}");
     report.Say(
-        "{settled_again} plays settled again after a correction (kelvara history log "
-        "lists each)");
+        "plays settled again after a correction: {settled_again} (kelvara history log lists "
+        "each)");
     report.Write(context);
     return kExitDone;
 }

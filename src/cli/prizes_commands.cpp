@@ -66,7 +66,7 @@ int SetPrizes(CliContext& context, const fs::path& file) {
     } else {
         earlier.NotInText();
     }
-    report.Say("{settled_again} plays settled again (kelvara history log lists each)");
+    report.Say("plays settled again: {settled_again} (kelvara history log lists each)");
     WriteStoredReport(
         context, report,
         "the prize table of " + file.string() + " was stored in " + store.File().string());

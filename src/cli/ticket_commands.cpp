@@ -262,8 +262,8 @@ int ImportTickets(CliContext& context, const fs::path& file) {
     report.Add("settled", added.settled.settled);
     report.Add("history", store.File().string());
     report.Say(
-        "{file}: {tickets} tickets ({plays} plays) imported into {history}, ids {first_id} "
-        "to {last_id}; {settled} plays settled against the stored draws");
+        "{file}: imported into {history}: tickets {tickets} (ids {first_id} to {last_id}), plays "
+        "{plays}, of which settled against the stored draws {settled}");
     WriteStoredReport(context, report,
                       std::to_string(tickets.size()) + " tickets from " + file.string() +
                           " were stored in " + store.File().string());

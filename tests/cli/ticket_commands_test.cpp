@@ -271,7 +271,8 @@ struct ReferenceCase {
     const char* expected;
     const char* low;
     const char* high;
-    double back;  // to three decimals, as the issue gives it
+    double back;       // to three decimals, as the issue gives it
+    double backExact;  // P(total >= spent), exact: tests/analysis/exact_band.py
     friend void PrintTo(const ReferenceCase& row, std::ostream* out) { *out << row.name; }
 };
 
@@ -294,6 +295,7 @@ TEST_P(LedgerReference, GivesTheIssuesFigures) {
     EXPECT_EQ(ledger["band"]["low"], GetParam().low);
     EXPECT_EQ(ledger["band"]["high"], GetParam().high);
     EXPECT_NEAR(ledger["band"]["back_at_least_spent"].get<double>(), GetParam().back, 0.0005);
+    EXPECT_NEAR(ledger["band"]["back_at_least_spent"].get<double>(), GetParam().backExact, 1e-12);
     EXPECT_EQ(ledger["band"]["exact"], true);
     EXPECT_EQ(ledger["shared_cap_left_out"], true);
 
@@ -310,9 +312,10 @@ TEST_P(LedgerReference, GivesTheIssuesFigures) {
 
 INSTANTIATE_TEST_SUITE_P(Plays, LedgerReference,
                          testing::Values(ReferenceCase{"FiftyTwo", 52, 1, "29.37", "4.00", "49.00",
-                                                       0.041},
+                                                       0.041, 0.040560918870082875},
                                          ReferenceCase{"FiveHundredTwenty", 10, 52, "293.69",
-                                                       "112.00", "565.00", 0.116}),
+                                                       "112.00", "565.00", 0.116,
+                                                       0.11573316747542291}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Tickets, TenCentsThreeTimesIsThirtyCentsInEveryFormat) {
@@ -439,7 +442,7 @@ TEST_F(Tickets, ACorrectionSettlesAgainAndTheLedgerAndTheLogSaySo) {
     Json ledger = RunJson({"ledger"});
     EXPECT_EQ(ledger["settled_again"], 1);
     EXPECT_NE(ledger["won"], "25000.00");
-    EXPECT_NE(Run({"ledger"}).out.find("1 plays settled again after a correction"),
+    EXPECT_NE(Run({"ledger"}).out.find("plays settled again after a correction: 1"),
               std::string::npos);
     const Json log = RunJson({"history", "log"});
     ASSERT_GE(log["corrections"].size(), 3u) << log;
