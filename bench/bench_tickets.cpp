@@ -3,7 +3,6 @@
 // tickets as `kelvara ledger` reads it (the store's read and the figures), on the built-in
 // history and on 28,000 draws.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -14,24 +13,14 @@
 #include "history/store/sqlite_draw_store.h"
 #include "history/store/ticket_store.h"
 #include "support/bench_histories.h"
+#include "support/temp_folder.h"  // tests/
 
 namespace kelvara {
 namespace {
 
 namespace fs = std::filesystem;
 
-class Folder {
-  public:
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "kelvara-bench-XXXXXX").string();
-        m_path = mkdtemp(pattern.data());
-    }
-    ~Folder() { fs::remove_all(m_path); }
-    fs::path operator/(const char* name) const { return m_path / name; }
-
-  private:
-    fs::path m_path;
-};
+using Folder = test_support::TempFolder;
 
 constexpr int kTickets = 10000;
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ranges>
 #include <string>
 #include <vector>
 
@@ -35,21 +36,6 @@ std::string Plural(std::int64_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// The index of the first draw on or after `day`, up to the calendar's last.
-DrawIndex FirstDrawFrom(const DrawHistory& history, int day) {
-    DrawIndex low = 0;
-    DrawIndex high = kCalendarIndexLimit - 1;
-    while (low < high) {
-        const DrawIndex middle = low + (high - low) / 2;
-        if (DayNumber(history.DateOf(middle)) < day) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
-    }
-    return low;
-}
-
 // Why no ticket can be for the draw of `date`, in words that name the draws around it; empty
 // with the draw in `draw` when one falls on it.
 std::string NoDrawOn(const DrawHistory& history, const DrawDate& date, DrawIndex& draw) {
@@ -66,7 +52,10 @@ std::string NoDrawOn(const DrawHistory& history, const DrawDate& date, DrawIndex
         draw = *on;
         return {};
     }
-    const DrawIndex after = FirstDrawFrom(history, DayNumber(date));
+    // Dates increase with the index: the first draw after the day.
+    const auto draws = std::views::iota(DrawIndex{0}, DrawIndex{kCalendarIndexLimit});
+    const DrawIndex after = *std::ranges::partition_point(
+        draws, [&](DrawIndex d) { return IsBefore(history.DateOf(d), date); });
     return "no draw falls on " + DrawDateText(date) + "; draw " + std::to_string(after - 1) +
            " falls on " + DrawIsoDate(history.DateOf(after - 1)) + " and draw " +
            std::to_string(after) + " on " + DrawIsoDate(history.DateOf(after));

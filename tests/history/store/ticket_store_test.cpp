@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/example_prize_table.h"  // tests/
+#include "analysis/ticket_draws.h"  // tests/
 #include "history/store/sqlite_draw_store.h"
 #include "store_test_support.h"
 
@@ -23,33 +23,17 @@ namespace fs = std::filesystem;
 using test_support::Day;
 using test_support::ExampleTable;
 using test_support::ExpectSettledAsTheFileHolds;
+using test_support::kFive;
+using test_support::kFour;
+using test_support::kNone;
+using test_support::kThree;
+using test_support::kTicketNumbers;
+using test_support::kTwo;
+using test_support::LaterTable;
 using test_support::LoadOk;
 using test_support::ReadBytes;
 using test_support::RunSql;
 using test_support::TempFolder;
-
-DrawRecord Numbers(int a, int b, int c, int d, int e) {
-    return {{static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b),
-             static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(d),
-             static_cast<std::uint8_t>(e)}};
-}
-
-const DrawRecord kTicketNumbers = Numbers(7, 14, 21, 28, 35);
-// Draws that share 0, 2, 3, 4 and 5 numbers with the ticket, in stored order.
-const DrawRecord kNone = Numbers(1, 2, 3, 4, 5);
-const DrawRecord kTwo = Numbers(14, 1, 7, 2, 3);
-const DrawRecord kThree = Numbers(21, 7, 14, 1, 2);
-const DrawRecord kFour = Numbers(35, 28, 21, 14, 1);
-const DrawRecord kFive = Numbers(28, 7, 35, 14, 21);
-
-// The example table from 1996-01-01; from 1997-03-01 match 3 pays 20.00 and match 4 is
-// pari-mutuel with an estimate of 400.00.
-PrizeTable LaterTable() {
-    PrizeTable later = ExampleTable(Day(1997, 3, 1));
-    later.tiers[2].amount = Money::Units(20);
-    later.tiers[1] = {4, TierKind::PariMutuel, Money::Units(400), Money::Units(100), std::nullopt};
-    return later;
-}
 
 // A year of weekly tickets, each on a Friday from 1996-09-06 (six draws a week then): ticket
 // w + 1 for week w, at the table's price. The history ends before the draw of week 50.
