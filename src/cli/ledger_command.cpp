@@ -121,7 +121,9 @@ int ShowLedger(CliContext& context, const LedgerSpan& span) {
         }
     } else {
         for (ReportFields::Field& field : bandFields) field.NotInText();
-        report.Note("no play is settled in the span: no chance band");
+        report.Note(stored->ticketCount == 0
+                        ? "no tickets are stored: kelvara ticket add or ticket import records them"
+                        : "no play is settled in the span: no chance band");
     }
     for (const LedgerTable& table : ledger.tables) {
         if (table.hasFreeTicket) {
