@@ -221,6 +221,7 @@ class Xvfb {
         if (pipe(ends) != 0) return;
         m_pid = fork();
         if (m_pid == 0) {
+            test_support::RestoreDefaultSignals();
             close(ends[0]);
             const std::string fd = std::to_string(ends[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
@@ -295,7 +296,8 @@ TEST_P(ForeignLibrary, IsRefusedWithItsPathAndNothingIsWritten) {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"render", "main", "--output", png.string()},
           std::vector<std::string>{}}) {
-        // RunKelvara runs the built program; this copy is run through the same shell-free path.
+        // RunKelvara runs the built program; this copy is run through the same shell-free path,
+        // its signals already at their defaults.
         const RunResult run = RunKelvara(
             arguments, Environment({"QT_QPA_PLATFORM=offscreen"}), [&program, &arguments] {
                 std::vector<char*> argv{const_cast<char*>(program.c_str())};

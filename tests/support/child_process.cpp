@@ -31,6 +31,7 @@ int ExitCodeOf(int status) {
                                 const std::vector<std::string>& arguments,
                                 const std::vector<std::string>& environment,
                                 const ChildSetup& setup) {
+    RestoreDefaultSignals();
     const int devNull = open("/dev/null", O_RDONLY);
     dup2(devNull, STDIN_FILENO);
     for (const auto& entry : environment) {
@@ -54,6 +55,17 @@ int ExitCodeOf(int status) {
 }
 
 }  // namespace
+
+void RestoreDefaultSignals() {
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    // Those the system keeps for itself (SIGKILL, SIGSTOP, the C library's own) refuse it.
+    for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &standard, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
 
 RunResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
                      const std::vector<std::string>& environment, const ChildSetup& setup) {
