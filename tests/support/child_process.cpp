@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -51,6 +52,11 @@ int ExitCodeOf(int status) {
     for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     execv(file.c_str(), argv.data());
+    // Said where the test reads the program's errors: a 127 alone names no cause.
+    const char* reason = std::strerror(errno);
+    for (const char* part : {"the test cannot run ", file.c_str(), ": ", reason, "\n"}) {
+        (void)!write(STDERR_FILENO, part, std::strlen(part));
+    }
     _exit(127);
 }
 
