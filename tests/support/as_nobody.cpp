@@ -48,6 +48,12 @@ bool NobodyMay(const fs::path& path, int mode) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+std::optional<std::string> NobodyCannotReach(const fs::path& path) {
+    if (geteuid() != 0 || NobodyMay(path, F_OK)) return std::nullopt;
+    return "nobody may not reach " + path.string() +
+           ": a folder on the way is closed to others (a checkout or TMPDIR inside root's home?)";
+}
+
 FilesForNobody::FilesForNobody(fs::path folder, const std::vector<fs::path>& files)
     : m_folder(std::move(folder)) {
     std::error_code error;
@@ -74,11 +80,7 @@ FilesForNobody::FilesForNobody(fs::path folder, const std::vector<fs::path>& fil
     }
     for (const fs::path& file : all) {
         if ((m_problem = Place(file, m_folder / file.filename()))) return;
-        if (!NobodyMay(m_folder / file.filename(), R_OK)) {
-            m_problem = "nobody may not reach " + (m_folder / file.filename()).string() +
-                        " (is a folder on the way closed to others?)";
-            return;
-        }
+        if ((m_problem = NobodyCannotReach(m_folder / file.filename()))) return;
     }
 }
 

@@ -26,6 +26,11 @@ void BecomeNobody();
 // system answers a child that has become nobody: every folder on the way, ACLs and all.
 bool NobodyMay(const std::filesystem::path& path, int mode);
 
+// Why nobody cannot reach `path` where root runs the tests: a folder on the way closed to
+// others (a checkout in root's home, a TMPDIR inside one). Empty when nobody can, and for any
+// other user, whose tests run nothing as nobody.
+std::optional<std::string> NobodyCannotReach(const std::filesystem::path& path);
+
 // What nobody's process needs, in `folder` (made, mode 755): each file hard-linked there
 // (copied across file systems) under its own name, its mode kept.
 class FilesForNobody {
