@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "run_kelvara.h"
@@ -223,17 +224,18 @@ class FakeXServer {
 struct ListenerCase {
     const char* name;
     Listener behaviour;
-    Transport transport;
     const char* reason;
     bool shortWait;  // the probe's limit is what the case waits for: shortened to 250 ms
     friend void PrintTo(const ListenerCase& row, std::ostream* os) { *os << row.name; }
 };
 
-class XListener : public HostileWindow, public testing::WithParamInterface<ListenerCase> {};
+// Each listener on a local socket and over TCP.
+class XListener : public HostileWindow,
+                  public testing::WithParamInterface<std::tuple<ListenerCase, Transport>> {};
 
 TEST_P(XListener, IsNamedWithItsReasonAndExitsOne) {
-    const ListenerCase& row = GetParam();
-    const FakeXServer server(row.behaviour, row.transport);
+    const auto& [row, transport] = GetParam();
+    const FakeXServer server(row.behaviour, transport);
     ASSERT_FALSE(server.Display().empty()) << "no free display number";
     // Ended after 30 seconds: a start that hangs fails the case instead of holding the suite.
     const auto limited = [] { alarm(30); };
@@ -250,34 +252,26 @@ TEST_P(XListener, IsNamedWithItsReasonAndExitsOne) {
     }
 }
 
-constexpr const char* kSetupFailed = "the X connection setup failed";
-constexpr const char* kNoServer = "what answers there is no X server (its setup reply ";
+const ListenerCase kListeners[] = {
+    {"AcceptsThenCloses", Listener::AcceptsThenCloses, "the X connection setup failed", false},
+    {"SendsGarbage", Listener::SendsGarbage, "the X connection setup failed", false},
+    {"NeverAnswers", Listener::NeverAnswers, "did not answer its setup within 250 ms", true},
+    {"ClaimsSuccess", Listener::ClaimsSuccess,
+     "what answers there is no X server (its setup reply ", false},
+    {"SetupThenCloses", Listener::SetupThenCloses, "closed the connection after its setup", false},
+    {"SetupThenSilence", Listener::SetupThenSilence,
+     "answered its setup but not a request within 250 ms", true},
+};
 
-INSTANTIATE_TEST_SUITE_P(
-    Listeners, XListener,
-    testing::Values(
-        ListenerCase{"AcceptsThenCloses", Listener::AcceptsThenCloses, Transport::Local,
-                     kSetupFailed, false},
-        ListenerCase{"SendsGarbage", Listener::SendsGarbage, Transport::Local, kSetupFailed, false},
-        ListenerCase{"NeverAnswers", Listener::NeverAnswers, Transport::Local,
-                     "did not answer its setup within 250 ms", true},
-        ListenerCase{"ClaimsSuccess", Listener::ClaimsSuccess, Transport::Local, kNoServer, false},
-        ListenerCase{"SetupThenCloses", Listener::SetupThenCloses, Transport::Local,
-                     "closed the connection after its setup", false},
-        ListenerCase{"SetupThenSilence", Listener::SetupThenSilence, Transport::Local,
-                     "answered its setup but not a request within 250 ms", true},
-        ListenerCase{"TcpAcceptsThenCloses", Listener::AcceptsThenCloses, Transport::Tcp,
-                     kSetupFailed, false},
-        ListenerCase{"TcpSendsGarbage", Listener::SendsGarbage, Transport::Tcp, kSetupFailed,
-                     false},
-        ListenerCase{"TcpNeverAnswers", Listener::NeverAnswers, Transport::Tcp,
-                     "did not answer its setup within 250 ms", true},
-        ListenerCase{"TcpClaimsSuccess", Listener::ClaimsSuccess, Transport::Tcp, kNoServer, false},
-        ListenerCase{"TcpSetupThenCloses", Listener::SetupThenCloses, Transport::Tcp,
-                     "closed the connection after its setup", false},
-        ListenerCase{"TcpSetupThenSilence", Listener::SetupThenSilence, Transport::Tcp,
-                     "answered its setup but not a request within 250 ms", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+std::string ListenerName(const testing::TestParamInfo<XListener::ParamType>& info) {
+    const auto& [row, transport] = info.param;
+    return std::string(transport == Transport::Tcp ? "Tcp" : "") + row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Listeners, XListener,
+                         testing::Combine(testing::ValuesIn(kListeners),
+                                          testing::Values(Transport::Local, Transport::Tcp)),
+                         ListenerName);
 
 TEST_F(HostileWindow, ASocketFileFollowedByADisplayNumberIsRefusedWithTheForm) {
     const FakeXServer server(Listener::AcceptsThenCloses);
