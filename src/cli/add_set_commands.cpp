@@ -11,6 +11,7 @@
 #include "cli/option_values.h"
 #include "cli/report_fields.h"
 #include "history/draw_calendar.h"
+#include "history/draw_date_range.h"
 #include "history/store/sqlite_draw_store.h"
 
 namespace kelvara::cli {
@@ -36,6 +37,13 @@ int StoreCommandDraw(CliContext& context, const DrawRecord& record, ChooseIndex 
         if (!load.Ok()) throw CommandFailure(load.error + "; nothing was stored");
         DrawHistory& history = *load.history;
         const DrawIndex index = chooseIndex(history);
+        if (index < history.DrawCount() && history.Draw(index) == record) {
+            // Nothing to change, and nothing to journal.
+            context.err << "kelvara: draw " << index << " holds " << JoinNumbers(NumbersOf(record))
+                        << " already; nothing was changed\n";
+            DrawReport(index, record, history.DateOf(index)).Write(context);
+            return kExitDone;
+        }
         const StoreOutcome outcome =
             CommitDraw(store, history, index, record, ChangeSource::CommandLine, date);
         if (outcome.Ok()) {
@@ -61,7 +69,13 @@ DrawDate DateOption(const std::string& text) {
     if (text.size() == 10 && text[4] == '-' && text[7] == '-') {
         const auto year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
         if (year && month && day) {
-            if (const auto date = MakeDrawDate(*year, *month, *day)) return *date;
+            if (const auto date = MakeDrawDate(*year, *month, *day)) {
+                if (!IsWithinDrawDays(*date)) {
+                    throw UsageError("--date: " + text + " is outside " + DrawDaysText() +
+                                     ", the days a draw may fall on");
+                }
+                return *date;
+            }
         }
     }
     std::string shown;
