@@ -601,7 +601,14 @@ std::string SqliteDrawStore::CopyInto(const fs::path& copy) const {
         } else {
             const int stepRc = sqlite3_backup_step(backup, -1);
             sqlite3_backup_finish(backup);
-            if (stepRc != SQLITE_DONE) what = sqlite3_errstr(stepRc);
+            if (stepRc != SQLITE_DONE) {
+                what = sqlite3_errstr(stepRc);
+            } else if (!Exec(target, "PRAGMA journal_mode=DELETE")) {
+                // A copy that says it has a write-ahead log (the history's own mode) would
+                // need a -wal and -shm beside it whenever it is read: in the rollback mode it
+                // is a file on its own, which a reader opens as it is.
+                what = target.Message();
+            }
         }
     }
     // On the disk before it takes the backup's name: a crash never leaves a torn backup.

@@ -341,7 +341,16 @@ bool FindNewestUndoable(sqlite3* db, UndoSearch& found, std::string& error) {
             candidate = id;
             break;
         }
-        if (undo) undone.insert(sqlite3_column_int64(rows.Get(), 4));
+        if (undo) {
+            // An undo that names no entry is damaged: it is not passed over.
+            if (sqlite3_column_type(rows.Get(), 4) != SQLITE_INTEGER ||
+                sqlite3_column_int64(rows.Get(), 4) <= 0) {
+                CorrectionEntry damaged;
+                read(id, damaged);
+                return false;
+            }
+            undone.insert(sqlite3_column_int64(rows.Get(), 4));
+        }
     }
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         error = CannotRead(db, "corrections");

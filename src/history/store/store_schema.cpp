@@ -184,15 +184,21 @@ std::string ColumnsOf(sqlite3* db, const char* table, bool& read) {
     return found;
 }
 
-// The statement with every run of blanks made one blank.
+// The statement as it reads whatever its layout: every run of blanks (line ends too) one
+// blank, and none beside a parenthesis or a comma.
 std::string Blanked(std::string_view statement) {
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    const auto isMark = [](char c) { return c == '(' || c == ')' || c == ','; };
     std::string text;
-    bool blank = false;
+    bool pending = false;
     for (const char c : statement) {
-        const bool isBlank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
-        if (isBlank && !blank) text += ' ';
-        if (!isBlank) text += c;
-        blank = isBlank;
+        if (isBlank(c)) {
+            pending = !text.empty();
+            continue;
+        }
+        if (pending && !isMark(c) && !isMark(text.back())) text += ' ';
+        pending = false;
+        text += c;
     }
     return text;
 }

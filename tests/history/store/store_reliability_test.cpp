@@ -568,6 +568,8 @@ TEST(StoreFailure, AnUpgradeOnAFullDiskLeavesTheVersion1FileAsItWas) {
     const HistoryLoad load = check.Load();
     ASSERT_TRUE(load.Ok()) << load.error;
     EXPECT_EQ(load.history->DrawArchive(), archive);
+    // The copy the failed change made goes with it: the next upgrade is no second backup.
+    EXPECT_FALSE(std::filesystem::exists(check.UpgradeBackupFile(1)));
 }
 
 }  // namespace
