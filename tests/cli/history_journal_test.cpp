@@ -267,6 +267,25 @@ TEST_F(HistoryJournal, NoDrawFollowsOneOnTheLastDrawDay) {
     EXPECT_EQ(Draw(436)["date_text"], "Friday December 24, 9999");
 }
 
+// An import with its own dates takes none outside the days a draw may fall on: the line says
+// which, and nothing is imported.
+TEST_F(HistoryJournal, AnImportWithADayPastTheLastDrawDayIsRefusedNamingTheLine) {
+    const RunResult exported = Run({"export"});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    std::string text = exported.out;
+    const std::size_t newest = text.find("\n435,1997-02-26,");
+    ASSERT_NE(newest, std::string::npos);
+    text.replace(newest, 16, "\n435,9999-12-29,");
+    const fs::path csv = Write("late.csv", text);
+    const RunResult imported = Run({"import", csv.string(), "--dates-as-given"});
+    EXPECT_EQ(imported.exitCode, 1);
+    EXPECT_NE(imported.err.find("late.csv:437: date 9999-12-29 is outside 1900-01-01 to "
+                                "9999-12-24, the days a draw may fall on"),
+              std::string::npos)
+        << imported.err;
+    EXPECT_FALSE(fs::exists(m_history));
+}
+
 TEST_F(HistoryJournal, TheStoredFileIsToldByItsApplicationId) {
     ASSERT_EQ(Run({"add", "1", "2", "3", "4", "5"}).exitCode, 0);
     const std::string bytes = test_support::ReadBytes(m_history.string());

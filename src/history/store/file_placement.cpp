@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cassert>
+#include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <string_view>
@@ -124,6 +126,12 @@ std::vector<fs::path> HistoryNames(const fs::path& history) {
 
 bool MayWrite(const fs::path& path) {
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// Whether a file that is there refuses this process's writes. One that is gone refuses
+// nothing: another program's last connection takes away the -wal and -shm whenever it closes.
+bool RefusesWrites(const fs::path& path) {
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT;
 }
 
 bool Exists(const fs::path& path) {
@@ -250,12 +258,11 @@ fs::path LinkTarget(fs::path file) {
     return file;
 }
 
-std::string ClearLeftoversBeside(const fs::path& file) {
+std::string LeftoversBeside(const fs::path& file) {
     std::string kept;
     const auto keep = [&](const fs::path& left, const char* why) {
         kept += (kept.empty() ? "" : " and ") + left.string() + " (" + why + ")";
     };
-    std::vector<fs::path> removable;
     for (const BesideRole role : kCompanionRoles) {
         const fs::path left = FileBeside(file, role);
         std::error_code error;
@@ -264,29 +271,17 @@ std::string ClearLeftoversBeside(const fs::path& file) {
         if (!fs::is_regular_file(status)) {
             keep(left, "not a plain file");
         } else if (role == BesideRole::SharedIndex) {
-            // The index holds nothing of its own, but a program that still has the removed
-            // history open shares it (and its log) by name.
-            if (IndexInUse(left)) {
+            // The index holds nothing of its own, and the first connection to the new history
+            // builds it anew; but a program that still has the removed history open shares it
+            // (and the log beside it) by name.
+            if (IndexInUse(left))
                 keep(left, "in use by a running program, or not readable to tell");
-            } else {
-                removable.push_back(left);
-            }
         } else if (fs::file_size(left, error) > 0 || error) {
+            // An empty log or journal holds no change: SQLite starts the new history's own.
             keep(left, "it may hold that history's last changes");
-        } else {
-            removable.push_back(left);
         }
     }
-    if (!kept.empty()) return kept;
-    for (const fs::path& left : removable) {
-        std::error_code error;
-        fs::remove(left, error);
-        if (error) {
-            keep(left, ("cannot be removed: " + error.message()).c_str());
-            return kept;
-        }
-    }
-    return {};
+    return kept;
 }
 
 TemporaryBeside::TemporaryBeside(const fs::path& file, Kind kind)
@@ -329,13 +324,13 @@ std::string ReadOnlyCause(const fs::path& history) {
     const fs::path wal = FileBeside(file, BesideRole::WriteAheadLog);
     const fs::path shm = FileBeside(file, BesideRole::SharedIndex);
     struct stat status {};
-    if (::stat(shm.c_str(), &status) == 0 && status.st_uid != ::geteuid() && !MayWrite(shm)) {
+    if (::stat(shm.c_str(), &status) == 0 && status.st_uid != ::geteuid() && RefusesWrites(shm)) {
         return shm.string() + " belongs to another user (uid " + std::to_string(status.st_uid) +
                ") and may not be written; that user's program must end, or the file be removed";
     }
-    if (!MayWrite(file)) return "the file may not be written (its permissions)";
+    if (RefusesWrites(file)) return "the file may not be written (its permissions)";
     for (const fs::path& companion : {wal, shm}) {
-        if (Exists(companion) && !MayWrite(companion)) {
+        if (RefusesWrites(companion)) {
             return companion.string() + " may not be written (its permissions)";
         }
     }

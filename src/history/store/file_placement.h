@@ -135,12 +135,13 @@ HistoryStamp StampOfHistory(const std::filesystem::path& file);
 // yet, so that a history named by a dangling link is made where the link points.
 std::filesystem::path LinkTarget(std::filesystem::path file);
 
-// Makes room for a new history under this name: removes what an earlier history of the name
-// left beside it that holds nothing of it (an empty log, an empty journal, and the log's index
-// where no running program has it open). Returns what must stay because it may hold that
-// history's last changes, which SQLite would apply to the new one (a log or journal that is
-// not empty), or is in use: their names joined by "and", with why; empty when the way is clear.
-std::string ClearLeftoversBeside(const std::filesystem::path& file);
+// What keeps a new history from being made under this name: what an earlier history of the
+// name left beside it that may hold its last changes, which SQLite would apply to the new one
+// (a log or journal that is not empty), or that a running program shares (the log's index,
+// locked while a connection has it open). An empty log, an empty journal and an index no
+// program has open hold nothing, and SQLite starts the new history's own over them. Their names
+// joined by "and", with why; empty when the way is clear.
+std::string LeftoversBeside(const std::filesystem::path& file);
 
 // A temporary file in the folder of `file` while a history or a backup is made or copied,
 // locked while in use, made with the mode a new file would get, removed with the object unless

@@ -375,9 +375,11 @@ SqliteDrawStore::Step SqliteDrawStore::CreateSeeded(const DrawHistory& seed) {
     fs::create_directories(folder, error);
     if (error) return Fail("cannot create the folder " + folder.string() + ": " + error.message());
 
-    // Files left beside the name by a history that is gone would be applied to the new one;
-    // those that hold nothing of it go.
-    if (const std::string leftovers = ClearLeftoversBeside(target); !leftovers.empty()) {
+    // Files left beside the name by a history that is gone would be applied to the new one.
+    if (const std::string leftovers = LeftoversBeside(target); !leftovers.empty()) {
+        // Unless another program made the history meanwhile: they are its own, and the change
+        // goes into that file with every check of a change.
+        if (fs::exists(target, error)) return StepDone::Opened;
         return Fail(leftovers + ": left beside the name by an earlier history of it, and a " +
                     "new history would take them as its own, so none was created: move them " +
                     "away (or delete them) and try again");
