@@ -427,6 +427,7 @@ void ReportFields::WriteText(std::ostream& out) const {
         while (!text.empty() && text.back() == ' ') text.pop_back();
         out << text << '\n';
     };
+    for (const auto& opening : m_openings) out << opening << '\n';
     if (!header.empty()) {
         line(header, true);
         for (const auto& row : rows) line(row, false);

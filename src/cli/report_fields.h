@@ -10,7 +10,8 @@
 //    Rows() was called, or (AddColumnArray) one array of all rows' values at its path.
 //    NotInJson() keeps a field out where the JSON shape is fixed.
 //  - text: a table of the columns, and of the summary fields declared InTable() (the same on
-//    every row), in the order declared; after it the sentences (Say, Note). A summary field is
+//    every row), in the order declared; before it the opening sentences (SayFirst), after it
+//    the sentences (Say, Note). A summary field is
 //    shown in a sentence that names it as {name}, as a column, or is declared NotInText();
 //    anything else is a mistake, caught by an assert when the report is written.
 //  - CSV: the text table's columns first, in its order, then every other field, a summary
@@ -139,6 +140,9 @@ class ReportFields {
     void Say(std::string_view pattern) { Note(Fill(pattern)); }
     // A line after the table, as it is.
     void Note(std::string line) { m_notes.push_back(std::move(line)); }
+    // A sentence before the table, for what a reader must see first (a report's one verdict,
+    // a caveat that undoes its figures): Fill(pattern).
+    void SayFirst(std::string_view pattern) { m_openings.push_back(Fill(pattern)); }
 
     Json ToJson() const;
     void Write(const CliContext& context) const;
@@ -187,6 +191,7 @@ class ReportFields {
 
     std::vector<Entry> m_entries;
     std::vector<RowCells> m_rows;
+    std::vector<std::string> m_openings;
     std::vector<std::string> m_notes;
     std::vector<bool> m_mentioned;  // by entry
 };

@@ -35,7 +35,8 @@ int ReportSkips(CliContext& context, int number, Span span) {
     report.Say(std::string("number {number}, ") +
                (recent ? "the last {span}" : "{span} {draw_count}") +
                " draws; cell 99 counts skips of 99 draws or more");
-    AddSkipChance(report, chance::JudgeSkips(cells, history.DrawCount(), DrawsToTestCode(span)));
+    AddSkipChance(report, chance::JudgeSkips(cells, history.DrawCount(), DrawsToTestCode(span)),
+                  !recent);
     report.Write(context);
     return kExitDone;
 }
@@ -47,6 +48,7 @@ void AddReportSkips(CLI::App& report, CliContext& context, CommandRegistry& regi
     auto span = std::make_shared<Span>(kOpeningSpan);
     CLI::App* command =
         report.add_subcommand("skips", "how many draws a number skipped between its appearances");
+    command->footer(SkipHelp());
     AddNumberOption(command, *number);
     AddSpanOption(command, *span, SpanChoices::CountsOrAll);
     registry.Add(command,
