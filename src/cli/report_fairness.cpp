@@ -68,17 +68,17 @@ int ReportFairness(CliContext& context) {
     const auto df = report.AddColumn("df");
     const auto pValue = report.AddColumn("p_value");
     const auto flagged = report.AddColumn("holm_flagged").Header("flagged");
+    const auto numbersP = report.AddColumn("numbers_p");
     const auto overlapMean = report.AddColumn("overlap.mean");
     // The sentence below says what is expected.
     const auto overlapExpected = report.AddColumn("overlap.expected").NotInText();
     const auto overlapZ = report.AddColumn("overlap.z");
     const auto overlapP = report.AddColumn("overlap.p");
-    // The span's own figure of the whole report, beside its words.
+    // The span's most notable test adjusted for the whole report, beside its words.
     const auto adjustedP = report.AddColumn("adjusted_p");
     const auto verdict = report.AddColumn("verdict");
     // Shown by the span's words where they matter.
     const auto chiSquareSe = report.AddColumn("chi_square_se").NotInText();
-    const auto numbersP = report.AddColumn("numbers_p").NotInText();
     const auto notableNumber = report.AddColumn("notable_number").NotInText();
     const auto notableCount = report.AddColumn("notable_count").NotInText();
     const auto notable = report.AddColumn("notable").NotInText();
@@ -91,6 +91,7 @@ int ReportFairness(CliContext& context) {
             .Set(df, chi ? chi->df : chance::kPoolSize - 1)
             .Set(pValue, chi ? PValue(chi->pValue, s.chiSquareSe) : Figure())
             .Set(flagged, Numbers(s.holmFlagged))
+            .Set(numbersP, PValue(s.numbersP))
             .Set(overlapMean, Chance(s.overlapMean))
             .Set(overlapExpected, Chance(chance::kExpectedMatches))
             .Set(overlapZ, Chance(s.overlapZ))
@@ -98,7 +99,6 @@ int ReportFairness(CliContext& context) {
             .Set(adjustedP, PValue(s.adjustedP))
             .Set(verdict, s.verdict)
             .Set(chiSquareSe, StandardError(s.chiSquareSe))
-            .Set(numbersP, PValue(s.numbersP))
             .Set(notableNumber, s.notableNumber)
             .Set(notableCount, s.notableCount)
             .Set(notable, TestName(s.notable));
@@ -113,9 +113,9 @@ int ReportFairness(CliContext& context) {
     report.SayFirst("overall: {overall_verdict}");
     report.Note(
         "chi-square corrected for five numbers drawn without replacement (df 34); flagged: "
-        "numbers whose Holm-adjusted binomial p is below 0.05; overlap: numbers shared with "
-        "the draw before, expected 5/7; adjusted_p: the span's most notable test adjusted for "
-        "all 18 tests of the report");
+        "numbers whose Holm-adjusted binomial p is below 0.05, numbers_p the smallest such p; "
+        "overlap: numbers shared with the draw before, expected 5/7; adjusted_p: the span's "
+        "most notable test adjusted for all 18 tests of the report");
     report.Say("method: {overall_method}");
     report.Write(context);
     return kExitDone;
