@@ -23,6 +23,9 @@ using test_support::RunResult;
 using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
+// A figure of the whole report, on every row of its CSV.
+constexpr int kEveryRow = -1;
+
 // Each test runs on a folder of its own: its data and runtime directories and its history,
 // which the environment names.
 class ChanceReports : public test_support::OwnHistoryTest {
@@ -45,6 +48,26 @@ class ChanceReports : public test_support::OwnHistoryTest {
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.err, "");
         return result.exitCode == 0 ? Json::parse(result.out) : Json();
+    }
+    // The CSV of `arguments` carries `figure` as the JSON writes it under `column`, on `row` (on
+    // every row for kEveryRow).
+    void ExpectCsvCarries(std::vector<std::string> arguments, const Json& figure,
+                          const std::string& column, int row) {
+        arguments.insert(arguments.end(), {"--format", "csv"});
+        const RunResult result = Run(arguments);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const test_support::CsvTable table = test_support::ReadCsv(result.out);
+        ASSERT_TRUE(table.Column(column).has_value())
+            << result.out.substr(0, result.out.find('\n'));
+        ASSERT_GT(static_cast<int>(table.rows.size()), row);
+        const std::string expected = figure.is_string() ? figure.get<std::string>()
+                                     : figure.is_null() ? std::string()
+                                                        : figure.dump();
+        const std::size_t first = row == kEveryRow ? 0 : static_cast<std::size_t>(row);
+        const std::size_t end = row == kEveryRow ? table.rows.size() : first + 1;
+        for (std::size_t r = first; r < end; ++r) {
+            EXPECT_EQ(table.At(r, column), expected) << "row " << r;
+        }
     }
     // A history of `count` draws, each the same five numbers.
     void ImportSameDraw(int count) {
@@ -354,28 +377,12 @@ struct CsvJsonCase {
     friend void PrintTo(const CsvJsonCase& row, std::ostream* os) { *os << row.name; }
 };
 
-constexpr int kEveryRow = -1;
-
 class CsvCarriesTheJson : public ChanceReports, public testing::WithParamInterface<CsvJsonCase> {};
 
 TEST_P(CsvCarriesTheJson, FigureForFigure) {
     const CsvJsonCase& c = GetParam();
-    const Json figure = RunJson(c.arguments)[Json::json_pointer(c.pointer)];
-    std::vector<std::string> arguments = c.arguments;
-    arguments.insert(arguments.end(), {"--format", "csv"});
-    const RunResult result = Run(arguments);
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    const test_support::CsvTable table = test_support::ReadCsv(result.out);
-    ASSERT_TRUE(table.Column(c.column).has_value()) << result.out.substr(0, result.out.find('\n'));
-    ASSERT_GT(static_cast<int>(table.rows.size()), c.row);
-    const std::string expected = figure.is_string() ? figure.get<std::string>()
-                                 : figure.is_null() ? std::string()
-                                                    : figure.dump();
-    const std::size_t first = c.row == kEveryRow ? 0 : static_cast<std::size_t>(c.row);
-    const std::size_t end = c.row == kEveryRow ? table.rows.size() : first + 1;
-    for (std::size_t row = first; row < end; ++row) {
-        EXPECT_EQ(table.At(row, c.column), expected) << "row " << row;
-    }
+    ExpectCsvCarries(c.arguments, RunJson(c.arguments)[Json::json_pointer(c.pointer)], c.column,
+                     c.row);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -517,19 +524,7 @@ TEST_P(VerdictsAgree, InJsonCsvAndText) {
     const Json figure = RunJson(c.arguments)[Json::json_pointer(c.pointer)];
     ASSERT_TRUE(c.shown == Shown::Words ? figure.is_string() : figure.is_number()) << figure;
 
-    std::vector<std::string> arguments = c.arguments;
-    arguments.insert(arguments.end(), {"--format", "csv"});
-    const RunResult csv = Run(arguments);
-    ASSERT_EQ(csv.exitCode, 0) << csv.err;
-    const test_support::CsvTable table = test_support::ReadCsv(csv.out);
-    ASSERT_TRUE(table.Column(c.column).has_value()) << csv.out.substr(0, csv.out.find('\n'));
-    const std::string inCsv = figure.is_string() ? figure.get<std::string>() : figure.dump();
-    const std::size_t first = c.row == kEveryRow ? 0 : static_cast<std::size_t>(c.row);
-    const std::size_t end = c.row == kEveryRow ? table.rows.size() : first + 1;
-    ASSERT_LE(end, table.rows.size());
-    for (std::size_t row = first; row < end; ++row) {
-        EXPECT_EQ(table.At(row, c.column), inCsv) << "row " << row;
-    }
+    ExpectCsvCarries(c.arguments, figure, c.column, c.row);
 
     const RunResult text = Run(c.arguments);
     ASSERT_EQ(text.exitCode, 0) << text.err;
