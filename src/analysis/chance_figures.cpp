@@ -277,9 +277,14 @@ double SlopeP(const HitSeries& hits, int span) {
     return RankSumTwoSidedP(positions, n);
 }
 
-double TrendLeavesBandP(int n, double z) {
+namespace {
+
+// TrendLeavesBandP, which stops once the chance of leaving passes `enough` and then gives a
+// figure above `enough`: a search for the band needs to know no more of a band too narrow.
+double LeavesBandP(int n, double z, double enough) {
     // inside[k]: the chance of k hits so far with the walk 7k - i inside the band all along.
     std::vector<double> inside(n + 2, 0.0);
+    double left = 0;  // the chance of having left it
     inside[0] = 1;
     const double q = kHitProbability;
     int lowest = 0;
@@ -294,15 +299,28 @@ double TrendLeavesBandP(int n, double z) {
             const double rise = k >= 1 && k - 1 >= lowest ? inside[k - 1] * q : 0.0;
             inside[k] = stay + rise;
         }
-        for (int k = lowest; k < from; ++k) inside[k] = 0;
-        for (int k = to + 1; k <= std::min(highest + 1, n); ++k) inside[k] = 0;
+        for (int k = lowest; k < from; ++k) {
+            left += inside[k];
+            inside[k] = 0;
+        }
+        for (int k = to + 1; k <= std::min(highest + 1, n); ++k) {
+            left += inside[k];
+            inside[k] = 0;
+        }
         lowest = from;
         highest = to;
         if (lowest > highest) return 1.0;
+        if (left > enough) return left;
     }
     double stayed = 0;
     for (int k = lowest; k <= highest; ++k) stayed += inside[k];
     return std::clamp(1 - stayed, 0.0, 1.0);
+}
+
+}  // namespace
+
+double TrendLeavesBandP(int n, double z) {
+    return LeavesBandP(n, z, 2.0);
 }
 
 TrendChance JudgeTrend(const TrendSeriesResult& trend) {
@@ -315,22 +333,30 @@ TrendChance JudgeTrend(const TrendSeriesResult& trend) {
     result.p = BinomialTwoSidedP(k, n, kHitProbability);
     result.pointwiseLeaves = TrendLeavesBandP(n, 2);
     // The smallest z on a grid of 0.01 whose band a fair walk leaves with chance at most 5%:
-    // the chance falls as z grows, in steps, since the walk moves on whole numbers.
-    // One step's walk of 6 leaves anything below 6 / sqrt(6) = 2.449 with chance 1/7; no fair
-    // walk of 600 steps needs more than 4.
-    double lo = 2;
-    double hi = 4;
-    while (hi - lo > 0.01) {
-        const double mid = (lo + hi) / 2;
-        (TrendLeavesBandP(n, mid) <= kSignificance ? hi : lo) = mid;
+    // the chance falls as z grows, in steps, since the walk moves on whole numbers. Searched
+    // by halving the grid between z = 2, which no walk keeps (one step's walk of 6 leaves
+    // anything below 6 / sqrt(6) = 2.449 with chance 1/7), and 4, which no fair walk of 600
+    // steps needs more than; a band found too narrow is left as soon as that is plain.
+    int lo = 200;  // in hundredths: left with chance above 5%
+    int hi = 400;  // kept
+    std::optional<double> hiLeaves;
+    while (hi - lo > 1) {
+        const int mid = (lo + hi) / 2;
+        const double leaves = LeavesBandP(n, mid / 100.0, kSignificance);
+        if (leaves <= kSignificance) {
+            hi = mid;
+            hiLeaves = leaves;
+        } else {
+            lo = mid;
+        }
     }
-    result.simultaneousZ = std::ceil(hi * 100 - 1e-9) / 100;
+    result.simultaneousZ = hi / 100.0;
     result.simultaneousBand = result.simultaneousZ * std::sqrt(6.0 * n);
-    result.simultaneousLeaves = TrendLeavesBandP(n, result.simultaneousZ);
+    result.simultaneousLeaves = hiLeaves ? *hiLeaves : TrendLeavesBandP(n, result.simultaneousZ);
     result.bandText =
         "the band +-2 sd (2 sqrt(6 i) at step i) holds step by step only: a fair "
         "walk of " +
-        std::to_string(n) + " draws leaves it somewhere with chance " +
+        CountText(n, "draw", "draws") + " leaves it somewhere with chance " +
         PValueText(result.pointwiseLeaves) + "; the band +-" + FigureText(result.simultaneousZ) +
         " sqrt(6 i) holds for the whole walk (a "
         "fair walk leaves it with chance " +

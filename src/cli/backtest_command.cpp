@@ -243,7 +243,7 @@ void AddBacktestCommand(CLI::App& app, CliContext& context, CommandRegistry& reg
     auto arguments = std::make_shared<BacktestArguments>();
     CLI::App* command = app.add_subcommand(
         "backtest", "play a rule's ticket before every draw and compare it with random tickets");
-    command->footer(BacktestHelp());
+    command->footer(BacktestHelp);
     AddChoiceOption(command, "rule", arguments->rule,
                     {"hot", "cold", "overdue", "repeat", "ticket", "random", "all"},
                     "hot, cold, overdue, repeat, ticket, random or all")

@@ -266,7 +266,9 @@ std::string ChanceHelp(std::initializer_list<HelpEntry> columns, std::string_vie
         lead.resize(2 + width + 2, ' ');
         help += Wrapped(lead, entry.meaning);
     }
-    return help + "\n" + Wrapped("", verdict);
+    help += "\n" + Wrapped("", verdict);
+    help.pop_back();  // CLI11 ends the footer's line
+    return help;
 }
 
 std::string NumberCountHelp() {

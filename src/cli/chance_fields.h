@@ -54,7 +54,7 @@ struct HelpEntry {
 std::string ChanceHelp(std::initializer_list<HelpEntry> columns, std::string_view verdict);
 
 // The footers of the reports that share their chance figures (frequency and chart) or have
-// them from this file alone.
+// them from this file alone; given to CLI11 as functions, made only when --help asks.
 std::string NumberCountHelp();
 std::string CompanionHelp();
 std::string SkipHelp();

@@ -60,7 +60,7 @@ void AddCheckCommand(CLI::App& app, CliContext& context, CommandRegistry& regist
     auto words = std::make_shared<std::vector<std::string>>();
     CLI::App* command =
         app.add_subcommand("check", "how many draws match 5, 4, 3 and 2 numbers of a ticket");
-    command->footer(CheckHelp());
+    command->footer(CheckHelp);
     AddFiveNumbersArgument(command, *words);
     registry.Add(command, [&context, words] { return Check(context, *words); });
 }

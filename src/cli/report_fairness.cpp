@@ -126,7 +126,7 @@ int ReportFairness(CliContext& context) {
 void AddReportFairness(CLI::App& report, CliContext& context, CommandRegistry& registry) {
     CLI::App* command = report.add_subcommand(
         "fairness", "the whole history and its last 200 to 10 draws against a fair draw");
-    command->footer(FairnessHelp());
+    command->footer(FairnessHelp);
     registry.Add(command, [&context] { return ReportFairness(context); });
 }
 

@@ -30,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/cli_context.h"
@@ -168,8 +169,11 @@ class ReportFields {
         std::string name;
         std::string header;
     };
+    // A row holds the few cells it sets, by entry: a report of 600 rows and 20 fields keeps
+    // no empty cell for each summary field.
     struct RowCells {
-        std::vector<std::optional<Figure>> cells;  // by entry
+        std::vector<std::pair<std::size_t, Figure>> cells;
+        void Put(std::size_t entry, Figure figure);
     };
 
     static bool IsColumn(Kind kind) { return kind == Kind::Column || kind == Kind::ColumnArray; }
@@ -181,10 +185,8 @@ class ReportFields {
     // The figure a row shows for an entry: its own cell, or the summary field's; none for a
     // column the row did not set.
     const Figure* FigureAt(std::size_t row, std::size_t entry) const;
-    // The cells of every row under `columns`, each as shown(figure, part) writes it.
-    template <typename Shown>
-    std::vector<std::vector<std::string>> Cells(const std::vector<OutColumn>& columns,
-                                                Shown shown) const;
+    // How many rows the text and the CSV show under `columns`.
+    std::size_t ShownRows(const std::vector<OutColumn>& columns) const;
     void CheckDescription() const;
     void WriteText(std::ostream& out) const;
     void WriteCsv(std::ostream& out) const;

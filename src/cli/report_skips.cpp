@@ -48,7 +48,7 @@ void AddReportSkips(CLI::App& report, CliContext& context, CommandRegistry& regi
     auto span = std::make_shared<Span>(kOpeningSpan);
     CLI::App* command =
         report.add_subcommand("skips", "how many draws a number skipped between its appearances");
-    command->footer(SkipHelp());
+    command->footer(SkipHelp);
     AddNumberOption(command, *number);
     AddSpanOption(command, *span, SpanChoices::CountsOrAll);
     registry.Add(command,
