@@ -282,10 +282,11 @@ namespace {
 // TrendLeavesBandP, which stops once the chance of leaving passes `enough` and then gives a
 // figure above `enough`: a search for the band needs to know no more of a band too narrow.
 double LeavesBandP(int n, double z, double enough) {
-    // inside[k]: the chance of k hits so far with the walk 7k - i inside the band all along.
-    std::vector<double> inside(n + 2, 0.0);
+    // inside[k + 1]: the chance of k hits so far with the walk 7k - i inside the band all
+    // along; 0 outside lowest..highest, and inside[0] always, so that a step is one sum.
+    std::vector<double> inside(n + 3, 0.0);
     double left = 0;  // the chance of having left it
-    inside[0] = 1;
+    inside[1] = 1;
     const double q = kHitProbability;
     int lowest = 0;
     int highest = 0;
@@ -294,18 +295,15 @@ double LeavesBandP(int n, double z, double enough) {
         // 7k - i within +-half (a little room for rounding at the bounds).
         const int from = std::max(0, static_cast<int>(std::ceil((i - half) / 7 - 1e-9)));
         const int to = std::min(i, static_cast<int>(std::floor((i + half) / 7 + 1e-9)));
-        for (int k = std::min(highest + 1, n); k >= lowest; --k) {
-            const double stay = k <= highest ? inside[k] * (1 - q) : 0.0;
-            const double rise = k >= 1 && k - 1 >= lowest ? inside[k - 1] * q : 0.0;
-            inside[k] = stay + rise;
-        }
+        const int top = std::min(highest + 1, n);
+        for (int k = top; k >= lowest; --k) inside[k + 1] = inside[k + 1] * (1 - q) + inside[k] * q;
         for (int k = lowest; k < from; ++k) {
-            left += inside[k];
-            inside[k] = 0;
+            left += inside[k + 1];
+            inside[k + 1] = 0;
         }
-        for (int k = to + 1; k <= std::min(highest + 1, n); ++k) {
-            left += inside[k];
-            inside[k] = 0;
+        for (int k = to + 1; k <= top; ++k) {
+            left += inside[k + 1];
+            inside[k + 1] = 0;
         }
         lowest = from;
         highest = to;
@@ -313,7 +311,7 @@ double LeavesBandP(int n, double z, double enough) {
         if (left > enough) return left;
     }
     double stayed = 0;
-    for (int k = lowest; k <= highest; ++k) stayed += inside[k];
+    for (int k = lowest; k <= highest; ++k) stayed += inside[k + 1];
     return std::clamp(1 - stayed, 0.0, 1.0);
 }
 

@@ -103,8 +103,13 @@ Figure Real(double value) {
 Figure Numbers(const std::vector<int>& numbers) {
     std::vector<std::string> parts;
     parts.reserve(numbers.size());
-    for (int n : numbers) parts.push_back(std::to_string(n));
-    return {numbers, JoinNumbers(numbers), std::move(parts)};
+    std::string text;
+    for (int n : numbers) {
+        parts.push_back(std::to_string(n));
+        if (!text.empty()) text += ' ';
+        text += parts.back();
+    }
+    return {numbers, std::move(text), std::move(parts)};
 }
 
 Figure Chances(const std::vector<double>& values) {
@@ -233,7 +238,7 @@ void ReportFields::Rows(std::string path) {
     Declare(std::move(entry));
 }
 
-void ReportFields::RowCells::Put(std::size_t entry, Figure figure) {
+void ReportFields::RowCells::Put(std::size_t entry, Figure&& figure) {
     for (auto& [e, cell] : cells) {
         if (e == entry) {
             cell = std::move(figure);

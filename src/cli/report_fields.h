@@ -173,7 +173,7 @@ class ReportFields {
     // no empty cell for each summary field.
     struct RowCells {
         std::vector<std::pair<std::size_t, Figure>> cells;
-        void Put(std::size_t entry, Figure figure);
+        void Put(std::size_t entry, Figure&& figure);
     };
 
     static bool IsColumn(Kind kind) { return kind == Kind::Column || kind == Kind::ColumnArray; }
