@@ -383,8 +383,14 @@ std::string CheckCaveatText(const TicketCheck& check) {
         }
     }
     if (!same.empty()) {
+        // A ticket that is every draw of a made history is said in a line, not in hundreds.
+        constexpr std::size_t kListed = 5;
         std::string indices;
-        for (DrawIndex i : same) indices += (indices.empty() ? "" : ", ") + std::to_string(i);
+        for (std::size_t k = 0; k < same.size() && k < kListed; ++k) {
+            indices += (indices.empty() ? "" : ", ") + std::to_string(same[k]);
+        }
+        if (same.size() > kListed)
+            indices += " and " + std::to_string(same.size() - kListed) + " more";
         text = "this ticket is " + std::string(same.size() == 1 ? "draw " : "draws ") + indices +
                " as stored: a ticket taken from the draws matches them by construction, and its "
                "p values say nothing about chance; ";

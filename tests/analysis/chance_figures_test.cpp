@@ -254,6 +254,10 @@ TEST(CheckChance, SaysWhatItsPValuesAssume) {
               "this ticket is draw 0 as stored: a ticket taken from the draws matches them by "
               "construction, and its p values say nothing about chance; the p values assume the "
               "ticket was chosen before these draws");
+    // Every one of 250 draws: five are named, the rest counted.
+    for (DrawIndex i = 1; i < 250; ++i) check.draws.push_back({i, {3, 16, 18, 28, 35}});
+    EXPECT_EQ(CheckCaveatText(check).substr(0, 53),
+              "this ticket is draws 0, 1, 2, 3, 4 and 245 more as st");
 }
 
 TEST(CheckChance, TiersAgainstTheHypergeometric) {
