@@ -19,6 +19,7 @@
 #include "platform/window.h"
 #include "shell/analyzer_window.h"
 #include "shell/kv.h"
+#include "shell/second_start.h"
 
 namespace kelvara::gui {
 namespace {
@@ -70,9 +71,8 @@ class HistoryWatch : public QObject {
 }  // namespace
 
 int RunWindowProgram(WindowRequest& request) {
-    // A second copy ends at once, before any window exists, and leaves the first alone.
+    // A second copy tells of the first (shell/second_start) and ends before any window exists.
     const auto lock = platform::SingleInstanceLock::Acquire(kInstanceLockName);
-    if (lock == nullptr) return 0;
 
     // Without a session bus Qt's D-Bus users (accessibility, the desktop theme) have libdbus
     // try to launch one for the display, a process of its own at every start; the program
@@ -85,6 +85,7 @@ int RunWindowProgram(WindowRequest& request) {
     char* argv[] = {name, nullptr};
     platform::Application application(argc, argv, "KV");
     request.finishReading(request);
+    if (lock == nullptr) return TellOfRunningWindow(application, request.historyFile);
 
     if (!request.loadError.empty()) {
         QMessageBox::warning(
@@ -98,6 +99,7 @@ int RunWindowProgram(WindowRequest& request) {
         return 1;
     }
     if (!kv.Start()) return application.PendingExitCode().value_or(0);
+    const auto secondStarts = ServeSecondStarts(application, request.historyFile);
     std::unique_ptr<HistoryWatch> watch;
     if (!request.historyFile.empty()) {
         watch = std::make_unique<HistoryWatch>(kv, request.historyFile, request.historyStamp);
