@@ -393,6 +393,10 @@ void Window::DeliverCommand(int id) {
     m_impl->handler.Command(id);
 }
 
+void Window::Beep() {
+    QApplication::beep();
+}
+
 Window* Window::Owner() const {
     return m_impl->owner;
 }

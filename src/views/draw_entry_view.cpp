@@ -153,8 +153,9 @@ void ClickNumber(ViewContext& context, int number) {
                    kGridTop + kRowPitch * row + kRowPitch / 2);
 }
 
-// One or two digits, then Space or Enter, pick or take out that number; Backspace takes out
-// the last picked one. Space and Enter with no digits typed press the focused button.
+// One or two digits, then Space or Enter, pick or take out that number; more digits, or a
+// number that is none of the grid's, change nothing but a beep. Backspace takes out the last
+// picked one. Space and Enter with no digits typed press the focused button.
 bool KeyPressed(ViewContext& context, const platform::KeyPress& key) {
     AnalyzerModel& model = context.model;
     switch (key.key) {
@@ -167,6 +168,8 @@ bool KeyPressed(ViewContext& context, const platform::KeyPress& key) {
             if (!number) return false;
             if (*number >= kLowestNumber && *number <= kHighestNumber) {
                 ClickNumber(context, *number);
+            } else {
+                platform::Window::Beep();
             }
             return true;
         }
