@@ -122,20 +122,28 @@ label_of() {
 
 screenshot() { import -window root "$work/screen.png" 2>/dev/null; }
 
-# The colours of the screenshot's pixels in a rectangle (x y width height), one a line, row
-# after row: "x,y #RRGGBB".
+# The colours of the screenshot's pixels in rectangles (x y width height, one after the other),
+# one a line, row after row: "x,y #RRGGBB". One reading of the screenshot for all of them.
 pixels() {
-    convert "$work/screen.png" -crop "${3}x${4}+$1+$2" +repage txt:- 2>/dev/null |
-        awk -v x0="$1" -v y0="$2" 'NR > 1 { split($1, p, /[,:]/); print p[1] + x0 "," p[2] + y0, $3 }'
+    local crops=() origins=()
+    while [ $# -ge 4 ]; do
+        crops+=('(' -clone 0 -crop "${3}x${4}+$1+$2" +repage ')')
+        origins+=("$1,$2")
+        shift 4
+    done
+    convert "$work/screen.png" "${crops[@]}" -delete 0 -depth 8 txt:- 2>/dev/null |
+        awk -v origins="${origins[*]}" 'BEGIN { split(origins, o, " "); i = 0 }
+            /^#/ { split(o[++i], at, ","); next }
+            { split($1, p, /[,:]/); print p[1] + at[1] "," p[2] + at[2], $3 }'
 }
 
-# How many buttons the caption shows: a button's top edge is a run of 10 to 14 pixels of one
-# colour that is not the caption's own; the most such runs in one row of the caption. The
-# window menu's icon at the left end is left out.
+# How many buttons the caption shows, from the caption's pixels (a file of `pixels` lines): a
+# button's top edge is a run of 10 to 14 pixels of one colour that is not the caption's own;
+# the most such runs in one row. The window menu's icon at the left end is left out.
 buttons_shown() {
-    local fx=$1 fy=$2 fw=$3 top=$4
-    pixels "$fx" "$fy" "$fw" "$top" | awk -v fx="$fx" -v fy="$fy" -v fw="$fw" -v top="$top" '
-        { split($1, p, ","); c[p[1] - fx, p[2] - fy] = $2 }
+    local file=$1 fx=$2 fy=$3 fw=$4 top=$5
+    awk -v fx="$fx" -v fy="$fy" -v fw="$fw" -v top="$top" '
+        { split($1, p, ","); x = p[1] - fx; y = p[2] - fy; if (y >= 0 && y < top) c[x, y] = $2 }
         END {
             most = 0
             for (y = 1; y < top - 1; y++) {
@@ -150,20 +158,22 @@ buttons_shown() {
                 if (n > most) most = n
             }
             print most
-        }'
+        }' "$file"
 }
 
 # The width of the caption's text as drawn: from its first to its last column with a pixel that
-# is not the caption's own colour in that row.
+# is not the caption's own colour in that row (the colour left of the window menu's icon).
 caption_ink_width() {
     local frame=$1 fx fy fw fh lx ly lw lh
     read -r fx fy fw fh < <(placement "$frame")
     read -r lx ly lw lh < <(label_of "$frame")
     [ -n "${lw:-}" ] || { echo 0; return; }
     screenshot
-    { pixels $((fx + 2)) "$ly" 1 "$lh"; pixels "$lx" "$ly" "$lw" "$lh"; } | awk -v bgx=$((fx + 2)) '
-        { split($1, p, ","); if (p[1] == bgx && !(p[2] in bg)) { bg[p[2]] = $2; next }
-          if ($2 != bg[p[2]]) { if (first == "" || p[1] < first) first = p[1]; if (p[1] > last) last = p[1] } }
+    pixels $((fx + 2)) "$ly" $((lx + lw - fx - 2)) "$lh" |
+        awk -v bgx=$((fx + 2)) -v lx="$lx" -v end=$((lx + lw)) '
+        { split($1, p, ","); if (p[1] == bgx) { bg[p[2]] = $2; next }
+          if (p[1] >= lx && p[1] < end && $2 != bg[p[2]]) {
+              if (first == "" || p[1] < first) first = p[1]; if (p[1] > last) last = p[1] } }
         END { print (first == "" ? 0 : last - first + 1) }'
 }
 
@@ -192,11 +202,14 @@ frame_on_screen() {
         [ "$fx $fy $fw $fh" = "0 0 640 480" ] || { why="frame at $fx,$fy, ${fw}x$fh"; return 1; }
     fi
     screenshot
-    bad=$(pixels "$fx" $((fy + 2)) "$fw" 1 | grep -c -E ' #(000000|C0C0C0)$')
+    pixels "$fx" "$fy" "$fw" "$top" "$fx" $((fy + fh - 1)) "$fw" 1 $((fx + fw - 1)) "$fy" 1 "$fh" \
+        >"$work/frame.pixels"
+    bad=$(grep -c -E "^[0-9]+,$((fy + 2)) #(000000|C0C0C0)\$" "$work/frame.pixels")
     [ "$bad" -eq 0 ] || { why="$bad pixels of the caption row at y $((fy + 2)) are black or grey"; return 1; }
-    bad=$({ pixels "$fx" $((fy + fh - 1)) "$fw" 1; pixels $((fx + fw - 1)) "$fy" 1 "$fh"; } | grep -c ' #000000$')
+    bad=$(awk -v x=$((fx + fw - 1)) -v y=$((fy + fh - 1)) '{ split($1, p, ",") }
+        (p[1] == x || p[2] == y) && $2 == "#000000" { n++ } END { print n + 0 }' "$work/frame.pixels")
     [ "$bad" -eq 0 ] || { why="$bad pixels of the frame's last row and column are black"; return 1; }
-    shown=$(buttons_shown "$fx" "$fy" "$fw" "$top")
+    shown=$(buttons_shown "$work/frame.pixels" "$fx" "$fy" "$fw" "$top")
     [ "$shown" -eq "$buttons" ] || { why="the caption shows $shown buttons, not $buttons"; return 1; }
     return 0
 }
