@@ -11,28 +11,21 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <chrono>
 #include <cstring>
 #include <future>
 #include <string>
 
 #include "platform/application.h"
+#include "platform_test_support.h"
 
 namespace kelvara::platform {
 namespace {
 
 using namespace std::chrono_literals;
 
-class InstanceChannelTest : public ::testing::Test {
+class InstanceChannelTest : public test_support::RuntimeDirectoryTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_runtime.isValid());
-        m_previous = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
-    }
-    void TearDown() override { qputenv("XDG_RUNTIME_DIR", m_previous); }
-
     // Asks on a thread of its own while this one runs the message loop, as the running copy
     // does; the answer.
     static std::optional<std::string> Ask(InstanceRequest request,
@@ -48,9 +41,36 @@ class InstanceChannelTest : public ::testing::Test {
 
     std::string SocketFile() const { return RuntimeFile(kName, ".socket"); }
 
+    // A socket of the name's path that another program holds: bound, and listening when asked,
+    // but never answering. Its descriptor.
+    int ForeignSocket(bool listening) const {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        EXPECT_GE(fd, 0);
+        const sockaddr_un address = Address();
+        EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        if (listening) {
+            EXPECT_EQ(::listen(fd, 4), 0);
+        }
+        return fd;
+    }
+    // A client of the socket that says what it likes; its descriptor.
+    int Client() const {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const sockaddr_un address = Address();
+        EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        return fd;
+    }
+
     static constexpr const char* kName = "kelvara-test";
-    QTemporaryDir m_runtime;
-    QByteArray m_previous;
+
+  private:
+    sockaddr_un Address() const {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = SocketFile();
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        return address;
+    }
 };
 
 TEST_F(InstanceChannelTest, TheRunningCopyAnswersWithItsDescription) {
@@ -86,15 +106,8 @@ TEST_F(InstanceChannelTest, WithNoRunningCopyNothingIsLearnedAtOnce) {
 // A socket left behind by a copy that was killed: nobody listens, and the next copy to hold
 // the lock serves in its place.
 TEST_F(InstanceChannelTest, ASocketLeftByAKilledCopyAnswersNothingAndIsTakenOver) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = SocketFile();
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    ::close(fd);
-    ASSERT_TRUE(QFile::exists(QString::fromStdString(path)));
+    ::close(ForeignSocket(false));
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(SocketFile())));
     EXPECT_EQ(Ask(InstanceRequest::Describe, 2000ms), std::nullopt);
 
     const auto server = InstanceServer::Listen(kName, "here", [] {});
@@ -104,14 +117,7 @@ TEST_F(InstanceChannelTest, ASocketLeftByAKilledCopyAnswersNothingAndIsTakenOver
 
 // A copy that takes connections but never answers costs the asker no more than its time.
 TEST_F(InstanceChannelTest, ACopyThatDoesNotAnswerIsGivenUpAfterTheTime) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = SocketFile();
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(fd, 4), 0);
+    const int fd = ForeignSocket(true);
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(Ask(InstanceRequest::Describe, 300ms), std::nullopt);
@@ -123,14 +129,8 @@ TEST_F(InstanceChannelTest, ACopyThatDoesNotAnswerIsGivenUpAfterTheTime) {
 TEST_F(InstanceChannelTest, AClientThatSaysNothingUsefulHoldsUpNoOne) {
     const auto server = InstanceServer::Listen(kName, "here", [] {});
     ASSERT_NE(server, nullptr);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = SocketFile();
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int silent = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_EQ(::connect(silent, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    const int chatty = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_EQ(::connect(chatty, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const int silent = Client();
+    const int chatty = Client();
     const std::string noise(64, 'x');
     ASSERT_EQ(::send(chatty, noise.data(), noise.size(), MSG_NOSIGNAL),
               static_cast<ssize_t>(noise.size()));

@@ -225,26 +225,17 @@ find_window() {
     return 1
 }
 
-# Waits until no visible window has this exact caption.
-wait_closed() {
-    local caption=$1
-    for _ in $(seq 300); do
-        xdotool search --onlyvisible --name "^${caption}\$" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    return 1
-}
+# Whether no visible window has this exact caption.
+no_window() { ! xdotool search --onlyvisible --name "^${1}\$" >/dev/null 2>&1; }
+wait_closed() { eventually no_window "$1"; }
 
-# Waits until the window has the keyboard focus, as the window manager says.
-wait_active() {
-    local id=$1 active
-    for _ in $(seq 300); do
-        active=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/^.*# //p')
-        [ -n "$active" ] && [ "$((active))" -eq "$id" ] && return 0
-        sleep 0.1
-    done
-    return 1
+# Whether the window has the keyboard focus, as the window manager says.
+is_active() {
+    local active
+    active=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/^.*# //p')
+    [ -n "$active" ] && [ "$((active))" -eq "$1" ]
 }
+wait_active() { eventually is_active "$1"; }
 
 # Clicks at a point of the window's client area: the menu bar sits above it, so the client
 # area is the bottom 440 rows of the window.
@@ -442,14 +433,8 @@ wait_above() {
 wm_state() {
     xprop -id "$1" WM_STATE 2>/dev/null | sed -n 's/^[[:space:]]*window state: //p'
 }
-wait_state() {
-    local id=$1 state=$2
-    for _ in $(seq 300); do
-        [ "$(wm_state "$id")" = "$state" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
+in_state() { [ "$(wm_state "$1")" = "$2" ]; }
+wait_state() { eventually in_state "$1" "$2"; }
 
 "$kelvara" &
 pid=$!
