@@ -65,6 +65,11 @@ ReportFields ImportReport(const fs::path& file, const CsvReadResult& read,
     report.Add("lines", imported.summary.lineCount).NotInText();
     report.Add("newest_first", Flag(read.newestFirst, read.newestFirst ? "yes" : "no")).NotInText();
     report.Add("ignored_columns", WordList(read.ignoredColumns)).NotInText();
+    // The columns taken, as the reader names them; the text says them in one sentence.
+    report.Add("columns.date", WordList(read.dateColumns)).NotInText();
+    report.Add("columns.numbers", WordList(read.numberColumns)).NotInText();
+    report.Add("columns.index", read.indexColumn.empty() ? Absent() : Figure(read.indexColumn))
+        .NotInText();
     report.Rows("off_schedule");
     const auto kind = report.AddColumn("kind").NotInText();
     const auto index = report.AddColumn("index").NotInText();
@@ -93,6 +98,7 @@ ReportFields ImportReport(const fs::path& file, const CsvReadResult& read,
         backupField.NotInText();
         report.Say("{file}: {draw_count} draws imported into {history}");
     }
+    report.Note(report.Fill("{file}: columns taken: ") + TakenColumnsText(read));
     if (read.newestFirst) report.Say("{file}: the draws run newest first; read in reverse");
     if (!read.ignoredColumns.empty()) report.Say("{file}: columns ignored: {ignored_columns}");
     for (const OffScheduleDraw& off : imported.offSchedule) {
@@ -166,6 +172,7 @@ void AddImportCommand(CLI::App& app, CliContext& context, CommandRegistry& regis
         bool dryRun = false;
         bool datesAsGiven = false;
         std::string dateOrder;
+        int centuryPivot = -1;  // not given
     };
     auto importOptions = std::make_shared<ImportOptions>();
     CLI::App* import = app.add_subcommand(
@@ -176,12 +183,17 @@ void AddImportCommand(CLI::App& app, CliContext& context, CommandRegistry& regis
                      "take the file's dates, and list every draw off the schedule");
     AddChoiceOption(import, "--date-order", importOptions->dateOrder, {"dmy", "mdy"},
                     "dmy (18/11/1994) or mdy (11/18/1994), for dates the file leaves open");
+    AddIntegerOption(import, "--century-pivot", importOptions->centuryPivot, 0, 99,
+                     "a year YY from 0 to 99 (two-digit years from YY to 99 are 19YY, those below "
+                     "20YY)")
+        ->type_name("YY");
     registry.Add(import, [&context, importOptions] {
         CsvReadOptions options;
         options.schedule =
             importOptions->datesAsGiven ? ScheduleCheck::DatesAsGiven : ScheduleCheck::Required;
         if (importOptions->dateOrder == "dmy") options.dateOrder = DateOrder::DayFirst;
         if (importOptions->dateOrder == "mdy") options.dateOrder = DateOrder::MonthFirst;
+        if (importOptions->centuryPivot >= 0) options.centuryPivot = importOptions->centuryPivot;
         return Import(context, importOptions->file,
                       importOptions->dryRun ? ImportMode::DryRun : ImportMode::Store, options);
     });
