@@ -102,7 +102,10 @@ int HistoryUndo(CliContext& context) {
             report.Add("index", index).InTable();
             report.Add("restored", Numbers(NumbersOf(entry->old))).InTable();
             report.Add("replaced", Numbers(NumbersOf(entry->replacement))).InTable();
-            report.Write(context);
+            WriteStoredChangeReport(context, report,
+                                    "the correction of draw " + std::to_string(index) +
+                                        " was taken back in " + file + ": it holds " +
+                                        JoinNumbers(NumbersOf(entry->old)) + " again, journalled");
             return kExitDone;
         }
         if (outcome.status != StoreStatus::Changed || attempt + 1 == kStoreAttempts) {

@@ -1,5 +1,5 @@
-// The history that a command works on, and the checks of options that depend on it.
-// Knows nothing of the commands' output.
+// The history that a command works on, the checks of options that depend on it, and the
+// report of a change once it is stored. Knows nothing of what a command's report holds.
 #pragma once
 
 #include <filesystem>
@@ -7,6 +7,7 @@
 
 #include "analysis/span.h"
 #include "cli/cli_context.h"
+#include "cli/report_fields.h"
 #include "history/draw_history.h"
 
 namespace kelvara::cli {
@@ -44,5 +45,11 @@ void CheckOrder(const IndexRange& range);
 // A change that meets another program's change is tried again on the history as it now is,
 // this many times in all.
 inline constexpr int kStoreAttempts = 100;
+
+// Writes the report of a change that is already stored, and sees that it reached standard
+// output. Where it did not (a full disk, a closed pipe), the failure starts with `stored`, what
+// was stored, so that whoever tries again knows the change is made and does not make it twice.
+void WriteStoredChangeReport(const CliContext& context, const ReportFields& report,
+                             const std::string& stored);
 
 }  // namespace kelvara::cli

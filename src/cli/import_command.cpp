@@ -1,15 +1,12 @@
 // import: replaces the stored history by a CSV file after checking every line, keeping the
 // previous one as .bak; --dry-run checks and reports, writes nothing.
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/fd_output.h"
 #include "cli/history_source.h"
 #include "cli/option_values.h"
 #include "cli/report_fields.h"
@@ -146,21 +143,11 @@ int Import(CliContext& context, const fs::path& file, ImportMode mode,
     const std::optional<std::string> backup = backupKind == BackupKind::Copied
                                                   ? std::optional(store.BackupFile().string())
                                                   : std::nullopt;
-    // The draws are stored: whatever fails from here says so.
     const std::string stored = std::to_string(imported.summary.drawCount) +
                                " draws were imported into " + history +
                                (backup ? "; the previous history is in " + *backup : std::string());
-    try {
-        ImportReport(file, read, imported, history, mode, backup).Write(context);
-        context.out.flush();
-    } catch (const std::exception& e) {
-        throw CommandFailure(stored + "; but the report could not be written: " + e.what());
-    }
-    if (!context.out) {
-        const int error = OutputError(context.out);
-        throw CommandFailure(stored + "; but standard output could not be written" +
-                             (error != 0 ? std::string(": ") + std::strerror(error) : ""));
-    }
+    WriteStoredChangeReport(context, ImportReport(file, read, imported, history, mode, backup),
+                            stored);
     return kExitDone;
 }
 

@@ -3,9 +3,15 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace kelvara::cli {
+
+// The system's reason for a failed write, as a message gives it: "No space left on device";
+// past the file size limit the limit too ("File too large (the file size limit of this process,
+// ulimit -f, is 16384 bytes)").
+std::string SystemReason(int error);
 
 // Writes `bytes` to `file`, checking every write, the sync and the close; throws
 // CommandFailure naming the file and the system's reason.

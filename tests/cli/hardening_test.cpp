@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -105,6 +106,84 @@ INSTANTIATE_TEST_SUITE_P(Commands, StandardOutput,
                                          OutputCase{"Check", {"check", "1", "2", "3", "4", "5"}},
                                          OutputCase{"Help", {"--help"}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A change whose report cannot be written is still stored: the failure says so, so that a
+// script does not make it again.
+struct StoredCase {
+    const char* name;
+    std::vector<std::vector<std::string>> before;  // the changes made first
+    std::vector<std::string> change;
+    std::vector<std::string> said;  // the message holds each, with HISTORY for the history's name
+    int index;                      // the draw changed, and the numbers it then holds
+    std::vector<int> numbers;
+    friend void PrintTo(const StoredCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class ChangeReport : public Hardening, public testing::WithParamInterface<StoredCase> {};
+
+TEST_P(ChangeReport, ThatCannotBeWrittenSaysTheChangeWasStored) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const StoredCase& c = GetParam();
+    for (const char* format : {"text", "json"}) {
+        fs::remove(m_history);
+        fs::remove(m_history.string() + "-wal");
+        fs::remove(m_history.string() + "-shm");
+        for (const auto& before : c.before) ASSERT_EQ(Run(before).exitCode, 0) << before[0];
+        std::vector<std::string> change = c.change;
+        change.insert(change.begin(), {"--format", format});
+        const RunResult result = Run(change, StdoutTo("/dev/full"));
+        EXPECT_EQ(result.exitCode, 1) << format;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        for (std::string said : c.said) {
+            if (const std::size_t at = said.find("HISTORY"); at != std::string::npos) {
+                said.replace(at, 7, m_history.string());
+            }
+            EXPECT_TRUE(Holds(result.err, said)) << format << ": " << result.err;
+        }
+        EXPECT_TRUE(Holds(result.err, "; but standard output could not be written: No space left"))
+            << result.err;
+
+        const std::string index = std::to_string(c.index);
+        const RunResult stored =
+            Run({"--format", "csv", "report", "draws", "--from", index, "--to", index});
+        std::string numbers;
+        for (int n : c.numbers) numbers += "," + std::to_string(n);
+        EXPECT_TRUE(Holds(stored.out, "\n" + index + ",")) << stored.out;
+        EXPECT_TRUE(Holds(stored.out, numbers + ",")) << stored.out;
+    }
+}
+
+const std::vector<std::string> kAdd = {"add", "1", "2", "3", "4", "5"};
+const std::vector<std::string> kSet = {"set", "430", "6", "7", "8", "9", "10"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ChangeReport,
+    testing::Values(
+        StoredCase{"Add",
+                   {},
+                   kAdd,
+                   {"kelvara: draw 436 (1 2 3 4 5 on 1997-02-27) was stored in HISTORY; "},
+                   436,
+                   {1, 2, 3, 4, 5}},
+        StoredCase{"AddWithADate",
+                   {kAdd},
+                   {"add", "6", "7", "8", "9", "10", "--date", "1997-03-04"},
+                   {"kelvara: draw 437 (6 7 8 9 10 on 1997-03-04) was stored in HISTORY; "},
+                   437,
+                   {6, 7, 8, 9, 10}},
+        StoredCase{"Set",
+                   {kAdd},
+                   kSet,
+                   {"kelvara: draw 430 was changed from ", " to 6 7 8 9 10 in HISTORY"},
+                   430,
+                   {6, 7, 8, 9, 10}},
+        StoredCase{"Undo",
+                   {kAdd, kSet},
+                   {"history", "undo"},
+                   {"kelvara: the correction of draw 430 was taken back in HISTORY"},
+                   430,
+                   {5, 19, 23, 30, 31}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Hardening, RenderThatCannotWriteKeepsTheOldPictureAndFails) {
     const fs::path picture = m_folder / "view.png";
