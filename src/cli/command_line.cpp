@@ -12,6 +12,7 @@
 #include "cli/commands.h"
 #include "cli/fd_output.h"
 #include "cli/option_values.h"
+#include "history/decimal_text.h"
 
 namespace kelvara::cli {
 namespace {
@@ -23,6 +24,12 @@ const CLI::App* DeepestChosen(const CLI::App& app) {
         if (chosen.empty()) return current;
         current = chosen.front();
     }
+}
+
+// A failure's one line: the names in it (a file's, a history's) may hold a line end or a
+// terminal escape, shown as '?'.
+std::string ShownMessage(std::string_view what) {
+    return PrintableName(what, std::string_view::npos);
 }
 
 // What was written must have reached standard output: a full disk or a closed pipe is a
@@ -114,13 +121,13 @@ int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err,
     try {
         return Finished(out, err, (*action)());
     } catch (const UsageError& e) {
-        err << "kelvara: " << e.what() << '\n';
+        err << "kelvara: " << ShownMessage(e.what()) << '\n';
         return kExitUsage;
     } catch (const CommandFailure& e) {
-        err << "kelvara: " << e.what() << '\n';
+        err << "kelvara: " << ShownMessage(e.what()) << '\n';
         return kExitFailed;
     } catch (const std::exception& e) {
-        err << "kelvara: " << e.what() << '\n';
+        err << "kelvara: " << ShownMessage(e.what()) << '\n';
         return kExitFailed;
     }
 }

@@ -51,7 +51,7 @@ int HistoryImports(CliContext& context) {
     const auto offSchedule = report.AddColumn("off_schedule");
     for (const ImportEntry& entry : *entries) {
         report.AddRow()
-            .Set(file, entry.file)
+            .Set(file, FileNameFigure(entry.file))
             .Set(sha256, entry.sha256)
             .Set(at, entry.at)
             .Set(lines, entry.lines)

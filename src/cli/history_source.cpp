@@ -6,6 +6,7 @@
 #include "cli/fd_output.h"
 #include "cli/option_values.h"
 #include "cli/output_file.h"
+#include "history/decimal_text.h"
 #include "history/store/history_file.h"
 #include "history/store/sqlite_draw_store.h"
 
@@ -79,6 +80,14 @@ void CheckOrder(const IndexRange& range) {
         throw UsageError("--from: " + std::to_string(range.from) + " is after --to " +
                          std::to_string(range.to));
     }
+}
+
+std::string ShownFileName(std::string_view name) {
+    return PrintableName(name, kLongestShownPath);
+}
+
+Figure FileNameFigure(const std::string& name) {
+    return Figure(name, ShownFileName(name));
 }
 
 void WriteStoredChangeReport(const CliContext& context, const ReportFields& report,

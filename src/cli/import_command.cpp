@@ -53,12 +53,12 @@ ReportFields ImportReport(const fs::path& file, const CsvReadResult& read,
                           const ImportedHistory& imported, const std::string& history,
                           ImportMode mode, const std::optional<std::string>& backup) {
     ReportFields report;
-    report.Add("file", file.string());
+    report.Add("file", FileNameFigure(file.string()));
     report.Add("draw_count", imported.summary.drawCount);
-    auto historyField = report.Add("history", history);
+    auto historyField = report.Add("history", FileNameFigure(history));
     report.Add("stored", Flag(mode == ImportMode::Store, mode == ImportMode::Store ? "yes" : "no"))
         .NotInText();
-    auto backupField = report.Add("backup", backup ? Figure(*backup) : Absent());
+    auto backupField = report.Add("backup", backup ? FileNameFigure(*backup) : Absent());
     report.Add("lines", imported.summary.lineCount).NotInText();
     report.Add("newest_first", Flag(read.newestFirst, read.newestFirst ? "yes" : "no")).NotInText();
     report.Add("ignored_columns", WordList(read.ignoredColumns)).NotInText();
@@ -116,17 +116,18 @@ int Import(CliContext& context, const fs::path& file, ImportMode mode,
     const CsvFile csv = ReadCsvFile(file, options);
     const CsvReadResult& read = csv.read;
     if (!read.Ok()) {
+        const std::string shown = ShownFileName(file.string());
         for (std::size_t i = 0; i < read.problems.size() && i < kShownProblems; ++i) {
             const CsvProblem& problem = read.problems[i];
-            context.err << file.string();
+            context.err << shown;
             if (problem.line > 0) context.err << ':' << problem.line;
             context.err << ": " << problem.what << '\n';
         }
         if (read.problems.size() > kShownProblems) {
-            context.err << file.string() << ": " << read.problems.size() - kShownProblems
+            context.err << shown << ": " << read.problems.size() - kShownProblems
                         << " more problems\n";
         }
-        context.err << "kelvara: " << file.string() << ": not imported; nothing was changed\n";
+        context.err << "kelvara: " << shown << ": not imported; nothing was changed\n";
         return kExitFailed;
     }
 
