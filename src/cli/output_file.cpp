@@ -325,16 +325,46 @@ void ReplaceWhole(const fs::path& shown, const fs::path& target, std::string_vie
 
 }  // namespace
 
+namespace {
+
+// The process's file size limit (ulimit -f) in bytes; none when there is no limit.
+std::optional<rlim_t> FileSizeLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return std::nullopt;
+    }
+    return limit.rlim_cur;
+}
+
+}  // namespace
+
 std::string SystemReason(int error) {
     std::string reason = std::strerror(error);
     if (error == EFBIG) {
-        rlimit limit{};
-        if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        if (const auto limit = FileSizeLimit()) {
             reason += " (the file size limit of this process, ulimit -f, is " +
-                      std::to_string(limit.rlim_cur) + " bytes)";
+                      std::to_string(*limit) + " bytes)";
         }
     }
     return reason;
+}
+
+std::string WithFileSizeLimitNamed(std::string what) {
+    const std::string tooLarge = std::strerror(EFBIG);
+    const std::size_t at = what.find(tooLarge);
+    const auto limit = FileSizeLimit();
+    if (at == std::string::npos || !limit || what.find("ulimit -f") != std::string::npos) {
+        return what;
+    }
+    const std::string reached =
+        "the file size limit (ulimit -f) of " + std::to_string(*limit) + " bytes was reached";
+    constexpr std::string_view kFullDisk = "the disk is full";
+    if (const std::size_t full = what.find(kFullDisk, at); full != std::string::npos) {
+        return what.replace(full, kFullDisk.size(), reached);
+    }
+    std::size_t end = at + tooLarge.size();
+    if (end < what.size() && what[end] == ')') ++end;
+    return what.insert(end, "; " + reached);
 }
 
 void WriteOutputFile(const fs::path& file, std::string_view bytes, const fs::path& history) {

@@ -99,6 +99,19 @@ TEST_P(StandardOutput, ThatCannotBeWrittenIsAFailureWithItsReason) {
     EXPECT_TRUE(Holds(limited.err, "standard output: File too large")) << limited.err;
 }
 
+// The limit named: with room for the message in standard error, which the limit holds too.
+TEST_F(Hardening, StandardOutputPastTheFileSizeLimitNamesIt) {
+    const std::string file = (m_folder / "out.txt").string();
+    const RunResult limited = Run({"report", "draws"}, [&] {
+        StdoutTo(file)();
+        FileSizeLimit(4096)();
+    });
+    EXPECT_EQ(limited.exitCode, 1) << limited.err;
+    EXPECT_EQ(limited.err,
+              "kelvara: cannot write to standard output: File too large (the file size limit of "
+              "this process, ulimit -f, is 4096 bytes)\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Commands, StandardOutput,
                          testing::Values(OutputCase{"Export", {"export"}},
                                          OutputCase{"ExportByDash", {"export", "-"}},
@@ -308,15 +321,63 @@ TEST_F(Hardening, AHistoryNamedFileColonIsThatFileNotAUri) {
     }
 }
 
-TEST_F(Hardening, AFullDiskIsNamedAndTheSoundFileIsNotCalledDamaged) {
+TEST_F(Hardening, AFileSizeLimitIsNamedAndTheSoundFileIsNotCalledDamaged) {
     MakeHistory();
     const RunResult full = Run({"add", "6", "7", "8", "9", "10"}, FileSizeLimit(512));
     EXPECT_EQ(full.exitCode, 1);
-    EXPECT_TRUE(Holds(full.err, "the disk is full")) << full.err;
+    EXPECT_TRUE(Holds(full.err,
+                      "(File too large); the file size limit (ulimit -f) of 512 bytes "
+                      "was reached"))
+        << full.err;
+    EXPECT_FALSE(Holds(full.err, "the disk is full")) << full.err;
     EXPECT_FALSE(Holds(full.err, "repaired")) << full.err;
     const RunResult freed = Run({"add", "6", "7", "8", "9", "10"});
     EXPECT_EQ(freed.exitCode, 0) << freed.err;
 }
+
+// Under a file size limit smaller than SQLite's shared-memory file (32 KiB), a stored history
+// cannot even be opened: every command that fails says the limit was reached, never that the
+// disk is full, and leaves the history as it was.
+struct LimitedCase {
+    const char* name;
+    std::vector<std::string> arguments;  // "CSV" stands for a file of the history's export
+    friend void PrintTo(const LimitedCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class UnderAFileSizeLimit : public Hardening, public testing::WithParamInterface<LimitedCase> {};
+
+TEST_P(UnderAFileSizeLimit, TheFailureNamesTheLimit) {
+    MakeHistory();
+    ASSERT_EQ(Run({"set", "430", "6", "7", "8", "9", "10"}).exitCode, 0);
+    const std::string before = Exported();
+    const fs::path csv = m_folder / "draws.csv";
+    std::ofstream(csv) << before;
+    std::vector<std::string> arguments = GetParam().arguments;
+    for (std::string& word : arguments) {
+        if (word == "CSV") word = csv.string();
+    }
+    for (const rlim_t limit : {rlim_t{8192}, rlim_t{24576}}) {
+        const RunResult limited = Run(arguments, FileSizeLimit(limit));
+        EXPECT_EQ(limited.exitCode, 1) << limited.err;
+        EXPECT_EQ(std::count(limited.err.begin(), limited.err.end(), '\n'), 1) << limited.err;
+        EXPECT_TRUE(Holds(limited.err, "File too large")) << limited.err;
+        EXPECT_TRUE(Holds(limited.err, "the file size limit (ulimit -f) of " +
+                                           std::to_string(limit) + " bytes was reached"))
+            << limited.err;
+        EXPECT_FALSE(Holds(limited.err, "the disk is full")) << limited.err;
+    }
+    EXPECT_EQ(Exported(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, UnderAFileSizeLimit,
+                         testing::Values(LimitedCase{"Add", {"add", "6", "7", "8", "9", "10"}},
+                                         LimitedCase{"Set",
+                                                     {"set", "431", "6", "7", "8", "9", "10"}},
+                                         LimitedCase{"Undo", {"history", "undo"}},
+                                         LimitedCase{"Import", {"import", "CSV"}},
+                                         LimitedCase{"ReportDraws", {"report", "draws"}},
+                                         LimitedCase{"Check", {"check", "1", "2", "3", "4", "5"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Hardening, ImportOfAFolderSaysItIsAFolder) {
     const RunResult result = Run({"import", m_folder.string()});
