@@ -253,6 +253,29 @@ TEST_F(ImportLayouts, TwoDigitYearsAreReadInTheCenturyThePivotSays) {
     }
 }
 
+// --dates-as-given asks for the file's dates: a file without them is refused, the file and the
+// line named, never imported on the schedule's dates.
+TEST_F(ImportLayouts, DatesAsGivenWithoutADateColumnIsRefusedNamingTheFileAndLine) {
+    const fs::path file =
+        Write("plain.csv", Published(Run({"export"}).out, "N1,N2,N3,N4,N5",
+                                     [](const ExportedDraw& d) { return d.numbers; }));
+    for (const bool dryRun : {false, true}) {
+        std::vector<std::string> import = {"import", file.string(), "--dates-as-given"};
+        if (dryRun) import.push_back("--dry-run");
+        const RunResult refused = Run(import);
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_TRUE(refused.err.starts_with(
+            file.string() +
+            ":2: no column holds dates, but --dates-as-given asks for the file's dates"))
+            << refused.err;
+        EXPECT_TRUE(refused.err.ends_with("\nkelvara: " + file.string() +
+                                          ": not imported; nothing was changed\n"))
+            << refused.err;
+        EXPECT_FALSE(fs::exists(m_history));
+    }
+}
+
 // The columns an import took, in each format: JSON's "columns", CSV's columns_*, the text's
 // sentence.
 struct TakenCase {
