@@ -170,7 +170,8 @@ void AddImportCommand(CLI::App& app, CliContext& context, CommandRegistry& regis
     import->add_flag("--dates-as-given", importOptions->datesAsGiven,
                      "take the file's dates, and list every draw off the schedule");
     AddChoiceOption(import, "--date-order", importOptions->dateOrder, {"dmy", "mdy"},
-                    "dmy (18/11/1994) or mdy (11/18/1994), for dates the file leaves open");
+                    "dmy (18/11/1994, 18.11.1994) or mdy (11/18/1994), for dates the file "
+                    "leaves open");
     AddIntegerOption(import, "--century-pivot", importOptions->centuryPivot, 0, 99,
                      "a year YY from 0 to 99 (two-digit years from YY to 99 are 19YY, those below "
                      "20YY)")
