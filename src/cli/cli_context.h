@@ -58,5 +58,6 @@ void AddStoreCommands(CLI::App& app, CliContext& context, CommandRegistry& regis
 void AddWindowCommands(CLI::App& app, CliContext& context, CommandRegistry& registry);
 void AddFairnessReport(CLI::App& report, CliContext& context, CommandRegistry& registry);
 void AddBacktestCommand(CLI::App& app, CliContext& context, CommandRegistry& registry);
+void AddBookCommand(CLI::App& app, CliContext& context, CommandRegistry& registry);
 
 }  // namespace kelvara::cli

@@ -67,6 +67,7 @@ int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err,
     AddStoreCommands(app, context, registry);
     AddWindowCommands(app, context, registry);
     AddBacktestCommand(app, context, registry);
+    AddBookCommand(app, context, registry);
 
     if (const std::string empty = EmptyAssignedValue(argc, argv); !empty.empty()) {
         err << "kelvara: " << empty << '\n';

@@ -1,0 +1,41 @@
+// Every verdict in words that the report book prints, and the sentence of chance beside each
+// chart: the one place where the analyses' words come into the page. Each is the matching
+// report's own verdict, word for word; where the analyses change their words, this file alone
+// follows. Knows nothing of HTML.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "book/book_figures.h"
+
+namespace kelvara::book {
+
+// frequency and chart: the report's verdict.
+std::string CountsVerdict(const CountsFigures& figures);
+
+// The fairness report as a whole: every span's corrected chi-square, Holm-adjusted number p
+// and overlap p, the smallest of them adjusted for their number (Bonferroni), at 5%.
+OverallFairness JudgeOverallFairness(const std::vector<DrawRecord>& archive,
+                                     const std::vector<chance::SpanFairness>& spans);
+// "consistent with a fair draw at the 5% level: ...", with how it was reached.
+std::string OverallFairnessVerdict(const OverallFairness& overall);
+// A span's own verdict, as the report gives it.
+std::string SpanFairnessVerdict(const chance::SpanFairness& span);
+
+// A rule's verdict, as the backtest gives it.
+std::string BacktestVerdict(const chance::BacktestResult& result);
+
+// The chance of the longest current gap, as the overdue report's closing line says it.
+std::string LongestGapSentence(const chance::GapChance& gaps);
+
+// The trend's end against a fair walk, as the trend report's closing line says it.
+std::string TrendSentence(const TrendFigures& trend);
+
+// The companions' chi-square, as the conjunction report's closing line says it.
+std::string CompanionSentence(const ConjunctionFigures& conjunction);
+
+// A figure as the reports' text shows it: four significant digits.
+std::string ChanceFigure(double value);
+
+}  // namespace kelvara::book
