@@ -221,15 +221,15 @@ void WriteSkips(BookPage& page, const BookFigures& book) {
     cells.text.description =
         "Bars for skips of 0 to 98 draws and of 99 or more: how often number " +
         std::to_string(chosen.number) +
-        " skipped that many draws. A mark across each bar shows what a fair draw expects, "
-        "falling by a factor 6/7 from one skip length to the next. " +
+        " skipped that many draws. A dotted line through the bars shows what a fair draw "
+        "expects, falling by a factor 6/7 from one skip length to the next. " +
         (chi ? "Chi-square " + F(chi->chiSquare) + ", df " + std::to_string(chi->df) + ", p " +
                    F(chi->pValue) + "."
              : std::string("No chi-square: too few skips to test."));
     page.BarFigure(cells, "The skips of number " + std::to_string(chosen.number) + ".",
                    "Bars: how often number " + std::to_string(chosen.number) +
-                       " skipped each number of draws. Marks: what a fair draw expects of as "
-                       "many skips. " +
+                       " skipped each number of draws. Dotted line: what a fair draw expects "
+                       "of as many skips. " +
                        (chi ? "Chi-square p " + F(chi->pValue) +
                                   " (the top cells pooled until each expects 5)."
                             : std::string("No chi-square: too few skips to test.")),
@@ -274,8 +274,8 @@ void WriteOverdue(BookPage& page, const BookFigures& book) {
                               Decimal(overdue.scores.overdueScores[n], 4)});
     }
     chart.text.description =
-        "Bars for the numbers 1 to 35: the draws since each was last drawn. A fair number's gap "
-        "is " +
+        "Bars for the numbers 1 to 35: the draws since each was last drawn. A fair draw "
+        "expects a gap of " +
         F(expectedGap) + " draws on average. The darker band, 0 to " +
         std::to_string(overdue.oneLimit) +
         ", holds one number's gap in 95% of fair histories; the lighter band, 0 to " +

@@ -96,7 +96,7 @@ table.words td:last-child { text-align: left; white-space: normal; min-width: 14
   main > section { break-before: page; }
   main > section#how-to-read { break-before: auto; }
   h2, h3, figcaption { break-after: avoid; }
-  .plot, svg.chart-svg, .verdict { break-inside: avoid; }
+  figcaption, .plot, svg.chart-svg, .verdict { break-inside: avoid; }
   details::details-content { content-visibility: visible; display: block; }
   details > summary { list-style: none; }
   .scroll { overflow: visible; }

@@ -35,9 +35,14 @@ bool IsOneOf(std::string_view name, std::span<const std::string_view> names) {
     });
 }
 
-// The length of the UTF-8 sequence that starts text[i] when it is well formed (no overlong
-// form, no surrogate, nothing above U+10FFFF), else 0.
-std::size_t SequenceLength(std::string_view text, std::size_t i) {
+struct Sequence {
+    std::size_t length = 0;  // 0: not well formed (no overlong form, no surrogate, nothing
+                             // above U+10FFFF); the byte stands alone
+    bool control = false;    // a C1 control, as unwelcome in a page as a C0 one
+};
+
+// The UTF-8 sequence that starts text[i].
+Sequence SequenceAt(std::string_view text, std::size_t i) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byte(i);
     std::size_t length = 0;
@@ -52,19 +57,17 @@ std::size_t SequenceLength(std::string_view text, std::size_t i) {
         length = 4;
         code = lead & 0x07;
     } else {
-        return 0;
+        return {};
     }
-    if (i + length > text.size()) return 0;
+    if (i + length > text.size()) return {};
     for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        if ((byte(i + k) & 0xC0) != 0x80) return {};
         code = (code << 6) | (byte(i + k) & 0x3F);
     }
     const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
     const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    // C1 controls are as unwelcome in a page as C0 ones.
-    const bool control = code >= 0x80 && code <= 0x9F;
-    if (overlong || surrogate || control || code > 0x10FFFF) return 0;
-    return length;
+    if (overlong || surrogate || code > 0x10FFFF) return {};
+    return {length, code <= 0x9F};
 }
 
 }  // namespace
@@ -76,14 +79,18 @@ std::string EscapeMarkup(std::string_view text) {
         const char c = text[i];
         const auto byte = static_cast<unsigned char>(c);
         if (byte >= 0x80) {
-            const std::size_t length = SequenceLength(text, i);
-            if (length == 0) {
+            const Sequence sequence = SequenceAt(text, i);
+            if (sequence.length == 0) {
                 escaped += kReplacement;
                 ++i;
-            } else {
-                escaped.append(text.substr(i, length));
-                i += length;
+                continue;
             }
+            if (sequence.control) {
+                escaped += kReplacement;
+            } else {
+                escaped.append(text.substr(i, sequence.length));
+            }
+            i += sequence.length;
             continue;
         }
         switch (c) {
