@@ -116,15 +116,6 @@ std::array<std::optional<double>, 36> Optional(const std::array<double, 36>& val
     return optional;
 }
 
-std::string CountsChanceFigures(const chance::NumberCountChance& chance) {
-    std::string figures = chance.chiSquare ? "chi-square " + F(chance.chiSquare->chiSquare) +
-                                                 ", df " + std::to_string(chance.chiSquare->df) +
-                                                 ", p " + F(chance.chiSquare->pValue)
-                                           : std::string("no chi-square (nothing to test)");
-    return figures + "; " + std::to_string(chance.beyondTwoSdObserved) + " beyond 2 sd, " +
-           F(chance.beyondTwoSdExpected) + " expected; smallest p after Holm " + F(chance.holmMinP);
-}
-
 void WriteFrequency(BookPage& page, const BookFigures& book) {
     page.Paragraph(
         "How many times each number was drawn in the last 200, 100, 50, 25 and 10 draws. "
@@ -132,7 +123,7 @@ void WriteFrequency(BookPage& page, const BookFigures& book) {
     for (const FrequencyFigures& span : book.frequency) {
         const CountsFigures& counts = span.counts;
         const std::string label = "Last " + std::to_string(span.span) + " draws:";
-        page.Verdict(label, CountsVerdict(counts), CountsChanceFigures(counts.chance));
+        page.Verdict(label, CountsVerdict(counts), CountsFiguresSentence(counts));
         WriteCountsFigure(
             page,
             {FrequencyFigureId(span.span), "in the last " + std::to_string(span.span) + " draws",
@@ -146,7 +137,7 @@ void WriteChart(BookPage& page, const BookFigures& book) {
     const CountsFigures& counts = book.chart.counts;
     page.Paragraph("How many times each number was drawn from the first draw to the newest, " +
                    book.chart.spanText + ": " + std::to_string(counts.draws) + " draws.");
-    page.Verdict("From the first draw:", CountsVerdict(counts), CountsChanceFigures(counts.chance));
+    page.Verdict("From the first draw:", CountsVerdict(counts), CountsFiguresSentence(counts));
     WriteCountsFigure(page,
                       {"chart", "from the first draw to draw " + std::to_string(book.chart.to),
                        "draws", "all 35"},

@@ -20,6 +20,7 @@
 
 namespace kelvara::book {
 
+// The sections write from `figures`, which must outlive them.
 std::vector<BookSection> AnalysisSections(const BookFigures& figures);
 
 // The figure id of a frequency span: "frequency-200".

@@ -15,6 +15,18 @@ std::string CountsVerdict(const CountsFigures& figures) {
     return std::string(figures.chance.verdict);
 }
 
+std::string CountsFiguresSentence(const CountsFigures& figures) {
+    const chance::NumberCountChance& chance = figures.chance;
+    const auto& chi = chance.chiSquare;
+    const std::string spread = chi ? "chi-square " + ChanceFigure(chi->chiSquare) + ", df " +
+                                         std::to_string(chi->df) + ", p " +
+                                         ChanceFigure(chi->pValue)
+                                   : std::string("no chi-square (nothing to test)");
+    return spread + "; " + std::to_string(chance.beyondTwoSdObserved) + " beyond 2 sd, " +
+           ChanceFigure(chance.beyondTwoSdExpected) + " expected; smallest p after Holm " +
+           ChanceFigure(chance.holmMinP);
+}
+
 OverallFairness JudgeOverallFairness(const std::vector<DrawRecord>& archive,
                                      const std::vector<chance::SpanFairness>& spans) {
     OverallFairness overall;

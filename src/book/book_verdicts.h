@@ -11,8 +11,10 @@
 
 namespace kelvara::book {
 
-// frequency and chart: the report's verdict.
+// frequency and chart: the report's verdict, and the figures it rests on as its closing line
+// gives them.
 std::string CountsVerdict(const CountsFigures& figures);
+std::string CountsFiguresSentence(const CountsFigures& figures);
 
 // The fairness report as a whole: every span's corrected chi-square, Holm-adjusted number p
 // and overlap p, the smallest of them adjusted for their number (Bonferroni), at 5%.

@@ -23,14 +23,15 @@ std::string EscapeScriptJson(std::string_view json);
 std::string Decimal(double value, int decimals = 2);
 
 struct Attribute {
-    std::string_view name;  // the program's own: lowercase letters, digits, '-' and ':'
+    std::string_view name;  // the program's own: letters, digits, '-' and ':'
     std::string value;      // escaped when written
 };
 using Attributes = std::initializer_list<Attribute>;
 
 class MarkupWriter {
   public:
-    // <name attributes...>; element and attribute names are the program's own.
+    // <name attributes...>; element and attribute names are the program's own (element names
+    // in lowercase).
     MarkupWriter& Open(std::string_view name, Attributes attributes = {});
     // Closes the innermost open element, which must be `name`.
     MarkupWriter& Close(std::string_view name);

@@ -364,7 +364,8 @@ TEST_F(BookTest, VerdictsAreTheReportsWordForWord) {
                   report["chance"]["verdict"]);
     }
     EXPECT_EQ(verdicts["From the first draw:"], Report({"report", "chart"})["chance"]["verdict"]);
-    for (const json& rule : Report({"backtest", "all"})["rules"]) {
+    const json backtest = Report({"backtest", "all"});
+    for (const json& rule : backtest["rules"]) {
         EXPECT_EQ(verdicts[rule["rule"].get<std::string>() + ":"], rule["verdict"]);
     }
     const json fairness = Report({"report", "fairness"});
