@@ -368,6 +368,7 @@ void WriteTrend(BookPage& page, const BookFigures& book) {
         const bool drawn = values[i - 1] > before;
         chart.values.push_back(values[i - 1]);
         chart.halfWidth.push_back(band);
+        chart.outerHalfWidth.push_back(trend.chance.simultaneousZ * std::sqrt(6.0 * i));
         if (drawn || i == 1 || i == trend.series.plotted) {
             table.rows.push_back({std::to_string(i), std::to_string(trend.start + i - 1),
                                   drawn ? "yes" : "no", std::to_string(values[i - 1]), F(band)});
@@ -378,20 +379,23 @@ void WriteTrend(BookPage& page, const BookFigures& book) {
                       std::to_string(trend.series.end) + " (p " + F(trend.chance.p) + ")";
     chart.bandTitle =
         "2 sd of a fair walk at each step, 2 sqrt(6 i): +-" + F(trend.chance.band) + " at the end";
+    chart.outerBandTitle = "where a fair walk stays for the whole walk in 95% of histories: +-" +
+                           F(trend.chance.simultaneousBand) + " at the end";
     chart.text.description =
         "A line from " + trend.startText + " to " + trend.endText + ": " +
         std::to_string(trend.series.plotted) + " draws of number " + std::to_string(trend.number) +
-        ". A fair draw expects the walk to stay near 0. The band is 2 sd of a fair walk at each "
-        "step (+-" +
-        F(trend.chance.band) +
-        " at the end); it holds step by step, and a fair walk leaves it somewhere along the way "
-        "far more often than 5 times in 100. The walk ends at " +
-        std::to_string(values.back()) + ", p " + F(trend.chance.p) + ".";
+        ". A fair draw expects the walk to stay near 0. The darker band is 2 sd of a fair walk at "
+        "each step (+-" +
+        F(trend.chance.band) + " at the end), which holds step by step; the lighter band (+-" +
+        F(trend.chance.simultaneousBand) +
+        " at the end) holds for the whole walk: " + TrendBandSentence(trend) +
+        ". The walk ends at " + std::to_string(values.back()) + ", p " + F(trend.chance.p) + ".";
     page.LineFigure(chart, "The trend of number " + std::to_string(trend.number) + ".",
                     "Line: the walk of number " + std::to_string(trend.number) +
-                        ". Dashed line: 0, what a fair walk expects. Band: 2 sd of a fair walk "
-                        "at each step, a band that holds at any one step, not for the whole "
-                        "walk at once.",
+                        ". Dashed line: 0, what a fair walk expects. Darker band: 2 sd of a "
+                        "fair walk at each step, which holds at any one step, not for the whole "
+                        "walk at once. Lighter band: the band a fair walk stays inside for the "
+                        "whole walk in 95% of histories.",
                     table);
 }
 
@@ -426,7 +430,8 @@ std::string JoinNumbers(const std::vector<int>& numbers) {
 
 void WriteFairness(BookPage& page, const BookFigures& book) {
     const FairnessFigures& fairness = book.fairness;
-    page.Verdict("Overall:", OverallFairnessVerdict(fairness.overall));
+    page.Verdict("Overall:", OverallFairnessVerdict(fairness));
+    page.Paragraph(OverallFairnessMethod(fairness));
     page.Paragraph(
         "Each span on its own: the corrected chi-square of its counts (df 34), the numbers that "
         "stand out after Holm's adjustment for 35, and the overlap of consecutive draws "
@@ -434,7 +439,7 @@ void WriteFairness(BookPage& page, const BookFigures& book) {
     DataTable table;
     table.header = {"span",    "draws",   "chi-square", "p",
                     "flagged", "overlap", "overlap p",  "verdict"};
-    for (const chance::SpanFairness& span : fairness.spans) {
+    for (const chance::SpanFairness& span : fairness.report.spans) {
         const auto& chi = span.chiSquare;
         table.rows.push_back({SpanName(span.length), std::to_string(span.draws),
                               chi ? F(chi->chiSquare) : "", chi ? F(chi->pValue) : "",
@@ -459,10 +464,10 @@ void WriteBacktest(BookPage& page, const BookFigures& book) {
                    " from the draws before it alone: hot and cold (the 5 most and least drawn of "
                    "the last " +
                    std::to_string(backtest.options.span) +
-                   "), overdue, repeat (the draw before) and random. Their mean matches are set "
-                   "against random tickets, whose mean lies in the band in 95% of " +
-                   std::to_string(first.simulations) + " runs (seed " + std::to_string(first.seed) +
-                   "); p is adjusted for the rules by Holm.");
+                   "), overdue, repeat (the draw before) and random (seed " +
+                   std::to_string(first.seed) +
+                   "). Their mean matches are set against random tickets over the same draws: " +
+                   EnvelopeSentence(backtest) + "; p is adjusted for the rules by Holm.");
     for (const chance::BacktestResult& result : backtest.results) {
         page.Verdict(std::string(chance::RuleName(result.rule)) + ":", BacktestVerdict(result),
                      "mean " + F(result.mean) + ", p " + F(result.p) +
@@ -488,7 +493,7 @@ void WriteBacktest(BookPage& page, const BookFigures& book) {
                  BacktestVerdict(result),
              {result.envelope[0], result.envelope[1],
               "random tickets' mean: " + F(result.envelope[0]) + " to " + F(result.envelope[1]) +
-                  " in 95% of runs"}});
+                  " with chance " + Decimal(result.envelopeCoverage * 100, 1) + "%"}});
         table.rows.push_back({name, std::to_string(result.tickets), F(result.mean), F(result.z),
                               F(result.p), F(result.pHolm), F(result.envelope[0]),
                               F(result.envelope[1]), BacktestVerdict(result)});
@@ -496,13 +501,13 @@ void WriteBacktest(BookPage& page, const BookFigures& book) {
     table.wordsLast = true;
     chart.text.description =
         "A dot per rule: its mean matches per ticket, over a band where random tickets' mean "
-        "lies in 95% of runs (" +
+        "lies, with every rule's band at once in 95% of fair runs (" +
         F(first.envelope[0]) + " to " + F(first.envelope[1]) + "). A fair draw expects " +
         F(first.expectedMean) + " matches per ticket, whatever the rule.";
     page.RangeFigure(chart, "Every rule against random tickets.",
                      "Dots: each rule's mean matches per ticket. Band: where the mean of as many "
-                     "random tickets lies in 95% of runs. Dashed line: the 5/7 a fair draw "
-                     "expects of any ticket.",
+                     "random tickets lies, every rule's band at once in 95% of fair runs. Dashed "
+                     "line: the 5/7 a fair draw expects of any ticket.",
                      table);
 }
 

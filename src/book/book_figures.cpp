@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cassert>
 
-#include "book/book_verdicts.h"
-
 namespace kelvara::book {
 namespace {
 
@@ -69,7 +67,8 @@ BookFigures ComputeBookFigures(const DrawHistory& history, const BookChoices& ch
         SkipsFigures skips;
         skips.number = n;
         skips.cells = ComputeSkipHistogram(archive, n, DrawsToTestCode(Span::AllDraws));
-        skips.chance = chance::JudgeSkips(skips.cells);
+        skips.chance =
+            chance::JudgeSkips(skips.cells, book.drawCount, DrawsToTestCode(Span::AllDraws));
         book.skips.push_back(skips);
     }
 
@@ -80,6 +79,7 @@ BookFigures ComputeBookFigures(const DrawHistory& history, const BookChoices& ch
 
     const HitSeries hits = BuildHitSeries(recent, number);
     book.regression.number = number;
+    book.regression.hits = hits;
     for (int span = 1; span <= kSpanCount; ++span) {
         book.regression.spans[span - 1] = AnalyseRegressionSpan(hits, span);
         book.regression.pSlope[span - 1] = chance::SlopeP(hits, span);
@@ -104,8 +104,7 @@ BookFigures ComputeBookFigures(const DrawHistory& history, const BookChoices& ch
     conjunction.all =
         SimultaneousRange(conjunction.result.drawn, kCompanionProbability, kCompanions);
 
-    book.fairness.spans = chance::JudgeFairness(archive);
-    book.fairness.overall = JudgeOverallFairness(archive, book.fairness.spans);
+    book.fairness.report = chance::JudgeFairnessReport(archive);
 
     if (last >= chance::kDefaultBacktestFrom) {
         BacktestFigures backtest;

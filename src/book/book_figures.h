@@ -67,6 +67,7 @@ struct OverdueFigures {
 
 struct RegressionFigures {
     int number = 0;
+    HitSeries hits{};
     std::array<RegressionResult, kSpanCount> spans{};  // 200, 100, 50, 25, 10
     std::array<double, kSpanCount> pSlope{};
 };
@@ -92,17 +93,9 @@ struct ConjunctionFigures {
     CountBand all;  // over the 34 companions
 };
 
-// One verdict for the whole fairness report: every test of its six spans taken together.
-struct OverallFairness {
-    bool fair = true;
-    int tests = 0;
-    double smallestP = 1;  // the smallest p of all its tests
-    double adjustedP = 1;  // that p adjusted for the number of tests
-};
-
+// The six spans, and one verdict for the whole report, calibrated on fair histories.
 struct FairnessFigures {
-    std::vector<chance::SpanFairness> spans;
-    OverallFairness overall;
+    chance::FairnessReport report;
 };
 
 struct BacktestFigures {

@@ -1,6 +1,5 @@
 #include "book/book_verdicts.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace kelvara::book {
@@ -22,40 +21,21 @@ std::string CountsFiguresSentence(const CountsFigures& figures) {
                                          std::to_string(chi->df) + ", p " +
                                          ChanceFigure(chi->pValue)
                                    : std::string("no chi-square (nothing to test)");
-    return spread + "; " + std::to_string(chance.beyondTwoSdObserved) + " beyond 2 sd, " +
-           ChanceFigure(chance.beyondTwoSdExpected) + " expected; smallest p after Holm " +
-           ChanceFigure(chance.holmMinP);
+    // The verdict's own sentence after its words: how it was reached, with its p.
+    std::string how = chance.verdictText;
+    if (how.rfind(chance.verdict, 0) == 0) how.erase(0, chance.verdict.size());
+    while (!how.empty() && (how.front() == ' ' || how.front() == '(')) how.erase(0, 1);
+    if (!how.empty() && how.back() == ')') how.pop_back();
+    return (how.empty() ? std::string() : how + "; ") + spread + "; " + chance.beyondTwoSdText +
+           "; smallest p after Holm " + ChanceFigure(chance.holmMinP);
 }
 
-OverallFairness JudgeOverallFairness(const std::vector<DrawRecord>& archive,
-                                     const std::vector<chance::SpanFairness>& spans) {
-    OverallFairness overall;
-    const int count = static_cast<int>(archive.size());
-    const auto consider = [&overall](double p) {
-        ++overall.tests;
-        overall.smallestP = std::min(overall.smallestP, p);
-    };
-    for (const chance::SpanFairness& span : spans) {
-        // The span's numbers judged again for their smallest Holm-adjusted p, which the span's
-        // verdict only reports as flagged or not.
-        NumberCounts counts{};
-        for (int d = count - span.draws; d < count; ++d) {
-            for (auto n : archive[d].numbers) ++counts[n];
-        }
-        consider(chance::JudgeNumberCounts(counts, span.draws).holmMinP);
-        if (span.chiSquare) consider(span.chiSquare->pValue);
-        if (span.pairs > 0) consider(span.overlapP);
-    }
-    overall.adjustedP = std::min(1.0, overall.smallestP * overall.tests);
-    overall.fair = overall.adjustedP >= chance::kSignificance;
-    return overall;
+std::string OverallFairnessVerdict(const FairnessFigures& fairness) {
+    return fairness.report.verdict;
 }
 
-std::string OverallFairnessVerdict(const OverallFairness& overall) {
-    return std::string(overall.fair ? chance::kFairVerdict : chance::kUnfairVerdict) +
-           ": the smallest p of its " + std::to_string(overall.tests) + " tests is " +
-           ChanceFigure(overall.smallestP) + ", " + ChanceFigure(overall.adjustedP) +
-           " after adjusting for their number (Bonferroni)";
+std::string OverallFairnessMethod(const FairnessFigures& fairness) {
+    return fairness.report.method;
 }
 
 std::string SpanFairnessVerdict(const chance::SpanFairness& span) {
@@ -67,10 +47,7 @@ std::string BacktestVerdict(const chance::BacktestResult& result) {
 }
 
 std::string LongestGapSentence(const chance::GapChance& gaps) {
-    return "the longest current gap, " + std::to_string(gaps.longestGap) +
-           " draws, is reached or passed in " + ChanceFigure(gaps.pLongest) + " of " +
-           std::to_string(gaps.simulations) + " fair histories (seed " + std::to_string(gaps.seed) +
-           ")";
+    return chance::GapClosingText(gaps);
 }
 
 std::string TrendSentence(const TrendFigures& trend) {
@@ -79,13 +56,27 @@ std::string TrendSentence(const TrendFigures& trend) {
            ChanceFigure(trend.chance.band) + " (2 sd) at the end";
 }
 
+std::string TrendBandSentence(const TrendFigures& trend) {
+    return trend.chance.bandText;
+}
+
+std::string EnvelopeSentence(const BacktestFigures& backtest) {
+    return chance::EnvelopeText(backtest.results.front(),
+                                static_cast<int>(backtest.results.size()));
+}
+
 std::string CompanionSentence(const ConjunctionFigures& conjunction) {
     const chance::CompanionChance& figures = conjunction.chance;
     std::string sentence = "each companion expected " + ChanceFigure(figures.expected) +
                            " times (sd " + ChanceFigure(figures.sd) + "); ";
-    if (!figures.chiSquare) return sentence + "no chi-square (nothing to test)";
-    return sentence + "chi-square " + ChanceFigure(figures.chiSquare->chiSquare) + ", df " +
-           std::to_string(figures.chiSquare->df) + ", p " + ChanceFigure(figures.chiSquare->pValue);
+    if (figures.chiSquare) {
+        sentence += "chi-square " + ChanceFigure(figures.chiSquare->chiSquare) + ", df " +
+                    std::to_string(figures.chiSquare->df) + ", p " +
+                    ChanceFigure(figures.chiSquare->pValue);
+    } else {
+        sentence += figures.noChiSquareReason;
+    }
+    return sentence + "; " + figures.verdictText;
 }
 
 }  // namespace kelvara::book

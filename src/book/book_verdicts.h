@@ -16,12 +16,9 @@ namespace kelvara::book {
 std::string CountsVerdict(const CountsFigures& figures);
 std::string CountsFiguresSentence(const CountsFigures& figures);
 
-// The fairness report as a whole: every span's corrected chi-square, Holm-adjusted number p
-// and overlap p, the smallest of them adjusted for their number (Bonferroni), at 5%.
-OverallFairness JudgeOverallFairness(const std::vector<DrawRecord>& archive,
-                                     const std::vector<chance::SpanFairness>& spans);
-// "consistent with a fair draw at the 5% level: ...", with how it was reached.
-std::string OverallFairnessVerdict(const OverallFairness& overall);
+// The fairness report as a whole: its one verdict, calibrated on fair histories, and how.
+std::string OverallFairnessVerdict(const FairnessFigures& fairness);
+std::string OverallFairnessMethod(const FairnessFigures& fairness);
 // A span's own verdict, as the report gives it.
 std::string SpanFairnessVerdict(const chance::SpanFairness& span);
 
@@ -31,10 +28,15 @@ std::string BacktestVerdict(const chance::BacktestResult& result);
 // The chance of the longest current gap, as the overdue report's closing line says it.
 std::string LongestGapSentence(const chance::GapChance& gaps);
 
-// The trend's end against a fair walk, as the trend report's closing line says it.
+// The trend's end against a fair walk, as the trend report's closing line says it, and what
+// the analysis says of its two bands.
 std::string TrendSentence(const TrendFigures& trend);
+std::string TrendBandSentence(const TrendFigures& trend);
 
-// The companions' chi-square, as the conjunction report's closing line says it.
+// Where random tickets' mean lies, as the backtest words it for the rules played together.
+std::string EnvelopeSentence(const BacktestFigures& backtest);
+
+// The companions' chi-square and verdict, as the conjunction report's closing line says it.
 std::string CompanionSentence(const ConjunctionFigures& conjunction);
 
 // A figure as the reports' text shows it: four significant digits.

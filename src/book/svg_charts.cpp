@@ -249,9 +249,10 @@ void WriteLineChart(MarkupWriter& out, const LineChart& chart) {
     for (int i = 0; i < n; ++i) {
         low = std::min(low, chart.values[i]);
         high = std::max(high, chart.values[i]);
-        if (!chart.halfWidth.empty()) {
-            low = std::min(low, chart.expected - chart.halfWidth[i]);
-            high = std::max(high, chart.expected + chart.halfWidth[i]);
+        for (const std::vector<double>* band : {&chart.halfWidth, &chart.outerHalfWidth}) {
+            if (band->empty()) continue;
+            low = std::min(low, chart.expected - (*band)[i]);
+            high = std::max(high, chart.expected + (*band)[i]);
         }
     }
     const Axis axis = MakeAxis(low, high, kBottom, kTop);
@@ -261,24 +262,28 @@ void WriteLineChart(MarkupWriter& out, const LineChart& chart) {
     };
 
     OpenSvg(out, chart.text);
-    if (!chart.halfWidth.empty()) {
-        // Sampled along the walk, every step of a short one; the last step always.
-        const int every = std::max(1, (n + kMaxBandVertices - 1) / kMaxBandVertices);
-        std::vector<int> steps;
-        for (int step = 1; step <= n; step += every) steps.push_back(step);
-        if (steps.back() != n) steps.push_back(n);
+    // Sampled along the walk, every step of a short one; the last step always.
+    const int every = std::max(1, (n + kMaxBandVertices - 1) / kMaxBandVertices);
+    std::vector<int> steps;
+    for (int step = 1; step <= n; step += every) steps.push_back(step);
+    if (steps.back() != n) steps.push_back(n);
+    const auto band = [&](std::string_view cssClass, const std::vector<double>& halfWidth,
+                          const std::string& title) {
+        if (halfWidth.empty()) return;
         std::string points;
         for (int step : steps) {
-            points += N(x(step)) + "," + N(axis(chart.expected + chart.halfWidth[step - 1])) + " ";
+            points += N(x(step)) + "," + N(axis(chart.expected + halfWidth[step - 1])) + " ";
         }
         for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
-            points += N(x(*it)) + "," + N(axis(chart.expected - chart.halfWidth[*it - 1])) + " ";
+            points += N(x(*it)) + "," + N(axis(chart.expected - halfWidth[*it - 1])) + " ";
         }
         points.pop_back();
-        out.Open("polygon", {{"class", "band-one"}, {"points", points}});
-        out.Element("title", chart.bandTitle);
+        out.Open("polygon", {{"class", std::string(cssClass)}, {"points", points}});
+        out.Element("title", title);
         out.Close("polygon");
-    }
+    };
+    band("band-all", chart.outerHalfWidth, chart.outerBandTitle);
+    band("band-one", chart.halfWidth, chart.bandTitle);
     WriteValueTicks(out, axis, kLeft, kRight);
     for (double label : NiceTicks(chart.firstLabel, chart.firstLabel + n - 1, 6)) {
         const int step = static_cast<int>(std::lround(label)) - chart.firstLabel + 1;

@@ -56,14 +56,17 @@ struct BarChart {
     std::optional<ValueBand> allBand;  // the lighter band
 };
 
-// A walk over steps 1..n with a band of +-halfWidth[i] around `expected`.
+// A walk over steps 1..n with bands of +-halfWidth[i] and +-outerHalfWidth[i] around
+// `expected`.
 struct LineChart {
     ChartText text;
     std::vector<double> values;
-    std::vector<double> halfWidth;  // empty: no band
+    std::vector<double> halfWidth;       // the darker band; empty: none
+    std::vector<double> outerHalfWidth;  // the lighter band around it; empty: none
     double expected = 0;
     std::string walkTitle;
     std::string bandTitle;
+    std::string outerBandTitle;
     std::string expectedTitle;
     int firstLabel = 1;  // the label of step 1 (a draw index)
 };

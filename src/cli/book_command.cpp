@@ -1,7 +1,7 @@
 // book: the report book, one self-contained HTML page of every analysis with its chance band,
 // written as export and render write their files. The figures come from the book layer; the
-// reports' JSON for the page's data block is built here from the same figures, field for field
-// as `kelvara report ... --format json` and `kelvara backtest all --format json` write it.
+// page's data block holds the reports' JSON, built by the reports' own builders from the same
+// figures.
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -14,11 +14,11 @@
 #include "book/analysis_sections.h"
 #include "book/book_figures.h"
 #include "book/book_page.h"
-#include "cli/chance_output.h"
+#include "cli/commands.h"
 #include "cli/history_source.h"
 #include "cli/option_values.h"
 #include "cli/output_file.h"
-#include "cli/report_output.h"
+#include "cli/report_builders.h"
 #include "history/store/file_digest.h"
 #include "history/store/sqlite_draw_store.h"
 
@@ -33,193 +33,56 @@ struct BookArguments {
     int seed = static_cast<int>(chance::kDefaultSeed);
 };
 
-// ---- The reports' JSON, from the book's figures. Each function gives the JSON its report
-// writes; the shape and the order of the fields are the report's.
-
-std::vector<int> PerNumber(const NumberCounts& counts) {
-    return {counts.begin() + kLowestNumber, counts.end()};
-}
-
-// The chance helpers fill a report's table as well as its JSON; they need its rows.
-Report WithRows(std::size_t rows) {
-    Report report;
-    report.table.rows.resize(rows);
-    return report;
-}
-
-Json FrequencyJson(const book::FrequencyFigures& span) {
-    Report report = WithRows(kHighestNumber);
-    report.json["span"] = span.span;
-    report.json["counts"] = PerNumber(span.counts.counts);
-    report.json["lowest"] = span.counts.range.lowest;
-    report.json["highest"] = span.counts.range.highest;
-    AddNumberCountChance(report, span.counts.chance);
-    return report.json;
-}
-
-Json ChartJson(const book::ChartFigures& chart) {
-    Report report = WithRows(kHighestNumber);
-    report.json["to"] = chart.to;
-    report.json["counts"] = PerNumber(chart.counts.counts);
-    report.json["lowest"] = chart.counts.range.lowest;
-    report.json["highest"] = chart.counts.range.highest;
-    report.json["span_text"] = chart.spanText;
-    AddNumberCountChance(report, chart.counts.chance);
-    return report.json;
-}
-
-Json SkipsJson(const book::SkipsFigures& skips, int drawCount) {
-    Report report = WithRows(10);
-    report.json["number"] = skips.number;
-    report.json["span"] = SpanName(Span::AllDraws);
-    report.json["draw_count"] = drawCount;
-    report.json["cells"] = skips.cells;
-    AddSkipChance(report, skips.chance);
-    return report.json;
-}
-
-Json OverdueJson(const book::OverdueFigures& overdue) {
-    Report report = WithRows(kHighestNumber);
-    const auto& scores = overdue.scores.overdueScores;
-    report.json["scores"] = std::vector<double>(scores.begin() + kLowestNumber, scores.end());
-    report.json["range"] = overdue.scores.overdueRange;
-    AddGapChance(report, overdue.gaps);
-    return report.json;
-}
-
-Json RegressionJson(const book::RegressionFigures& regression) {
-    Report report = WithRows(kSpanCount);
-    report.json["number"] = regression.number;
-    report.json["expected_frequency_text"] = kExpectedFrequencyText;
-    Json spans = Json::array();
-    for (const RegressionResult& r : regression.spans) {
-        spans.push_back({{"span", r.n},
-                         {"frequency", r.frequency},
-                         {"slope", r.slope},
-                         {"intercept", r.intercept},
-                         {"end_value", r.endValue},
-                         {"correlation", r.correlation ? Json(*r.correlation) : Json(nullptr)},
-                         {"frequency_text", r.frequencyText},
-                         {"regression_factor_text", r.regressionFactorText},
-                         {"correlation_text", r.correlationText},
-                         {"determination_text", r.determinationText}});
-    }
-    report.json["spans"] = std::move(spans);
-    AddSlopeChance(report, regression.pSlope);
-    return report.json;
-}
-
-Json TrendJson(const book::TrendFigures& trend) {
-    Report report;
-    report.json["number"] = trend.number;
-    report.json["start"] = trend.start;
-    report.json["span"] = trend.series.span;
-    report.json["plotted"] = trend.series.plotted;
-    report.json["end"] = trend.series.end;
-    report.json["start_text"] = trend.startText;
-    report.json["end_text"] = trend.endText;
-    report.json["values"] = trend.series.values;
-    AddTrendChance(report, trend.chance, trend.series.values.back());
-    return report.json;
-}
-
-Json ConjunctionJson(const book::ConjunctionFigures& conjunction) {
-    Report report = WithRows(kHighestNumber);
-    report.json["number"] = conjunction.number;
-    report.json["span"] = conjunction.span;
-    report.json["drawn"] = conjunction.result.drawn;
-    report.json["counts"] = PerNumber(conjunction.result.companions);
-    report.json["lowest"] = conjunction.range.lowest;
-    report.json["highest"] = conjunction.range.highest;
-    AddCompanionChance(report, conjunction.chance);
-    return report.json;
-}
-
-Json FairnessJson(const book::FairnessFigures& fairness) {
-    Json spans = Json::array();
-    for (const chance::SpanFairness& span : fairness.spans) {
-        const auto& chi = span.chiSquare;
-        spans.push_back(
-            {{"span", span.length == chance::kWholeHistory ? Json("all") : Json(span.length)},
-             {"draws", span.draws},
-             {"chi_square", chi ? Json(chi->chiSquare) : Json(nullptr)},
-             {"df", chi ? chi->df : chance::kPoolSize - 1},
-             {"p_value", chi ? Json(chi->pValue) : Json(nullptr)},
-             {"holm_flagged", span.holmFlagged},
-             {"overlap",
-              {{"mean", span.overlapMean},
-               {"expected", chance::kExpectedMatches},
-               {"z", span.overlapZ},
-               {"p", span.overlapP}}},
-             {"verdict", span.verdict}});
-    }
-    return {{"spans", std::move(spans)}};
-}
-
-Json BacktestJson(const book::BacktestFigures& backtest) {
-    Json rules = Json::array();
-    for (const chance::BacktestResult& r : backtest.results) {
-        Json rule = {{"rule", chance::RuleName(r.rule)},
-                     {"from", r.from},
-                     {"tickets", r.tickets},
-                     {"matches", r.matches},
-                     {"expected", r.expected},
-                     {"mean", r.mean},
-                     {"expected_mean", r.expectedMean},
-                     {"z", r.z},
-                     {"p", r.p}};
-        if (r.pHolm) rule["p_holm"] = *r.pHolm;
-        rule["envelope"] = r.envelope;
-        rule["seed"] = r.seed;
-        rule["simulations"] = r.simulations;
-        rule["verdict"] = r.verdict;
-        rules.push_back(std::move(rule));
-    }
-    return {{"rules", std::move(rules)}};
-}
-
 // One report of the data block: the section it belongs to, the command that prints the same
 // JSON (after `kelvara --history FILE --format json`), and that JSON.
 Json Entry(std::string_view section, std::vector<std::string> command, Json report) {
     return {{"section", section}, {"command", std::move(command)}, {"report", std::move(report)}};
 }
 
-Json ReportsJson(const BookFigures& figures, const BookArguments& arguments) {
+// Every report of the page, from the book's figures by the reports' own builders.
+Json ReportsJson(const DrawHistory& history, const BookFigures& figures,
+                 const BookArguments& arguments) {
     const std::string number = std::to_string(figures.chosen.number);
     const std::string seed = std::to_string(arguments.seed);
     Json reports = Json::array();
     for (const book::FrequencyFigures& span : figures.frequency) {
         reports.push_back(Entry("frequency",
                                 {"report", "frequency", "--span", std::to_string(span.span)},
-                                FrequencyJson(span)));
+                                FrequencyReport(span.span, span.counts.counts).ToJson()));
     }
+    const FrequencyChartCounts chart{figures.chart.counts.counts, figures.chart.counts.range};
     reports.push_back(Entry("chart", {"report", "chart", "--to", std::to_string(figures.chart.to)},
-                            ChartJson(figures.chart)));
+                            ChartReport(history, figures.chart.to, chart).ToJson()));
     for (const book::SkipsFigures& skips : figures.skips) {
-        reports.push_back(Entry("skips",
-                                {"report", "skips", "--number", std::to_string(skips.number),
-                                 "--span", SpanName(Span::AllDraws)},
-                                SkipsJson(skips, figures.drawCount)));
+        reports.push_back(Entry(
+            "skips",
+            {"report", "skips", "--number", std::to_string(skips.number), "--span",
+             SpanName(Span::AllDraws)},
+            SkipsReport(skips.number, Span::AllDraws, figures.drawCount, skips.cells).ToJson()));
     }
+    reports.push_back(Entry("overdue", {"report", "overdue", "--seed", seed},
+                            OverdueReport(figures.overdue.scores, figures.overdue.gaps).ToJson()));
     reports.push_back(
-        Entry("overdue", {"report", "overdue", "--seed", seed}, OverdueJson(figures.overdue)));
-    reports.push_back(Entry("regression", {"report", "regression", "--number", number},
-                            RegressionJson(figures.regression)));
+        Entry("regression", {"report", "regression", "--number", number},
+              RegressionReport(figures.regression.number, figures.regression.hits).ToJson()));
+    const book::TrendFigures& trend = figures.trend;
     reports.push_back(Entry(
-        "trend",
-        {"report", "trend", "--number", number, "--start", std::to_string(figures.trend.start)},
-        TrendJson(figures.trend)));
-    reports.push_back(Entry("conjunction",
-                            {"report", "conjunction", "--number", number, "--span",
-                             std::to_string(figures.conjunction.span)},
-                            ConjunctionJson(figures.conjunction)));
-    reports.push_back(Entry("fairness", {"report", "fairness"}, FairnessJson(figures.fairness)));
+        "trend", {"report", "trend", "--number", number, "--start", std::to_string(trend.start)},
+        TrendReport(history, trend.number, trend.start, trend.series).ToJson()));
+    const book::ConjunctionFigures& conjunction = figures.conjunction;
+    reports.push_back(Entry(
+        "conjunction",
+        {"report", "conjunction", "--number", number, "--span", std::to_string(conjunction.span)},
+        ConjunctionReport(conjunction.number, conjunction.span, conjunction.result).ToJson()));
+    reports.push_back(Entry("fairness", {"report", "fairness"},
+                            FairnessSpansReport(figures.fairness.report.spans).ToJson()));
     if (figures.backtest) {
         const chance::BacktestOptions& options = figures.backtest->options;
-        reports.push_back(Entry("backtest",
-                                {"backtest", "all", "--from", std::to_string(options.from),
-                                 "--span", std::to_string(options.span), "--seed", seed},
-                                BacktestJson(*figures.backtest)));
+        reports.push_back(
+            Entry("backtest",
+                  {"backtest", "all", "--from", std::to_string(options.from), "--span",
+                   std::to_string(options.span), "--seed", seed},
+                  AllRulesReport(figures.backtest->results, figures.backtest->last).ToJson()));
     }
     return reports;
 }
@@ -317,7 +180,7 @@ int Book(CliContext& context, const BookArguments& arguments) {
                     {"number", figures.chosen.number},
                     {"number_given", figures.chosen.given},
                     {"bands", BandsJson(figures)}};
-    data["reports"] = ReportsJson(figures, arguments);
+    data["reports"] = ReportsJson(history, figures, arguments);
 
     const std::vector<book::BookSection> sections = book::AnalysisSections(figures);
     // A name that is not UTF-8 is written with replacement characters, as the reports do.

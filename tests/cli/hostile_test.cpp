@@ -499,7 +499,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--span: '1??[31mred' is not a span"}},
         UsageCase{"SetWithAnEscape",
                   {"render", "random", "--output", "x.png", "--set", "1,2\x1b]0;title\a"},
-                  {"--set: '1,2?]0;title?' is not five"}},
+                  {"--set: '2?]0;title?' is not a whole number"}},
         UsageCase{"NumberOfTwentyDigits",
                   {"report", "regression", "--number", "99999999999999999999"},
                   {"--number: '99999999999999999999' is outside 1 to 35"}},
