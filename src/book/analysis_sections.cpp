@@ -348,7 +348,7 @@ void WriteTrend(BookPage& page, const BookFigures& book) {
                    " The walk goes up 6 for a draw that holds it and down "
                    "1 for one that does not, so a fair walk stays near 0. "
                    "Its table lists the draws that hold it.");
-    page.Verdict("The walk's end:", TrendSentence(trend));
+    page.Verdict("The walk's end:", TrendSentence(trend), TrendBandSentence(trend));
     LineChart chart;
     chart.text.id = "trend";
     chart.text.title = "The trend of number " + std::to_string(trend.number) + " from draw " +
