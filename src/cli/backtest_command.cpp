@@ -13,6 +13,7 @@
 #include "cli/five_numbers.h"
 #include "cli/history_source.h"
 #include "cli/option_values.h"
+#include "cli/report_builders.h"
 #include "cli/report_fields.h"
 
 namespace kelvara::cli {
@@ -121,6 +122,8 @@ ReportFields OneRuleReport(const chance::BacktestResult& r, int last) {
 }
 
 // Every rule, a row each; the text's table leaves out what every rule shares.
+}  // namespace
+
 ReportFields AllRulesReport(const std::vector<chance::BacktestResult>& results, int last) {
     static const std::set<std::string> kShared = {"from", "matches", "expected", "expected_mean",
                                                   "simulations"};
@@ -148,6 +151,8 @@ ReportFields AllRulesReport(const std::vector<chance::BacktestResult>& results, 
         0));
     return report;
 }
+
+namespace {
 
 int Backtest(CliContext& context, const BacktestArguments& arguments) {
     const bool all = arguments.rule == kAllRulesName;

@@ -5,6 +5,7 @@
 #include "analysis/fairness.h"
 #include "cli/commands.h"
 #include "cli/history_source.h"
+#include "cli/report_builders.h"
 #include "cli/report_fields.h"
 
 namespace kelvara::cli {
@@ -14,10 +15,9 @@ Figure SpanOf(int length) {
     return length == chance::kWholeHistory ? Figure("all") : Figure(length);
 }
 
-int ReportFairness(CliContext& context) {
-    const DrawHistory history = LoadCommandHistory(context);
-    const std::vector<chance::SpanFairness> spans = chance::JudgeFairness(history.DrawArchive());
+}  // namespace
 
+ReportFields FairnessSpansReport(const std::vector<chance::SpanFairness>& spans) {
     ReportFields report;
     report.Rows("spans");
     const auto span = report.AddColumn("span");
@@ -51,7 +51,16 @@ int ReportFairness(CliContext& context) {
         "chi-square corrected for five numbers drawn without replacement (df 34); flagged: "
         "numbers whose Holm-adjusted binomial p is below 0.05; overlap: numbers shared with "
         "the draw before, expected 5/7");
-    report.Write(context);
+    return report;
+}
+
+namespace {
+
+int ReportFairness(CliContext& context) {
+    const DrawHistory history = LoadCommandHistory(context);
+    const std::vector<chance::SpanFairness> spans = chance::JudgeFairness(history.DrawArchive());
+
+    FairnessSpansReport(spans).Write(context);
     return kExitDone;
 }
 
