@@ -14,6 +14,7 @@
 #include "cli/five_numbers.h"
 #include "cli/history_source.h"
 #include "cli/option_values.h"
+#include "cli/report_builders.h"
 #include "cli/report_fields.h"
 
 namespace kelvara::cli {
@@ -27,7 +28,14 @@ struct BacktestArguments {
     int from = chance::kDefaultBacktestFrom;
     int span = chance::kDefaultBacktestSpan;
     int seed = static_cast<int>(chance::kDefaultSeed);
+    bool fromGiven = false;
+    bool spanGiven = false;
 };
+
+// Hot and cold look back on a span; `all` plays them too.
+bool UsesSpan(bool all, chance::BacktestRule rule) {
+    return all || rule == chance::BacktestRule::Hot || rule == chance::BacktestRule::Cold;
+}
 
 // A line on standard error that keeps its place, once the run has taken a second.
 class ProgressLine {
@@ -163,6 +171,8 @@ ReportFields OneRuleReport(const chance::BacktestResult& r, int last) {
 }
 
 // Every rule, a row each; the text's table leaves out what every rule shares.
+}  // namespace
+
 ReportFields AllRulesReport(const std::vector<chance::BacktestResult>& results, int last) {
     static const std::set<std::string> kShared = {
         "from",        "matches",        "expected",          "expected_mean",
@@ -191,6 +201,8 @@ ReportFields AllRulesReport(const std::vector<chance::BacktestResult>& results, 
     return report;
 }
 
+namespace {
+
 int Backtest(CliContext& context, const BacktestArguments& arguments) {
     const bool all = arguments.rule == kAllRulesName;
     const std::optional<chance::BacktestRule> rule = chance::RuleOfName(arguments.rule);
@@ -208,10 +220,33 @@ int Backtest(CliContext& context, const BacktestArguments& arguments) {
     } else if (!arguments.ticket.empty()) {
         throw UsageError("TICKET: only the ticket rule takes a ticket");
     }
+    // An option the rule does not use is refused, not ignored: the run would seem to use it.
+    if (arguments.spanGiven && !UsesSpan(all, options.rule)) {
+        throw UsageError("--span: the " + arguments.rule +
+                         " rule does not use it; only hot, cold and all look back on a span");
+    }
     const DrawHistory history = LoadCommandHistory(context);
-    const int last = history.DrawCount() - 1;
+    const int count = history.DrawCount();
+    const int last = count - 1;
     const bool needsRating = all || options.rule == chance::BacktestRule::Overdue;
     const int lowest = needsRating ? chance::kOverdueRuleHistory : 1;
+    // A history of the fewest draws leaves no draw after the rating's 200, whatever --from says.
+    if (lowest > last) {
+        throw CommandFailure(CommandHistoryFile(context).string() + ": its " +
+                             std::to_string(count) + " draws are too few for " +
+                             (all ? std::string("backtest all, whose overdue rule needs")
+                                  : std::string("the overdue rule, which needs")) +
+                             " at least " + std::to_string(lowest + 1) +
+                             ": the overdue rating reads the " + std::to_string(lowest) +
+                             " draws before the first one played");
+    }
+    if (!arguments.fromGiven && arguments.from > last) {
+        throw UsageError("--from: the history's " + std::to_string(count) +
+                         " draws are too few for the default " + std::to_string(arguments.from) +
+                         ", which needs at least " + std::to_string(arguments.from + 1) +
+                         " draws; give --from " + std::to_string(lowest) + " to " +
+                         std::to_string(last));
+    }
     if (arguments.from < lowest || arguments.from > last) {
         throw UsageError("--from: " + std::to_string(arguments.from) + " is outside " +
                          std::to_string(lowest) + " to " + std::to_string(last) +
@@ -252,16 +287,22 @@ void AddBacktestCommand(CLI::App& app, CliContext& context, CommandRegistry& reg
         ->add_option("ticket", arguments->ticket,
                      "the ticket rule's five numbers, written a,b,c,d,e")
         ->type_name("N,N,N,N,N");
-    AddIntegerOption(command, "--from", arguments->from, 1, DrawHistory::kMaxDraws - 1,
-                     "the first draw played, 1 to the newest (200 or more for overdue and all)")
-        ->default_str(std::to_string(chance::kDefaultBacktestFrom));
-    AddIntegerOption(command, "--span", arguments->span, 1, DrawHistory::kMaxDraws,
-                     "the draws hot and cold look back on, 1 to 28000")
-        ->default_str(std::to_string(chance::kDefaultBacktestSpan));
+    CLI::Option* from =
+        AddIntegerOption(command, "--from", arguments->from, 1, DrawHistory::kMaxDraws - 1,
+                         "the first draw played, 1 to the newest (200 or more for overdue and all)")
+            ->default_str(std::to_string(chance::kDefaultBacktestFrom));
+    CLI::Option* span =
+        AddIntegerOption(command, "--span", arguments->span, 1, DrawHistory::kMaxDraws,
+                         "the draws hot and cold (and all) look back on, 1 to 28000")
+            ->default_str(std::to_string(chance::kDefaultBacktestSpan));
     AddIntegerOption(command, "--seed", arguments->seed, 0, 999999999,
                      "the seed of the random tickets, 0 to 999999999")
         ->default_str(std::to_string(chance::kDefaultSeed));
-    registry.Add(command, [&context, arguments] { return Backtest(context, *arguments); });
+    registry.Add(command, [&context, arguments, from, span] {
+        arguments->fromGiven = from->count() > 0;
+        arguments->spanGiven = span->count() > 0;
+        return Backtest(context, *arguments);
+    });
 }
 
 }  // namespace kelvara::cli

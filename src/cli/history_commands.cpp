@@ -51,7 +51,7 @@ int HistoryImports(CliContext& context) {
     const auto offSchedule = report.AddColumn("off_schedule");
     for (const ImportEntry& entry : *entries) {
         report.AddRow()
-            .Set(file, entry.file)
+            .Set(file, FileNameFigure(entry.file))
             .Set(sha256, entry.sha256)
             .Set(at, entry.at)
             .Set(lines, entry.lines)
@@ -102,7 +102,10 @@ int HistoryUndo(CliContext& context) {
             report.Add("index", index).InTable();
             report.Add("restored", Numbers(NumbersOf(entry->old))).InTable();
             report.Add("replaced", Numbers(NumbersOf(entry->replacement))).InTable();
-            report.Write(context);
+            WriteStoredChangeReport(context, report,
+                                    "the correction of draw " + std::to_string(index) +
+                                        " was taken back in " + file + ": it holds " +
+                                        JoinNumbers(NumbersOf(entry->old)) + " again, journalled");
             return kExitDone;
         }
         if (outcome.status != StoreStatus::Changed || attempt + 1 == kStoreAttempts) {

@@ -7,6 +7,7 @@
 #include "cli/chance_fields.h"
 #include "cli/commands.h"
 #include "cli/history_source.h"
+#include "cli/report_builders.h"
 #include "cli/report_fields.h"
 
 namespace kelvara::cli {
@@ -56,10 +57,9 @@ std::string FairnessHelp() {
         "out a little.");
 }
 
-int ReportFairness(CliContext& context) {
-    const DrawHistory history = LoadCommandHistory(context);
-    const chance::FairnessReport judged = chance::JudgeFairnessReport(history.DrawArchive());
+}  // namespace
 
+ReportFields FairnessReport(const chance::FairnessReport& judged) {
     ReportFields report;
     report.Rows("spans");
     const auto span = report.AddColumn("span");
@@ -117,7 +117,14 @@ int ReportFairness(CliContext& context) {
         "overlap: numbers shared with the draw before, expected 5/7; adjusted_p: the span's "
         "most notable test adjusted for all 18 tests of the report");
     report.Say("method: {overall_method}");
-    report.Write(context);
+    return report;
+}
+
+namespace {
+
+int ReportFairness(CliContext& context) {
+    const DrawHistory history = LoadCommandHistory(context);
+    FairnessReport(chance::JudgeFairnessReport(history.DrawArchive())).Write(context);
     return kExitDone;
 }
 

@@ -7,6 +7,8 @@
 #include <set>
 #include <system_error>
 
+#include "history/decimal_text.h"
+
 namespace kelvara::cli {
 namespace {
 
@@ -72,7 +74,9 @@ std::string CsvValue(const Json& value, const std::string& text) {
         case Json::value_t::null:
             return {};
         case Json::value_t::string:
-            return value.get<std::string>();
+            // JSON escapes a control character, CSV cannot: a name's line end or terminal
+            // escape is shown as '?', as the text shows it.
+            return PrintableName(value.get<std::string>(), std::string::npos);
         case Json::value_t::boolean:
             return value.get<bool>() ? "true" : "false";
         case Json::value_t::array: {

@@ -9,16 +9,11 @@
 #include "cli/commands.h"
 #include "cli/history_source.h"
 #include "cli/option_values.h"
+#include "cli/report_builders.h"
 #include "cli/report_fields.h"
 
 namespace kelvara::cli {
-namespace {
-
-int ReportOverdue(CliContext& context, int seed) {
-    // The rating reads the newest 200 draws; a number's current gap may reach further back.
-    const DrawHistory history = LoadCommandHistory(context);
-    const OverdueResult result = ComputeOverdueScores(BuildRecentDraws(history));
-
+ReportFields OverdueReport(const OverdueResult& result, const chance::GapChance& gaps) {
     ReportFields report;
     AddNumberRows(report);
     const auto score = report.AddColumnArray("score", "scores");
@@ -27,9 +22,20 @@ int ReportOverdue(CliContext& context, int seed) {
     }
     report.Add("range", Real(result.overdueRange));
     report.Say("range {range} (0: hot, the range: cold)");
-    AddGapChance(report,
-                 chance::JudgeGaps(history.DrawArchive(), static_cast<std::uint64_t>(seed)));
-    report.Write(context);
+    AddGapChance(report, gaps);
+    return report;
+}
+
+namespace {
+
+int ReportOverdue(CliContext& context, int seed) {
+    // The rating reads the newest 200 draws; a number's current gap may reach further back.
+    const DrawHistory history = LoadCommandHistory(context);
+    const OverdueResult result = ComputeOverdueScores(BuildRecentDraws(history));
+
+    OverdueReport(result,
+                  chance::JudgeGaps(history.DrawArchive(), static_cast<std::uint64_t>(seed)))
+        .Write(context);
     return kExitDone;
 }
 

@@ -7,6 +7,7 @@
 #include "cli/chance_fields.h"
 #include "cli/commands.h"
 #include "cli/history_source.h"
+#include "cli/report_builders.h"
 #include "cli/report_fields.h"
 
 namespace kelvara::cli {
@@ -19,9 +20,9 @@ std::array<double, kSpanCount> SlopeChance(const HitSeries& hits) {
     return pSlope;
 }
 
-int ReportRegression(CliContext& context, int number) {
-    const HitSeries hits = BuildHitSeries(LoadCommandRecentDraws(context), number);
+}  // namespace
 
+ReportFields RegressionReport(int number, const HitSeries& hits) {
     ReportFields report;
     report.Add("number", number);
     report.Add("expected_frequency_text", kExpectedFrequencyText);
@@ -53,7 +54,15 @@ int ReportRegression(CliContext& context, int number) {
     }
     report.Say("number {number}, expected frequency {expected_frequency_text}");
     AddSlopeChance(report, SlopeChance(hits));
-    report.Write(context);
+    return report;
+}
+
+namespace {
+
+int ReportRegression(CliContext& context, int number) {
+    const HitSeries hits = BuildHitSeries(LoadCommandRecentDraws(context), number);
+
+    RegressionReport(number, hits).Write(context);
     return kExitDone;
 }
 

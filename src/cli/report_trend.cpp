@@ -8,18 +8,13 @@
 #include "cli/commands.h"
 #include "cli/history_source.h"
 #include "cli/option_values.h"
+#include "cli/report_builders.h"
 #include "cli/report_fields.h"
 #include "history/draw_calendar.h"
 
 namespace kelvara::cli {
-namespace {
-
-int ReportTrend(CliContext& context, int number, int start) {
-    const DrawHistory history = LoadCommandHistory(context);
-    CheckRange("--start", start, 0, history.DrawCount() - 1);
-    const TrendSeriesResult trend = TrendSeries(history.DrawArchive(), start, number);
-    assert(static_cast<int>(trend.values.size()) == trend.plotted);
-
+ReportFields TrendReport(const DrawHistory& history, int number, DrawIndex start,
+                         const TrendSeriesResult& trend) {
     ReportFields report;
     const auto step = report.AddColumn("step").NotInJson();
     const auto index = report.AddColumn("index").NotInJson();
@@ -39,7 +34,18 @@ int ReportTrend(CliContext& context, int number, int start) {
         "number {number}, {span} draws from {start_text} to the newest; plotted {plotted}, to "
         "{end_text}");
     AddTrendChance(report, chance::JudgeTrend(trend), trend.values.back());
-    report.Write(context);
+    return report;
+}
+
+namespace {
+
+int ReportTrend(CliContext& context, int number, int start) {
+    const DrawHistory history = LoadCommandHistory(context);
+    CheckRange("--start", start, 0, history.DrawCount() - 1);
+    const TrendSeriesResult trend = TrendSeries(history.DrawArchive(), start, number);
+    assert(static_cast<int>(trend.values.size()) == trend.plotted);
+
+    TrendReport(history, number, start, trend).Write(context);
     return kExitDone;
 }
 
