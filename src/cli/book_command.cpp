@@ -75,7 +75,7 @@ Json ReportsJson(const DrawHistory& history, const BookFigures& figures,
         {"report", "conjunction", "--number", number, "--span", std::to_string(conjunction.span)},
         ConjunctionReport(conjunction.number, conjunction.span, conjunction.result).ToJson()));
     reports.push_back(Entry("fairness", {"report", "fairness"},
-                            FairnessSpansReport(figures.fairness.report.spans).ToJson()));
+                            FairnessReport(figures.fairness.report).ToJson()));
     if (figures.backtest) {
         const chance::BacktestOptions& options = figures.backtest->options;
         reports.push_back(

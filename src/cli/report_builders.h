@@ -37,8 +37,8 @@ ReportFields SkipsReport(int number, Span span, int drawCount, const SkipHistogr
 // report trend: `number`'s walk from `start`.
 ReportFields TrendReport(const DrawHistory& history, int number, DrawIndex start,
                          const TrendSeriesResult& trend);
-// report fairness: the six spans.
-ReportFields FairnessSpansReport(const std::vector<chance::SpanFairness>& spans);
+// report fairness: the six spans and the report's one verdict.
+ReportFields FairnessReport(const chance::FairnessReport& judged);
 // backtest all: every rule played together, to the newest draw `last`.
 ReportFields AllRulesReport(const std::vector<chance::BacktestResult>& results, int last);
 

@@ -50,6 +50,7 @@ void AddReportChart(CLI::App& report, CliContext& context, CommandRegistry& regi
     auto to = std::make_shared<int>(-1);  // -1: the newest draw
     CLI::App* command = report.add_subcommand(
         "chart", "how many times each number was drawn from the first draw to a draw");
+    command->footer(NumberCountHelp);
     AddIntegerOption(command, "--to", *to, 0, DrawHistory::kMaxDraws - 1,
                      "the last draw index counted, 0 to the newest draw (default: the newest)");
     registry.Add(command, [&context, to] { return ReportChart(context, *to); });

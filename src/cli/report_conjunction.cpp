@@ -52,6 +52,7 @@ void AddReportConjunction(CLI::App& report, CliContext& context, CommandRegistry
     auto span = std::make_shared<Span>(kOpeningSpan);
     CLI::App* command = report.add_subcommand(
         "conjunction", "how many times each number was drawn together with a number");
+    command->footer(CompanionHelp);
     AddNumberOption(command, *number);
     AddSpanOption(command, *span);
     registry.Add(command,

@@ -43,6 +43,7 @@ void AddReportFrequency(CLI::App& report, CliContext& context, CommandRegistry& 
     auto span = std::make_shared<Span>(kOpeningSpan);
     CLI::App* command =
         report.add_subcommand("frequency", "how many times each number was drawn in a span");
+    command->footer(NumberCountHelp);
     AddSpanOption(command, *span);
     registry.Add(command, [&context, span] { return ReportFrequency(context, *span); });
 }

@@ -45,8 +45,11 @@ void AddReportOverdue(CLI::App& report, CliContext& context, CommandRegistry& re
     auto seed = std::make_shared<int>(static_cast<int>(chance::kDefaultSeed));
     CLI::App* command = report.add_subcommand(
         "overdue", "how far every number is overdue, from 0 (hot) to the range (cold)");
+    command->footer(GapHelp);
+    // Kept so that scripts that give it still run: the longest gap's chance is exact now.
     AddIntegerOption(command, "--seed", *seed, 0, 999999999,
-                     "the seed of the fair histories simulated, 0 to 999999999")
+                     "0 to 999999999; changes nothing any more (nothing is simulated), kept for "
+                     "scripts")
         ->default_str(std::to_string(chance::kDefaultSeed));
     registry.Add(command, [&context, seed] { return ReportOverdue(context, *seed); });
 }

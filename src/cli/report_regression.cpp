@@ -72,6 +72,7 @@ void AddReportRegression(CLI::App& report, CliContext& context, CommandRegistry&
     auto number = std::make_shared<int>(1);
     CLI::App* command = report.add_subcommand(
         "regression", "the trend of a number's drawing over the last 200 to 10 draws");
+    command->footer(SlopeHelp);
     AddNumberOption(command, *number);
     registry.Add(command, [&context, number] { return ReportRegression(context, *number); });
 }

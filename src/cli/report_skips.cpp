@@ -30,7 +30,7 @@ ReportFields SkipsReport(int number, Span span, int drawCount, const SkipHistogr
     report.Say(std::string("number {number}, ") +
                (recent ? "the last {span}" : "{span} {draw_count}") +
                " draws; cell 99 counts skips of 99 draws or more");
-    AddSkipChance(report, chance::JudgeSkips(cells, drawCount, DrawsToTestCode(span)));
+    AddSkipChance(report, chance::JudgeSkips(cells, drawCount, DrawsToTestCode(span)), !recent);
     return report;
 }
 
@@ -52,6 +52,7 @@ void AddReportSkips(CLI::App& report, CliContext& context, CommandRegistry& regi
     auto span = std::make_shared<Span>(kOpeningSpan);
     CLI::App* command =
         report.add_subcommand("skips", "how many draws a number skipped between its appearances");
+    command->footer(SkipHelp);
     AddNumberOption(command, *number);
     AddSpanOption(command, *span, SpanChoices::CountsOrAll);
     registry.Add(command,

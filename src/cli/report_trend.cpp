@@ -56,6 +56,7 @@ void AddReportTrend(CLI::App& report, CliContext& context, CommandRegistry& regi
     auto start = std::make_shared<int>(0);
     CLI::App* command = report.add_subcommand(
         "trend", "a number's trend from a start draw to the newest (at most 600 draws)");
+    command->footer(TrendHelp);
     AddNumberOption(command, *number);
     AddIntegerOption(command, "--start", *start, 0, DrawHistory::kMaxDraws - 1,
                      "the start draw index, 0 to the newest draw")
