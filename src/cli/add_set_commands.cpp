@@ -27,6 +27,20 @@ ReportFields DrawReport(DrawIndex index, const DrawRecord& record, const DrawDat
     return report;
 }
 
+// What a change stored, for a failure after it: "draw 437 (1 2 3 4 6 on 1997-02-28) was
+// stored in FILE", or for a changed draw its numbers before and now.
+std::string StoredText(const std::string& file, DrawIndex index, const DrawHistory& history,
+                       const std::optional<DrawRecord>& replaced) {
+    const std::string numbers = JoinNumbers(NumbersOf(history.Draw(index)));
+    if (replaced) {
+        return "draw " + std::to_string(index) + " was changed from " +
+               JoinNumbers(NumbersOf(*replaced)) + " to " + numbers + " in " + file +
+               ", the old numbers journalled";
+    }
+    return "draw " + std::to_string(index) + " (" + numbers + " on " +
+           DrawIsoDate(history.DateOf(index)) + ") was stored in " + file;
+}
+
 // Loads, chooses the draw, stores it; another program's change in between starts again.
 template <typename ChooseIndex>
 int StoreCommandDraw(CliContext& context, const DrawRecord& record, ChooseIndex chooseIndex,
@@ -44,10 +58,14 @@ int StoreCommandDraw(CliContext& context, const DrawRecord& record, ChooseIndex 
             DrawReport(index, record, history.DateOf(index)).Write(context);
             return kExitDone;
         }
+        const std::optional<DrawRecord> replaced =
+            index < history.DrawCount() ? std::optional(history.Draw(index)) : std::nullopt;
         const StoreOutcome outcome =
             CommitDraw(store, history, index, record, ChangeSource::CommandLine, date);
         if (outcome.Ok()) {
-            DrawReport(index, history.Draw(index), history.DateOf(index)).Write(context);
+            WriteStoredChangeReport(context,
+                                    DrawReport(index, history.Draw(index), history.DateOf(index)),
+                                    StoredText(store.File().string(), index, history, replaced));
             return kExitDone;
         }
         if (outcome.status != StoreStatus::Changed || attempt + 1 == kStoreAttempts) {

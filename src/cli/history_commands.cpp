@@ -78,7 +78,7 @@ int HistoryImports(CliContext& context) {
     const auto offSchedule = report.AddColumn("off_schedule");
     for (const ImportEntry& entry : *entries) {
         report.AddRow()
-            .Set(file, entry.file)
+            .Set(file, FileNameFigure(entry.file))
             .Set(sha256, entry.sha256)
             .Set(at, entry.at)
             .Set(lines, entry.lines)
@@ -103,11 +103,17 @@ int HistoryUndo(CliContext& context) {
             report.Add("restored", JournalNumbers(entry.old)).InTable();
             report.Add("replaced", Numbers(NumbersOf(entry.replacement))).InTable();
             report.Add("undid", KindName(entry.kind)).InTable();
+            const std::string draw = "draw " + std::to_string(entry.index);
             if (entry.kind == JournalKind::Addition) {
-                report.Note("draw " + std::to_string(entry.index) +
-                            " was taken away: it was the draw added last");
+                report.Note(draw + " was taken away: it was the draw added last");
             }
-            report.Write(context);
+            WriteStoredChangeReport(
+                context, report,
+                entry.kind == JournalKind::Addition
+                    ? "the addition of " + draw + " was taken back in " + store.File().string() +
+                          ": the draw was taken away, journalled"
+                    : "the correction of " + draw + " was taken back in " + store.File().string() +
+                          ": it holds " + JoinNumbers(NumbersOf(entry.old)) + " again, journalled");
             return kExitDone;
         }
         if (undo.outcome.status != StoreStatus::Changed || attempt + 1 == kStoreAttempts) {

@@ -38,20 +38,8 @@ constexpr std::size_t kUniqueLength = 6;
     throw CommandFailure(file.string() + ": " + what);
 }
 
-std::string Reason(int error) {
-    std::string reason = std::strerror(error);
-    if (error == EFBIG) {
-        rlimit limit{};
-        if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-            reason += " (the file size limit of this process, ulimit -f, is " +
-                      std::to_string(limit.rlim_cur) + " bytes)";
-        }
-    }
-    return reason;
-}
-
 [[noreturn]] void FailErrno(const fs::path& file, int error) {
-    Fail(file, "cannot be written: " + Reason(error));
+    Fail(file, "cannot be written: " + SystemReason(error));
 }
 
 // The file a chain of symbolic links ends at; the path itself when it is not a link. The end
@@ -288,8 +276,8 @@ void ReplaceWhole(const fs::path& shown, const fs::path& target, std::string_vie
             return;
         }
         if (existing == nullptr && (error == EACCES || error == EROFS)) {
-            Fail(shown,
-                 "cannot be created: " + Reason(error) + " (the folder " + folder.string() + ")");
+            Fail(shown, "cannot be created: " + SystemReason(error) + " (the folder " +
+                            folder.string() + ")");
         }
         FailErrno(shown, error);
     }
@@ -317,6 +305,48 @@ void ReplaceWhole(const fs::path& shown, const fs::path& target, std::string_vie
 
 }  // namespace
 
+namespace {
+
+// The process's file size limit (ulimit -f) in bytes; none when there is no limit.
+std::optional<rlim_t> FileSizeLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return std::nullopt;
+    }
+    return limit.rlim_cur;
+}
+
+}  // namespace
+
+std::string SystemReason(int error) {
+    std::string reason = std::strerror(error);
+    if (error == EFBIG) {
+        if (const auto limit = FileSizeLimit()) {
+            reason += " (the file size limit of this process, ulimit -f, is " +
+                      std::to_string(*limit) + " bytes)";
+        }
+    }
+    return reason;
+}
+
+std::string WithFileSizeLimitNamed(std::string what) {
+    const std::string tooLarge = std::strerror(EFBIG);
+    const std::size_t at = what.find(tooLarge);
+    const auto limit = FileSizeLimit();
+    if (at == std::string::npos || !limit || what.find("ulimit -f") != std::string::npos) {
+        return what;
+    }
+    const std::string reached =
+        "the file size limit (ulimit -f) of " + std::to_string(*limit) + " bytes was reached";
+    constexpr std::string_view kFullDisk = "the disk is full";
+    if (const std::size_t full = what.find(kFullDisk, at); full != std::string::npos) {
+        return what.replace(full, kFullDisk.size(), reached);
+    }
+    std::size_t end = at + tooLarge.size();
+    if (end < what.size() && what[end] == ')') ++end;
+    return what.insert(end, "; " + reached);
+}
+
 void WriteOutputFile(const fs::path& file, std::string_view bytes, const fs::path& history) {
     const fs::path target = FollowLinks(file);
     RefuseKeptFiles(file, history);
@@ -337,7 +367,7 @@ void WriteOutputFile(const fs::path& file, std::string_view bytes, const fs::pat
     // What a shell redirect checks: this user may write the file itself.
     if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
         const int error = errno;
-        Fail(file, "may not be written: " + Reason(error) + "; not replaced");
+        Fail(file, "may not be written: " + SystemReason(error) + "; not replaced");
     }
     // Another user's file keeps its owner: written where it is, as a redirect writes it.
     if (status.st_nlink > 1 || (status.st_uid != ::geteuid() && ::geteuid() != 0)) {
