@@ -19,6 +19,7 @@
 #include "cli/cli_context.h"
 #include "history/store/file_placement.h"
 #include "history/store/locked_temporary.h"
+#include "history/store/sqlite_connection.h"
 
 namespace kelvara::cli {
 namespace {
@@ -333,15 +334,15 @@ std::string WithFileSizeLimitNamed(std::string what) {
     const std::string tooLarge = std::strerror(EFBIG);
     const std::size_t at = what.find(tooLarge);
     const auto limit = FileSizeLimit();
-    if (at == std::string::npos || !limit || what.find("ulimit -f") != std::string::npos) {
-        return what;
-    }
+    if (at == std::string::npos || !limit) return what;
     const std::string reached =
         "the file size limit (ulimit -f) of " + std::to_string(*limit) + " bytes was reached";
-    constexpr std::string_view kFullDisk = "the disk is full";
-    if (const std::size_t full = what.find(kFullDisk, at); full != std::string::npos) {
-        return what.replace(full, kFullDisk.size(), reached);
+    // The store's cause names the limit but not its size, which only this process knows.
+    const std::string_view storeSaid = sqlite::kFileSizeLimitReached;
+    if (const std::size_t said = what.find(storeSaid, at); said != std::string::npos) {
+        return what.replace(said, storeSaid.size(), reached);
     }
+    if (what.find("ulimit -f") != std::string::npos) return what;
     std::size_t end = at + tooLarge.size();
     if (end < what.size() && what[end] == ')') ++end;
     return what.insert(end, "; " + reached);

@@ -1,6 +1,7 @@
 #include "history/store/file_placement.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -339,6 +340,16 @@ std::string ReadOnlyCause(const fs::path& history) {
                " may not be written, and a change needs to make its -wal and -shm files there";
     }
     return {};
+}
+
+bool AtFileSizeLimit(const fs::path& file) {
+    // SQLite's largest page: a write that crossed the limit left the file at most that short.
+    constexpr rlim_t kLargestPage = 65536;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) return false;
+    return static_cast<rlim_t>(status.st_size) + kLargestPage >= limit.rlim_cur;
 }
 
 }  // namespace kelvara

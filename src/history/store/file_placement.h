@@ -176,4 +176,9 @@ void RemoveStaleTemporaries(const std::filesystem::path& file);
 // change that may not write makes nothing beside it either.
 std::string ReadOnlyCause(const std::filesystem::path& file);
 
+// Whether a write to the file failed at the process's file size limit (ulimit -f): its size
+// stands within one page of the limit. For a failure whose system cause SQLite has lost (a
+// rollback-journal commit that could not write its pages reports no errno).
+bool AtFileSizeLimit(const std::filesystem::path& file);
+
 }  // namespace kelvara

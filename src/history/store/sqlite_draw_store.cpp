@@ -402,7 +402,11 @@ SqliteDrawStore::Step SqliteDrawStore::CreateSeeded(const DrawHistory& seed) {
             !Exec(db, "PRAGMA synchronous=FULL") || !Exec(db, "BEGIN") || Migrate(db.Get(), 0) ||
             !InsertDraws(db.Get(), seed) || !Exec(db, "COMMIT") ||
             !Exec(db, "PRAGMA journal_mode=WAL")) {
-            what = db.Message();
+            what = db.Message() + sqlite::SystemError(db.Get());
+            if (what == db.Message() && AtFileSizeLimit(building.Path())) {
+                what += " (" + std::string(std::strerror(EFBIG)) + "); " +
+                        std::string(sqlite::kFileSizeLimitReached);
+            }
         }
     }
     if (what.empty() && !SyncPath(building.Path(), O_RDONLY)) what = std::strerror(errno);
