@@ -31,6 +31,7 @@ void AddSetCommand(CLI::App& app, CliContext& context, CommandRegistry& registry
 void AddCheckCommand(CLI::App& app, CliContext& context, CommandRegistry& registry);
 void AddRenderCommand(CLI::App& app, CliContext& context, CommandRegistry& registry);
 void AddBacktestCommand(CLI::App& app, CliContext& context, CommandRegistry& registry);
+void AddBookCommand(CLI::App& app, CliContext& context, CommandRegistry& registry);
 // The tickets and their money: prizes set and show, ticket add, import, list, remove and paid,
 // ledger, ev.
 void AddPrizesCommands(CLI::App& app, CliContext& context, CommandRegistry& registry);

@@ -1,6 +1,6 @@
 // history log, history undo and history imports: the corrections journal (with the tickets'
-// journal in its place among them), taking back its newest correction (or ticket removal), and
-// the record of imports.
+// journal in its place among them), taking back its newest change (a correction, an added draw
+// or a ticket's removal), and the record of imports.
 #include <optional>
 #include <string>
 
@@ -14,6 +14,26 @@
 namespace kelvara::cli {
 namespace {
 
+// A draw's numbers in the journal; none where there was no draw (before an addition, after a
+// removal, around an import).
+Figure JournalNumbers(const DrawRecord& record) {
+    return Numbers(record == DrawRecord{} ? std::vector<int>{} : NumbersOf(record));
+}
+
+const char* KindName(JournalKind kind) {
+    switch (kind) {
+        case JournalKind::Addition:
+            return "add";
+        case JournalKind::Removal:
+            return "removal";
+        case JournalKind::ImportStart:
+            return "import";
+        case JournalKind::Correction:
+            break;
+    }
+    return "correction";
+}
+
 int HistoryLog(CliContext& context) {
     SqliteDrawStore store(CommandHistoryFile(context));
     std::string error;
@@ -26,20 +46,27 @@ int HistoryLog(CliContext& context) {
     const auto replacement = report.AddColumn("new");
     const auto at = report.AddColumn("at");
     const auto source = report.AddColumn("source");
+    const auto change = report.AddColumn("change");
     // The tickets' entries, each after the correction it followed.
     const auto tickets = ReadTicketJournal(store, error);
     if (!tickets) throw CommandFailure(error);
-    const TicketLogColumns ticketColumns = AddTicketLogColumns(report, index, at, source);
+    const TicketLogColumns ticketColumns =
+        AddTicketLogColumns(report, {index, old, replacement, at, source, change});
     std::size_t nextTicket = 0;
     for (const CorrectionEntry& entry : *entries) {
         nextTicket = AddTicketLogRows(report, ticketColumns, *tickets, nextTicket, entry.id);
         ReportFields::Row row = report.AddRow();
-        row.Set(index, entry.index)
-            .Set(old, Numbers(NumbersOf(entry.old)))
-            .Set(replacement, Numbers(NumbersOf(entry.replacement)))
+        if (entry.kind == JournalKind::ImportStart) {
+            // The history replaced whole: no draw of its own.
+            row.Set(index, Absent());
+        } else {
+            row.Set(index, entry.index);
+        }
+        row.Set(old, JournalNumbers(entry.old))
+            .Set(replacement, JournalNumbers(entry.replacement))
             .Set(at, entry.at)
-            .Set(source, SourceName(entry.source));
-        SetCorrectionLogRow(row, ticketColumns);
+            .Set(source, SourceName(entry.source))
+            .Set(change, KindName(entry.kind));
     }
     AddTicketLogRows(report, ticketColumns, *tickets, nextTicket, std::nullopt);
     if (entries->empty() && tickets->empty()) report.Note("no draw has been corrected");
@@ -62,7 +89,7 @@ int HistoryImports(CliContext& context) {
     const auto offSchedule = report.AddColumn("off_schedule");
     for (const ImportEntry& entry : *entries) {
         report.AddRow()
-            .Set(file, entry.file)
+            .Set(file, FileNameFigure(entry.file))
             .Set(sha256, entry.sha256)
             .Set(at, entry.at)
             .Set(lines, entry.lines)
@@ -74,60 +101,38 @@ int HistoryImports(CliContext& context) {
     return kExitDone;
 }
 
-// Takes back the newest correction not taken back yet, through the same commit step as set.
+// Takes back the newest change not taken back yet (a correction, or an added draw) in one
+// transaction of the store, which says why when it cannot.
 int HistoryUndo(CliContext& context) {
     SqliteDrawStore store(CommandHistoryFile(context));
-    const std::string file = store.File().string();
+    // A ticket removed after the newest change is what undo takes back first.
+    if (const std::optional<int> restored = UndoNewerTicketRemoval(context, store)) {
+        return *restored;
+    }
     for (int attempt = 0;; ++attempt) {
-        HistoryLoad load = store.Load();
-        if (!load.Ok()) throw CommandFailure(load.error + "; nothing was changed");
-        DrawHistory& history = *load.history;
-        std::string error;
-        const std::optional<CorrectionEntry> entry = store.NewestUndoable(error);
-        if (!error.empty()) throw CommandFailure(error + "; nothing was changed");
-        // A ticket removed after the newest correction is taken back first.
-        const std::optional<TicketEntry> removal = NewestUndoableRemoval(store, error);
-        if (!error.empty()) throw CommandFailure(error + "; nothing was changed");
-        if (removal && ComesAfter(*removal, entry ? std::optional(entry->id) : std::nullopt)) {
-            if (const std::optional<int> done = UndoTicketRemoval(context, store, *removal)) {
-                return *done;
-            }
-            if (attempt + 1 == kStoreAttempts) throw CommandFailure(file + ": changed meanwhile");
-            continue;
-        }
-        if (!entry) {
-            throw CommandFailure(file +
-                                 ": the journal holds no correction to undo; nothing was "
-                                 "changed");
-        }
-        const DrawIndex index = entry->index;
-        if (index >= history.DrawCount() || !(history.Draw(index) == entry->replacement)) {
-            throw CommandFailure(
-                file + ": draw " + std::to_string(index) + " has changed since it was corrected" +
-                (index < history.DrawCount()
-                     ? " (it holds " + JoinNumbers(NumbersOf(history.Draw(index))) +
-                           ", the correction stored " + JoinNumbers(NumbersOf(entry->replacement)) +
-                           ")"
-                     : std::string()) +
-                "; nothing was changed");
-        }
-        if (index < history.DrawCount() - DrawHistory::kRingSlots) {
-            throw CommandFailure(file + ": draw " + std::to_string(index) +
-                                 " is no longer one of the last 200 draws, which alone can be "
-                                 "changed; nothing was changed");
-        }
-        const StoreOutcome outcome = CommitDraw(store, history, index, entry->old,
-                                                ChangeSource::Undo, std::nullopt, entry->id);
-        if (outcome.Ok()) {
+        const UndoOutcome undo = store.UndoNewestChange();
+        if (undo.outcome.Ok()) {
+            const CorrectionEntry& entry = undo.undone;
             ReportFields report;
-            report.Add("index", index).InTable();
-            report.Add("restored", Numbers(NumbersOf(entry->old))).InTable();
-            report.Add("replaced", Numbers(NumbersOf(entry->replacement))).InTable();
-            report.Write(context);
+            report.Add("index", entry.index).InTable();
+            report.Add("restored", JournalNumbers(entry.old)).InTable();
+            report.Add("replaced", Numbers(NumbersOf(entry.replacement))).InTable();
+            report.Add("undid", KindName(entry.kind)).InTable();
+            const std::string draw = "draw " + std::to_string(entry.index);
+            if (entry.kind == JournalKind::Addition) {
+                report.Note(draw + " was taken away: it was the draw added last");
+            }
+            WriteStoredChangeReport(
+                context, report,
+                entry.kind == JournalKind::Addition
+                    ? "the addition of " + draw + " was taken back in " + store.File().string() +
+                          ": the draw was taken away, journalled"
+                    : "the correction of " + draw + " was taken back in " + store.File().string() +
+                          ": it holds " + JoinNumbers(NumbersOf(entry.old)) + " again, journalled");
             return kExitDone;
         }
-        if (outcome.status != StoreStatus::Changed || attempt + 1 == kStoreAttempts) {
-            throw CommandFailure(outcome.reason);
+        if (undo.outcome.status != StoreStatus::Changed || attempt + 1 == kStoreAttempts) {
+            throw CommandFailure(undo.outcome.reason);
         }
     }
 }
@@ -138,12 +143,13 @@ void AddHistoryCommands(CLI::App& app, CliContext& context, CommandRegistry& reg
     CLI::App* history =
         app.add_subcommand("history", "the corrections journal and the imports record");
     history->require_subcommand(1);
-    CLI::App* log = history->add_subcommand("log", "every correction, oldest first");
+    CLI::App* log =
+        history->add_subcommand("log", "every correction, added draw and import, oldest first");
     registry.Add(log, [&context] { return HistoryLog(context); });
     CLI::App* undo =
         history->add_subcommand("undo",
-                                "take back the newest correction (or ticket removal) not taken "
-                                "back yet");
+                                "take back the newest correction, added draw or ticket removal "
+                                "not taken back yet, since the last import");
     registry.Add(undo, [&context] { return HistoryUndo(context); });
     CLI::App* imports = history->add_subcommand("imports", "every import, oldest first");
     registry.Add(imports, [&context] { return HistoryImports(context); });

@@ -13,7 +13,6 @@
 #include "cli/option_values.h"
 #include "cli/prize_source.h"
 #include "cli/report_fields.h"
-#include "cli/stored_report.h"
 #include "history/store/ticket_store.h"
 
 namespace kelvara::cli {
@@ -41,7 +40,7 @@ int SetPrizes(CliContext& context, const fs::path& file) {
     if (!outcome.Ok()) throw CommandFailure(outcome.reason);
 
     ReportFields report;
-    report.Add("file", file.string());
+    report.Add("file", FileNameFigure(file.string()));
     report.Add("game", table.game);
     report.Add("valid_from", DrawIsoDate(table.validFrom));
     auto until =
@@ -52,7 +51,7 @@ int SetPrizes(CliContext& context, const fs::path& file) {
         "earlier_from", stored.earlierFrom ? Figure(DrawIsoDate(*stored.earlierFrom)) : Absent());
     report.Add("settled_again", stored.settled.settledAgain);
     report.Add("settled", stored.settled.settled).NotInText();
-    report.Add("history", store.File().string());
+    report.Add("history", FileNameFigure(store.File().string()));
     report.Say(stored.replaced ? "{file}: {game} stored in {history} in place of the table of "
                                  "{valid_from}"
                                : "{file}: {game} stored in {history}, valid from {valid_from}");
@@ -67,7 +66,7 @@ int SetPrizes(CliContext& context, const fs::path& file) {
         earlier.NotInText();
     }
     report.Say("plays settled again: {settled_again} (kelvara history log lists each)");
-    WriteStoredReport(
+    WriteStoredChangeReport(
         context, report,
         "the prize table of " + file.string() + " was stored in " + store.File().string());
     return kExitDone;

@@ -18,7 +18,6 @@
 #include "cli/money_values.h"
 #include "cli/option_values.h"
 #include "cli/report_fields.h"
-#include "cli/stored_report.h"
 #include "cli/ticket_file.h"
 #include "history/decimal_text.h"
 #include "history/draw_calendar.h"
@@ -181,7 +180,7 @@ int AddTicket(CliContext& context, const AddOptions& options) {
     stored.id = added.first;
     ReportFields report = TicketReport(stored, history);
     report.Add("settled", added.settled.settled).NotInText();
-    report.Add("history", store.File().string()).NotInText();
+    report.Add("history", FileNameFigure(store.File().string())).NotInText();
     const std::int64_t pending = ticket.draws - added.settled.settled;
     if (added.settled.settled > 0) {
         report.Note(Plural(added.settled.settled, "draw", "draws") +
@@ -190,7 +189,7 @@ int AddTicket(CliContext& context, const AddOptions& options) {
     if (pending > 0) {
         report.Note(Plural(pending, "draw", "draws") + " to come: settled when stored");
     }
-    WriteStoredReport(
+    WriteStoredChangeReport(
         context, report,
         "ticket " + std::to_string(added.first) + " was stored in " + store.File().string());
     return kExitDone;
@@ -243,19 +242,19 @@ int ImportTickets(CliContext& context, const fs::path& file) {
     const StoreOutcome outcome = AddTickets(store, tickets, file.filename().string(), &added);
     if (!outcome.Ok()) throw CommandFailure(outcome.reason + "; no ticket was imported");
     ReportFields report;
-    report.Add("file", file.string());
+    report.Add("file", FileNameFigure(file.string()));
     report.Add("tickets", static_cast<std::int64_t>(tickets.size()));
     report.Add("plays", CountPlays(tickets));
     report.Add("first_id", added.first);
     report.Add("last_id", added.last);
     report.Add("settled", added.settled.settled);
-    report.Add("history", store.File().string());
+    report.Add("history", FileNameFigure(store.File().string()));
     report.Say(
         "{file}: imported into {history}: tickets {tickets} (ids {first_id} to {last_id}), plays "
         "{plays}, of which settled against the stored draws {settled}");
-    WriteStoredReport(context, report,
-                      std::to_string(tickets.size()) + " tickets from " + file.string() +
-                          " were stored in " + store.File().string());
+    WriteStoredChangeReport(context, report,
+                            std::to_string(tickets.size()) + " tickets from " + file.string() +
+                                " were stored in " + store.File().string());
     return kExitDone;
 }
 
@@ -374,7 +373,7 @@ int RemoveStoredTicket(CliContext& context, TicketId id) {
     ReportFields report = TicketReport(removed, history);
     report.Note("ticket " + std::to_string(id) +
                 " removed with its settlements and payouts; kelvara history undo gives it back");
-    WriteStoredReport(
+    WriteStoredChangeReport(
         context, report,
         "ticket " + std::to_string(id) + " was removed from " + store.File().string());
     return kExitDone;
@@ -393,7 +392,7 @@ int RecordPaid(CliContext& context, TicketId id, Money amount, std::optional<int
     report.Add("paid", MoneyFigure(amount)).InTable();
     report.Add("counted_before", MoneyFigure(recorded.before.prize)).InTable();
     report.Add("basis_before", BasisName(recorded.before.basis)).InTable();
-    WriteStoredReport(
+    WriteStoredChangeReport(
         context, report,
         "the payout of ticket " + std::to_string(id) + " was stored in " + store.File().string());
     return kExitDone;

@@ -1,6 +1,6 @@
 // The tickets in `history log` and `history undo`: the tickets' journal as rows of the log,
-// each in its place among the corrections, and the undo of a ticket's removal. Knows nothing
-// of the corrections' own rows.
+// each in its place among the corrections, and the undo of a ticket's removal when it is the
+// newest change. Knows nothing of the corrections' own rows.
 #pragma once
 
 #include <cstddef>
@@ -15,24 +15,26 @@
 
 namespace kelvara::cli {
 
-// The log's columns a ticket's entry fills: the draw as its index, when and from where, and
-// its own three ("entry", "ticket", "detail"; a correction's entry is "correction").
-struct TicketLogColumns {
-    ReportFields::Field index, at, source, entry, ticket, detail;
+// The log's columns that a ticket's entry fills: those of the corrections (its draw as the
+// index, no numbers, when and from where, its kind as the change: "ticket added", "settled
+// again"...), and its own "ticket" and "detail".
+struct LogColumns {
+    ReportFields::Field index, old, replacement, at, source, change;
 };
-TicketLogColumns AddTicketLogColumns(ReportFields& report, const ReportFields::Field& index,
-                                     const ReportFields::Field& at,
-                                     const ReportFields::Field& source);
-void SetCorrectionLogRow(ReportFields::Row row, const TicketLogColumns& columns);
+struct TicketLogColumns {
+    LogColumns log;
+    ReportFields::Field ticket, detail;
+};
+TicketLogColumns AddTicketLogColumns(ReportFields& report, const LogColumns& log);
 // Rows for entries[from..] that came before the correction `before` (every one left when
 // none); gives the index of the first entry left.
 std::size_t AddTicketLogRows(ReportFields& report, const TicketLogColumns& columns,
                              const std::vector<TicketEntry>& entries, std::size_t from,
                              std::optional<std::int64_t> before);
 
-// Gives back a removed ticket (history undo) and prints what was given back; none when another
-// program changed the tickets meanwhile and undo should look again. Throws CommandFailure.
-std::optional<int> UndoTicketRemoval(CliContext& context, SqliteDrawStore& store,
-                                     const TicketEntry& removal);
+// Gives back the newest removed ticket when its removal came after the newest change that undo
+// takes back otherwise (and after the last import), and prints what was given back; none when
+// there is no such removal. Throws CommandFailure.
+std::optional<int> UndoNewerTicketRemoval(CliContext& context, SqliteDrawStore& store);
 
 }  // namespace kelvara::cli

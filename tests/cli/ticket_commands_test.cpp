@@ -447,10 +447,10 @@ TEST_F(Tickets, ACorrectionSettlesAgainAndTheLedgerAndTheLogSaySo) {
     const Json log = RunJson({"history", "log"});
     ASSERT_GE(log["corrections"].size(), 3u) << log;
     const Json& last = log["corrections"].back();
-    EXPECT_EQ(last["entry"], "settled again");
+    EXPECT_EQ(last["change"], "settled again");
     EXPECT_EQ(last["ticket"], 1);
     EXPECT_EQ(last["index"], 435);
-    EXPECT_EQ(log["corrections"][log["corrections"].size() - 2]["entry"], "correction");
+    EXPECT_EQ(log["corrections"][log["corrections"].size() - 2]["change"], "correction");
 
     ASSERT_EQ(Run({"history", "undo"}).exitCode, 0);
     ledger = RunJson({"ledger"});
@@ -476,13 +476,14 @@ TEST_F(Tickets, ARemovalIsJournalledAndUndoGivesTheTicketBackWithWhatItPaid) {
 
     ASSERT_EQ(Run({"ticket", "remove", "1"}).exitCode, 0);
     EXPECT_EQ(RunJson({"ticket", "list"})["tickets"].size(), 0u);
-    EXPECT_EQ(RunJson({"history", "log"})["corrections"].back()["entry"], "ticket removed");
+    EXPECT_EQ(RunJson({"history", "log"})["corrections"].back()["change"], "ticket removed");
     const RunResult undone = Run({"--format", "json", "history", "undo"});
     ASSERT_EQ(undone.exitCode, 0) << undone.err;
     EXPECT_EQ(Json::parse(undone.out)["ticket"], 1);
     EXPECT_EQ(Json::parse(undone.out)["payouts"], 1);
+    EXPECT_EQ(Json::parse(undone.out)["undid"], "ticket removal");
     EXPECT_EQ(RunJson({"ledger"})["won"], "412.37");
-    EXPECT_EQ(RunJson({"history", "log"})["corrections"].back()["entry"], "ticket restored");
+    EXPECT_EQ(RunJson({"history", "log"})["corrections"].back()["change"], "ticket restored");
 
     // A fixed prize takes no paid amount; a ticket that is not there, none either.
     const RunResult fixed = Run({"ticket", "paid", "1", "5", "--draw", "3"});
@@ -492,6 +493,40 @@ TEST_F(Tickets, ARemovalIsJournalledAndUndoGivesTheTicketBackWithWhatItPaid) {
     const RunResult badAmount = Run({"ticket", "paid", "1", "0.001"});
     EXPECT_EQ(badAmount.exitCode, 2);
     EXPECT_EQ(LineCount(badAmount.err), 1u) << badAmount.err;
+}
+
+// Undo takes back the newest change first, whichever journal holds it, and stops at an import
+// for a removed ticket as for a correction.
+TEST_F(Tickets, UndoTakesTheNewestChangeFirstAndStopsAtAnImportForARemovalToo) {
+    SetPrizes();
+    ASSERT_EQ(Run({"ticket", "add", "1", "2", "3", "4", "5", "--draw", "430"}).exitCode, 0);
+    ASSERT_EQ(Run({"ticket", "add", "6", "7", "8", "9", "10", "--draw", "431"}).exitCode, 0);
+    const Json at433 = Draw(433)["numbers"];
+    ASSERT_EQ(Run({"ticket", "remove", "1"}).exitCode, 0);
+    ASSERT_EQ(Run({"set", "433", "1", "2", "3", "4", "5"}).exitCode, 0);
+    // The correction came after the removal: it is taken back first, then the removal.
+    const Json first = RunJson({"history", "undo"});
+    EXPECT_EQ(first["undid"], "correction");
+    EXPECT_EQ(Draw(433)["numbers"], at433);
+    EXPECT_EQ(RunJson({"ticket", "list"})["tickets"].size(), 1u);
+    const Json second = RunJson({"history", "undo"});
+    EXPECT_EQ(second["undid"], "ticket removal");
+    EXPECT_EQ(RunJson({"ticket", "list"})["tickets"].size(), 2u);
+
+    // A ticket removed before an import stays removed: an import starts the journal anew.
+    ASSERT_EQ(Run({"ticket", "remove", "2"}).exitCode, 0);
+    const RunResult exported = Run({"export"});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    const RunResult imported = Run({"import", Write("draws.csv", exported.out).string()});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    const auto before = Snapshot(m_folder);
+    const RunResult stopped = Run({"history", "undo"});
+    EXPECT_EQ(stopped.exitCode, 1);
+    EXPECT_NE(stopped.err.find("before the whole history was replaced (an import)"),
+              std::string::npos)
+        << stopped.err;
+    EXPECT_EQ(Snapshot(m_folder), before);
+    EXPECT_EQ(RunJson({"ticket", "list"})["tickets"].size(), 1u);
 }
 
 TEST_F(Tickets, EveryCommandHasItsHelp) {

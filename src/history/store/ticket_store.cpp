@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "history/store/sqlite_connection.h"
+#include "history/store/store_journal.h"
 
 namespace kelvara {
 namespace {
@@ -346,8 +347,10 @@ std::optional<TicketEntry> NewestUndoableRemoval(SqliteDrawStore& store, std::st
     return found;
 }
 
-bool ComesAfter(const TicketEntry& removal, const std::optional<std::int64_t>& correction) {
-    return !correction || removal.afterCorrection >= *correction;
+bool RemovalComesFirst(const TicketEntry& removal, const UndoSearch& newest) {
+    if (newest.entry) return removal.afterCorrection >= newest.entry->id;
+    // An import of an earlier release came before any ticket.
+    return removal.afterCorrection >= newest.replacedBy;
 }
 
 StoreOutcome RestoreTicket(SqliteDrawStore& store, const TicketEntry& removal) {
@@ -357,7 +360,13 @@ StoreOutcome RestoreTicket(SqliteDrawStore& store, const TicketEntry& removal) {
         if (!ReadNewestUndoableRemoval(db, newest, error)) {
             return Failed("cannot read the tickets' journal", error);
         }
-        if (!newest || newest->id != removal.id || !removal.held) {
+        // Decided again under the write lock: a change of the draws meanwhile comes first.
+        UndoSearch change;
+        if (!FindNewestUndoable(db, change, error)) {
+            return Failed("cannot read the corrections journal", error);
+        }
+        if (!newest || newest->id != removal.id || !removal.held ||
+            !RemovalComesFirst(removal, change)) {
             return {StoreStatus::Changed,
                     "another program changed the tickets meanwhile; nothing was changed"};
         }

@@ -98,10 +98,13 @@ std::optional<std::vector<TicketEntry>> ReadTicketJournal(SqliteDrawStore& store
                                                           std::string& error);
 // The newest removal no undo took back; none when there is none (`error` then empty).
 std::optional<TicketEntry> NewestUndoableRemoval(SqliteDrawStore& store, std::string& error);
-// Whether undo takes back `removal` before the correction: it came after it in the journal.
-bool ComesAfter(const TicketEntry& removal, const std::optional<std::int64_t>& correction);
+// Whether undo takes back `removal` before the change it would take back otherwise (`newest`,
+// FindNewestUndoable): the removal came after that change in the journal. A removal made
+// before the newest import is not, as no change before an import is.
+bool RemovalComesFirst(const TicketEntry& removal, const UndoSearch& newest);
 // Gives the removed ticket back with its id and payouts, and settles it ("ticket restored",
-// from undo). Changed when the removal is no longer the newest one not taken back.
+// from undo). Changed when the removal is no longer the newest one not taken back, or no
+// longer comes first (RemovalComesFirst).
 StoreOutcome RestoreTicket(SqliteDrawStore& store, const TicketEntry& removal);
 
 // "3 9 17 22 30 for draw 440", "... for draws 440 to 491, 0.10 each".

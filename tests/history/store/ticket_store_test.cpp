@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -182,14 +183,15 @@ TEST_F(StoredYear, ACorrectedDrawAndItsUndoSettleAgainAndAreJournalled) {
     EXPECT_NE(again[0].detail.find("25000.00"), std::string::npos) << again[0].detail;
     std::string error;
     const auto corrections = m_store.Corrections(error);
-    ASSERT_EQ(corrections->size(), 1u);
+    ASSERT_TRUE(corrections) << error;
+    ASSERT_EQ(corrections->back().kind, JournalKind::Correction);
     EXPECT_EQ(again[0].afterCorrection, corrections->back().id) << "logged after its correction";
     EXPECT_EQ(LedgerOfBook(Book(), {}).settledAgain, 1);
 
     // Taken back: settled again as it was, journalled once more.
-    const std::optional<CorrectionEntry> undoable = m_store.NewestUndoable(error);
-    ASSERT_TRUE(undoable);
-    ASSERT_TRUE(Correct(45, undoable->old, ChangeSource::Undo, undoable->id).Ok());
+    const UndoOutcome undo = m_store.UndoNewestChange();
+    ASSERT_TRUE(undo.outcome.Ok()) << undo.outcome.reason;
+    EXPECT_EQ(undo.undone.index, m_drawOfWeek[45]);
     EXPECT_EQ(Kept(45)->first.prize.cents, 2500000);
     EXPECT_EQ(Kept(45)->second, 2);
     again = Journal(TicketEntryKind::SettledAgain);
@@ -367,7 +369,11 @@ TEST_F(StoredYear, ADrawWhoseTicketsCannotSettleIsNotStored) {
     }
     EXPECT_EQ(Kept(45)->first.prize.cents, 2500000);
     std::string error;
-    EXPECT_TRUE(m_store.Corrections(error)->empty()) << "the correction is not journalled";
+    const auto journal = m_store.Corrections(error);
+    ASSERT_TRUE(journal) << error;
+    EXPECT_TRUE(std::none_of(journal->begin(), journal->end(), [](const CorrectionEntry& entry) {
+        return entry.kind == JournalKind::Correction;
+    })) << "the correction is not journalled";
     ExpectSettledAsTheFileHolds(m_file, "after the refusals");
 }
 
