@@ -1,37 +1,22 @@
 // ledger: what the player's tickets cost and won over a span of dates, what chance expected
 // of exactly those plays, and the chance band of a player with the same tickets, with where
 // the player's own result falls in it (history/store/ticket_store.h, analysis/ticket_ledger.h).
-#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "analysis/ledger_words.h"
 #include "analysis/ticket_ledger.h"
 #include "cli/commands.h"
 #include "cli/history_source.h"
 #include "cli/money_values.h"
+#include "cli/report_builders.h"
 #include "cli/report_fields.h"
 #include "history/store/ticket_store.h"
 
 namespace kelvara::cli {
 namespace {
-
-// "73%" of a share, never more than it is: "luckier than 100%" only when no player won more or
-// as much, "less than 1%" for a share above 0 that rounds down to 0.
-std::string PercentText(double share) {
-    // Below the rounding of the sums a share is none.
-    if (share < 1e-9) share = 0;
-    const double percent = std::floor(share * 100.0 + 1e-9);
-    if (share > 0 && percent < 1) return "less than 1%";
-    return std::to_string(static_cast<int>(percent)) + "%";
-}
-
-std::string ValuationText(FreeTicketValue value) {
-    return value == FreeTicketValue::Face
-               ? "at face, the table's ticket price"
-               : "at its own expected value (the ticket's expected prize, a fixed point)";
-}
 
 int ShowLedger(CliContext& context, const LedgerSpan& span) {
     if (span.from && span.to && IsBefore(*span.to, *span.from)) {
@@ -45,8 +30,15 @@ int ShowLedger(CliContext& context, const LedgerSpan& span) {
     if (!stored->result.ledger) {
         throw CommandFailure(store.File().string() + ": " + stored->result.problem);
     }
-    const Ledger& ledger = *stored->result.ledger;
+    LedgerReport(*stored->result.ledger, span, stored->settledAgain, stored->ticketCount > 0)
+        .Write(context);
+    return kExitDone;
+}
 
+}  // namespace
+
+ReportFields LedgerReport(const Ledger& ledger, const LedgerSpan& span, std::int64_t settledAgain,
+                          bool anyTicket) {
     ReportFields report;
     report.Add("from", span.from ? Figure(DrawIsoDate(*span.from)) : Absent("the first draw"));
     report.Add("to", span.to ? Figure(DrawIsoDate(*span.to)) : Absent("the newest"));
@@ -79,7 +71,7 @@ int ShowLedger(CliContext& context, const LedgerSpan& span) {
     report.Add("at_estimate", ledger.atEstimate);
     report.Add("cap_may_apply", ledger.capMayApply);
     report.Add("payouts_set_aside", ledger.payoutsSetAside);
-    report.Add("settled_again", stored->settledAgain);
+    report.Add("settled_again", settledAgain);
     report
         .Add("shared_cap_left_out",
              Flag(ledger.sharedCapLeftOut, ledger.sharedCapLeftOut ? "yes" : "no"))
@@ -111,35 +103,14 @@ int ShowLedger(CliContext& context, const LedgerSpan& span) {
         report.Say(
             "chance band: 90% of players who bought the same tickets win {band_low} to "
             "{band_high} (the 5% and 95% points)");
-        report.Note("luckier than " + PercentText(band->luckierThan) +
-                    " of players who bought the same tickets (" + PercentText(band->lessLuckyThan) +
-                    " won more)");
+        report.Note(LuckSentence(*band));
         report.Say("chance of winning back at least what was spent: {band_back_at_least_spent}");
-        if (!band->exact) {
-            report.Note("the band is worked out on a grid of " + MoneyText(band->grid) +
-                        ": the prizes were rounded to it, so its figures are close, not exact");
-        }
+        if (!band->exact) report.Note(GridSentence(*band));
     } else {
         for (ReportFields::Field& field : bandFields) field.NotInText();
-        report.Note(stored->ticketCount == 0
-                        ? "no tickets are stored: kelvara ticket add or ticket import records them"
-                        : "no play is settled in the span: no chance band");
+        report.Note(NoBandSentence(anyTicket));
     }
-    for (const LedgerTable& table : ledger.tables) {
-        if (table.hasFreeTicket) {
-            report.Note("a free ticket (table of " + DrawIsoDate(table.validFrom) + ") counts " +
-                        ValuationText(table.freeTicket) + ", in won, expected and the band");
-        }
-        if (table.hasPariMutuel) {
-            report.Note("pari-mutuel prizes (table of " + DrawIsoDate(table.validFrom) +
-                        ") count at their estimate in the expected return and the band");
-        }
-    }
-    if (ledger.sharedCapLeftOut) {
-        report.Note(
-            "a shared cap is left out of the expected return and the band: they are those "
-            "of draws where no more tickets won than the cap allows, an upper bound");
-    }
+    for (const std::string& note : LedgerNotes(ledger)) report.Note(note);
     report.Say(
         "plays not drawn yet: {pending_plays} (cost {pending_cost}); plays without a prize "
         "table, left out: {without_table}");
@@ -149,11 +120,8 @@ int ShowLedger(CliContext& context, const LedgerSpan& span) {
     report.Say(
         "plays settled again after a correction: {settled_again} (kelvara history log lists "
         "each)");
-    report.Write(context);
-    return kExitDone;
+    return report;
 }
-
-}  // namespace
 
 void AddLedgerCommand(CLI::App& app, CliContext& context, CommandRegistry& registry) {
     auto span = std::make_shared<LedgerSpan>();
