@@ -49,11 +49,6 @@ Figure MoneyFigure(const std::optional<Money>& amount, std::string absent) {
     return amount ? MoneyFigure(*amount) : Absent(std::move(absent));
 }
 
-std::string FractionText(const Fraction& value) {
-    if (value.denominator() == 1) return value.numerator().str();
-    return value.numerator().str() + "/" + value.denominator().str();
-}
-
 Figure FractionFigure(const Fraction& value) {
     const std::string text = FractionText(value);
     return {text, text};

@@ -29,8 +29,7 @@ CLI::Option* AddDayOption(CLI::App* command, const std::string& name,
 Figure MoneyFigure(Money amount);
 // None: null, shown as `absent`.
 Figure MoneyFigure(const std::optional<Money>& amount, std::string absent);
-// "91675/162316" ("3" for a whole number), exact, in every format.
-std::string FractionText(const Fraction& value);
+// FractionText, in every format.
 Figure FractionFigure(const Fraction& value);
 // The value rounded to `places` decimals, a JSON string ("0.5648"), for a figure whose exact
 // fraction stands beside it.
