@@ -58,7 +58,8 @@ DataTable LedgerTable(const Ledger& ledger, std::int64_t settledAgain) {
         {"prizes counted at their estimate", Count(ledger.atEstimate), "at_estimate"},
         {"capped prizes counted in full", Count(ledger.capMayApply), "cap_may_apply"},
         {"paid amounts set aside", Count(ledger.payoutsSetAside), "payouts_set_aside"},
-        {"plays settled again after a correction", Count(settledAgain), "settled_again"},
+        {"plays settled again after a change of their draw, table or payout", Count(settledAgain),
+         "settled_again"},
     };
     table.rows.insert(table.rows.end(), rest.begin(), rest.end());
     return table;

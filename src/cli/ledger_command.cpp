@@ -118,8 +118,8 @@ ReportFields LedgerReport(const Ledger& ledger, const LedgerSpan& span, std::int
         "prizes counted at their estimate: {at_estimate}; capped prizes counted in full: "
         "{cap_may_apply}; paid amounts set aside: {payouts_set_aside}");
     report.Say(
-        "plays settled again after a correction: {settled_again} (kelvara history log lists "
-        "each)");
+        "plays settled again after a change of their draw, table or payout: {settled_again} "
+        "(kelvara history log lists each)");
     return report;
 }
 

@@ -442,7 +442,8 @@ TEST_F(Tickets, ACorrectionSettlesAgainAndTheLedgerAndTheLogSaySo) {
     Json ledger = RunJson({"ledger"});
     EXPECT_EQ(ledger["settled_again"], 1);
     EXPECT_NE(ledger["won"], "25000.00");
-    EXPECT_NE(Run({"ledger"}).out.find("plays settled again after a correction: 1"),
+    EXPECT_NE(Run({"ledger"})
+                  .out.find("plays settled again after a change of their draw, table or payout: 1"),
               std::string::npos);
     const Json log = RunJson({"history", "log"});
     ASSERT_GE(log["corrections"].size(), 3u) << log;
