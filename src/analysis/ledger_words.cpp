@@ -38,13 +38,18 @@ std::string NoBandSentence(bool anyTicket) {
                      : "no tickets are stored: kelvara ticket add or ticket import records them";
 }
 
+std::string FreeTicketNote(const DrawDate& validFrom, FreeTicketValue value,
+                           std::string_view where) {
+    return "a free ticket (table of " + DrawIsoDate(validFrom) + ") counts " +
+           ValuationText(value) + ", " + std::string(where);
+}
+
 std::vector<std::string> LedgerNotes(const Ledger& ledger) {
     std::vector<std::string> notes;
     for (const LedgerTable& table : ledger.tables) {
         if (table.hasFreeTicket) {
-            notes.push_back("a free ticket (table of " + DrawIsoDate(table.validFrom) +
-                            ") counts " + ValuationText(table.freeTicket) +
-                            ", in won, expected and the band");
+            notes.push_back(
+                FreeTicketNote(table.validFrom, table.freeTicket, "in won, expected and the band"));
         }
         if (table.hasPariMutuel) {
             notes.push_back("pari-mutuel prizes (table of " + DrawIsoDate(table.validFrom) +

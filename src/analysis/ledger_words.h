@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/ticket_ledger.h"
@@ -22,6 +23,11 @@ std::string GridSentence(const ChanceBand& band);
 
 // Why there is no band: no ticket stored at all, or no play settled in the span.
 std::string NoBandSentence(bool anyTicket);
+
+// "a free ticket (table of 2018-09-24) counts at face, the table's ticket price, " + `where`
+// ("in won, expected and the band").
+std::string FreeTicketNote(const DrawDate& validFrom, FreeTicketValue value,
+                           std::string_view where);
 
 // What the figures count, in the ledger's order: each table's free ticket and pari-mutuel
 // notes, then the shared cap's.

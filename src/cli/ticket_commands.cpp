@@ -7,9 +7,11 @@
 #include <memory>
 #include <optional>
 #include <ranges>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "analysis/ledger_words.h"
 #include "analysis/ticket_settlement.h"
 #include "cli/commands.h"
 #include "cli/five_numbers.h"
@@ -286,6 +288,21 @@ std::string BasisName(PrizeBasis basis) {
     return {};
 }
 
+// How each table whose free ticket a play won counts it, for the prizes and sums that count it.
+void NoteFreeTickets(ReportFields& report, const TicketBook& book,
+                     const std::vector<Settlement>& plays, std::string_view where) {
+    std::set<int> tables;  // by their day numbers, oldest first
+    for (const Settlement& s : plays) {
+        if (s.basis == PrizeBasis::FreeTicket && s.table) tables.insert(DayNumber(*s.table));
+    }
+    for (const int day : tables) {
+        const DrawDate from = DateOfDayNumber(day);
+        if (const PrizeTable* table = book.rows.tables.From(from)) {
+            report.Note(FreeTicketNote(from, table->freeTicketValue, where));
+        }
+    }
+}
+
 int ListPlays(CliContext& context, const TicketBook& book) {
     ReportFields report;
     report.Rows("plays");
@@ -304,7 +321,8 @@ int ListPlays(CliContext& context, const TicketBook& book) {
         const Settlement& s = book.rows.settlements[k];
         settledAgain[{s.ticket, s.draw}] = book.rows.settledAgain[k];
     }
-    for (const Settlement& s : book.Plays()) {
+    const std::vector<Settlement> plays = book.Plays();
+    for (const Settlement& s : plays) {
         ReportFields::Row row = report.AddRow();
         row.Set(ticket, s.ticket)
             .Set(draw, s.draw)
@@ -320,6 +338,7 @@ int ListPlays(CliContext& context, const TicketBook& book) {
         }
     }
     if (report.RowCount() == 0) report.Note("no tickets are stored");
+    NoteFreeTickets(report, book, plays, "in its prize");
     report.Write(context);
     return kExitDone;
 }
@@ -360,6 +379,7 @@ int ListTickets(CliContext& context, bool plays) {
             .Set(won, MoneyFigure(wonBy));
     }
     if (report.RowCount() == 0) report.Note("no tickets are stored");
+    NoteFreeTickets(report, book, all, "in won");
     report.Write(context);
     return kExitDone;
 }

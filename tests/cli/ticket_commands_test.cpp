@@ -530,6 +530,31 @@ TEST_F(Tickets, UndoTakesTheNewestChangeFirstAndStopsAtAnImportForARemovalToo) {
     EXPECT_EQ(RunJson({"ticket", "list"})["tickets"].size(), 1u);
 }
 
+// The ticket list counts a free ticket won as its table values it, and says how.
+TEST_F(Tickets, TheTicketListSaysHowAFreeTicketCounts) {
+    for (const auto& [value, words] : std::vector<std::pair<std::string, std::string>>{
+             {"face", "counts at face, the table's ticket price"},
+             {"own_ev",
+              "counts at its own expected value (the ticket's expected prize, a fixed point)"}}) {
+        SCOPED_TRACE(value);
+        SetPrizes(ExamplePrizes("1994-11-18", value));
+        if (RunJson({"ticket", "list"})["tickets"].empty()) {
+            ASSERT_EQ(
+                Run({"ticket", "add", "1", "2", "3", "4", "5", "--draw", "380", "--draws", "52"})
+                    .exitCode,
+                0);
+        }
+        const Json plays = RunJson({"ticket", "list", "--plays"});
+        ASSERT_TRUE(std::any_of(plays["plays"].begin(), plays["plays"].end(), [](const Json& play) {
+            return play["basis"] == "free_ticket";
+        })) << "the fixture wins no free ticket";
+        const std::string note = "a free ticket (table of 1994-11-18) " + words;
+        EXPECT_NE(Run({"ticket", "list"}).out.find(note + ", in won\n"), std::string::npos);
+        EXPECT_NE(Run({"ticket", "list", "--plays"}).out.find(note + ", in its prize\n"),
+                  std::string::npos);
+    }
+}
+
 TEST_F(Tickets, EveryCommandHasItsHelp) {
     for (const std::vector<std::string>& command : {std::vector<std::string>{"prizes", "set"},
                                                     {"prizes", "show"},
