@@ -221,8 +221,8 @@ void AddBookCommand(CLI::App& app, CliContext& context, CommandRegistry& registr
     auto arguments = std::make_shared<BookArguments>();
     CLI::App* command = app.add_subcommand(
         "book",
-        "write every analysis with its chance band as one HTML page that any browser "
-        "opens offline");
+        "write every analysis with its chance band, and the ledger of your tickets where "
+        "any are stored, as one HTML page that any browser opens offline");
     AddPathOption(command, "--output", arguments->output,
                   "the HTML file to write (-: standard output)")
         ->required();
