@@ -770,7 +770,8 @@ TEST_F(BookTickets, NoPlaySettledGivesTheFiguresWithoutABandAndNoTicketNoSection
     auto page = Book();
     EXPECT_EQ(SectionIds(*page), kSections);
     EXPECT_EQ(ExpectEveryFigureWhole(*page), kFigures);
-    for (const json& report : DataBlock(*page)["reports"]) EXPECT_NE(report["section"], "tickets");
+    const json data = DataBlock(*page);
+    for (const json& report : data["reports"]) EXPECT_NE(report["section"], "tickets");
 
     AddTicket({"1", "2", "3", "4", "5", "--draw", "440", "--draws", "3", "--cost", "0.10"});
     const json ledger = Report({"ledger"});
