@@ -97,9 +97,11 @@ void WriteBandFigure(BookPage& page, const Ledger& ledger, const ChanceBand& ban
     page.RangeFigure(chart, "Your tickets against chance.",
                      "Dot: what your tickets won. Band: " + range +
                          ", where 90% of players who bought the same tickets land (the 5% and "
-                         "95% points of the exact distribution of their total, every play's "
-                         "prizes by the table of its draw). Dashed line: the expected return of "
-                         "exactly these plays.",
+                         "95% points of the " +
+                         (band.exact ? std::string("exact distribution")
+                                     : "distribution, on a grid of " + MoneyText(band.grid) + ",") +
+                         " of their total, every play's prizes by the table of its draw). Dashed "
+                         "line: the expected return of exactly these plays.",
                      table);
 }
 

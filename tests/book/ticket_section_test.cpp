@@ -76,6 +76,12 @@ TEST(TicketSection, AWinFarBeyondTheBandLiesOnTheChartAndTheNotesAreTheLedgers) 
     EXPECT_GT(bands[0].Number("x"), 0);
     EXPECT_LT(bands[0].Number("x") + bands[0].Number("width"), cx);
 
+    EXPECT_NE(section.First("figcaption")
+                  .Text()
+                  .find("the distribution, on a grid of 0.05, of "
+                        "their total"),
+              std::string::npos)
+        << section.First("figcaption").Text();
     const std::string text = section.Text();
     const Ledger ledger = JackpotLedger();
     std::vector<std::string> said = {
