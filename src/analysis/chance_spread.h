@@ -1,0 +1,50 @@
+// How unevenly a fair draw spreads its counts: the chance that D fair draws of `perDraw`
+// distinct numbers from `pool` give a sum of squared counts S = c_1^2 + ... + c_pool^2 at least
+// as large as the one observed, which is the p of the corrected chi-square over those counts.
+// The five numbers of 35, and the four companions among the other 34 of a number's draws.
+// Pure: the standard library and Boost.Math only.
+//
+// Up to kExactSpreadDraws draws of five of 35 the distribution is exact (every pattern of
+// counts, computed when the program is built). Beyond, the corrected statistic X^2 follows an
+// expansion in 1/D: its cumulants are polynomials in 1/D, and its cumulant generating function
+// is, exactly to the order kept,
+//     K(t) = -(pool - 1)/2 ln(1 - 2t) + K_1(y)/D + K_2(y)/D^2 + K_3(y)/D^3,  y = 1/(1 - 2t),
+// with K_r a polynomial of degree 3r in y (its coefficients are exact rationals, worked out from
+// the exact distributions). The moment generating function to order D^-3 is then a sum of
+// powers of y times that of chi-square with pool - 1 degrees of freedom, and each y^j is
+// chi-square with pool - 1 + 2j: the tail is a weighted sum of chi-square tails. S moves in
+// steps of 2, so the tail is read half a step below the observed value, with the next term
+// of the midpoint rule, h^2/24 times the density's slope (h the step in X^2).
+//
+// Against the exact distribution (up to 13 draws) and against simulation (importance sampling
+// to 1e-12, at 13 to 28,000 draws) the expansion is within 0.001 of the exact p, and within
+// 2% of it below 0.01, down to a floor that falls with D; beyond the floor it is not known to
+// be that close, and the p is given as the floor, a bound: the chance is below it.
+#pragma once
+
+#include "analysis/chance.h"
+
+namespace kelvara::chance {
+
+inline constexpr int kExactSpreadDraws = 12;
+
+enum class SpreadMethod { Exact, Expansion };
+
+struct SpreadP {
+    double p = 1;
+    bool below = false;  // the chance is below p, which is the expansion's floor at this length
+    SpreadMethod method = SpreadMethod::Exact;
+};
+
+// P(S >= squares) for a fair history of `draws` draws (1 or more); pool and perDraw either 35
+// and 5 or 34 and 4.
+SpreadP SquaredCountP(long squares, int draws, int pool = kPoolSize, int perDraw = kDrawSize);
+
+// The smallest p the expansion gives at this length (the bound beyond it).
+double SpreadFloor(int draws, int pool = kPoolSize);
+
+// The expansion itself, without its floor (for its tests): P(S >= squares).
+double SquaredCountExpansion(long squares, int draws, int pool = kPoolSize,
+                             int perDraw = kDrawSize);
+
+}  // namespace kelvara::chance
