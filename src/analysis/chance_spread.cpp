@@ -12,6 +12,10 @@
 namespace kelvara::chance {
 namespace {
 
+// The companions' expansion is checked from the length at which the chi-square over them is
+// given (each companion expected 5 times).
+constexpr int kCompanionFloorDraws = 43;
+
 // K_1, K_2 and K_3 of the expansion, the coefficients of y^1 .. y^3r (the constant term makes
 // K_r(1) = 0): exact rationals, as tests/analysis/squared_counts_exact.py prints them from the
 // exact distributions of up to 11 draws, where they also predict the cumulants of higher orders
@@ -115,7 +119,6 @@ double ChiSquareDensity(double x, double df) {
 SpreadP ExactP(long squares, int draws) {
     using namespace exact_spread;
     SpreadP result;
-    result.method = SpreadMethod::Exact;
     const int first = kFirst[draws];
     const long size = kStart[draws + 1] - kStart[draws];
     // S has the parity of 5 D: a value between two of it is judged by the next one up.
@@ -157,10 +160,18 @@ double SquaredCountExpansion(long squares, int draws, int pool, int perDraw) {
     return std::clamp(tail, 0.0, 1.0);
 }
 
+bool HasSpreadModel(int pool, int perDraw) {
+    for (const Expansion& e : kExpansions) {
+        if (e.pool == pool && e.perDraw == perDraw) return true;
+    }
+    return false;
+}
+
 double SpreadFloor(int draws, int pool) {
-    (void)pool;
-    (void)draws;
-    return 1e-4;  // placeholder until measured
+    if (pool != kPoolSize) return draws >= kCompanionFloorDraws ? 1e-5 : 1e-2;
+    if (draws <= 14) return 1e-3;
+    if (draws <= 19) return 1e-4;
+    return 1e-5;
 }
 
 SpreadP SquaredCountP(long squares, int draws, int pool, int perDraw) {
@@ -168,7 +179,7 @@ SpreadP SquaredCountP(long squares, int draws, int pool, int perDraw) {
         return ExactP(squares, draws);
     }
     SpreadP result;
-    result.method = SpreadMethod::Expansion;
+    result.exact = false;
     result.p = SquaredCountExpansion(squares, draws, pool, perDraw);
     const double floor = SpreadFloor(draws, pool);
     if (result.p < floor) {

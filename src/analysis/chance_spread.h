@@ -16,10 +16,12 @@
 // steps of 2, so the tail is read half a step below the observed value, with the next term
 // of the midpoint rule, h^2/24 times the density's slope (h the step in X^2).
 //
-// Against the exact distribution (up to 13 draws) and against simulation (importance sampling
-// to 1e-12, at 13 to 28,000 draws) the expansion is within 0.001 of the exact p, and within
-// 2% of it below 0.01, down to a floor that falls with D; beyond the floor it is not known to
-// be that close, and the p is given as the floor, a bound: the chance is below it.
+// Against the exact distribution (13 to 15 draws) and seeded simulation (2 x 10^8 fair
+// histories at 16, 20 and 25 draws, 10^8 at 30 and 50, fewer at 100 and 200) the expansion is
+// within 0.0001 of the exact p, and within 2% of it below 0.01, down to a floor: 1e-3 at 13
+// and 14 draws, 1e-4 at 15 to 19, 1e-5 from 20 (for the companions, 1e-5 from 43 draws).
+// Below its floor it is not known to be that close, and the p is given as the floor, a bound:
+// the chance is below it.
 #pragma once
 
 #include "analysis/chance.h"
@@ -28,16 +30,17 @@ namespace kelvara::chance {
 
 inline constexpr int kExactSpreadDraws = 12;
 
-enum class SpreadMethod { Exact, Expansion };
-
 struct SpreadP {
     double p = 1;
     bool below = false;  // the chance is below p, which is the expansion's floor at this length
-    SpreadMethod method = SpreadMethod::Exact;
+    bool exact = true;   // from the exact distribution
 };
 
-// P(S >= squares) for a fair history of `draws` draws (1 or more); pool and perDraw either 35
-// and 5 or 34 and 4.
+// Whether the fair draw's own spread is known for these cells: five of 35 or four of 34.
+bool HasSpreadModel(int pool, int perDraw);
+
+// P(S >= squares) for a fair history of `draws` draws (1 or more); pool and perDraw as
+// HasSpreadModel accepts.
 SpreadP SquaredCountP(long squares, int draws, int pool = kPoolSize, int perDraw = kDrawSize);
 
 // The smallest p the expansion gives at this length (the bound beyond it).

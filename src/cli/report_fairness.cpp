@@ -78,10 +78,12 @@ ReportFields FairnessReport(const chance::FairnessReport& judged) {
     const auto adjustedP = report.AddColumn("adjusted_p");
     const auto verdict = report.AddColumn("verdict");
     // Shown by the span's words where they matter.
+    // Kept for scripts: no chi-square p is simulated.
     const auto chiSquareSe = report.AddColumn("chi_square_se").NotInText();
     const auto notableNumber = report.AddColumn("notable_number").NotInText();
     const auto notableCount = report.AddColumn("notable_count").NotInText();
     const auto notable = report.AddColumn("notable").NotInText();
+    const auto pBelow = report.AddColumn("p_value_below").NotInText();
     for (const chance::SpanFairness& s : judged.spans) {
         const auto& chi = s.chiSquare;
         report.AddRow()
@@ -89,7 +91,7 @@ ReportFields FairnessReport(const chance::FairnessReport& judged) {
             .Set(draws, s.draws)
             .Set(chiSquare, Chance(chi ? std::optional(chi->chiSquare) : std::nullopt))
             .Set(df, chi ? chi->df : chance::kPoolSize - 1)
-            .Set(pValue, chi ? PValue(chi->pValue, s.chiSquareSe) : Figure())
+            .Set(pValue, chi ? ChiSquarePValue(*chi) : Figure())
             .Set(flagged, Numbers(s.holmFlagged))
             .Set(numbersP, PValue(s.numbersP))
             .Set(overlapMean, Chance(s.overlapMean))
@@ -98,10 +100,11 @@ ReportFields FairnessReport(const chance::FairnessReport& judged) {
             .Set(overlapP, PValue(s.overlapP))
             .Set(adjustedP, PValue(s.adjustedP))
             .Set(verdict, s.verdict)
-            .Set(chiSquareSe, StandardError(s.chiSquareSe))
+            .Set(chiSquareSe, Absent())
             .Set(notableNumber, s.notableNumber)
             .Set(notableCount, s.notableCount)
-            .Set(notable, TestName(s.notable));
+            .Set(notable, TestName(s.notable))
+            .Set(pBelow, ChiSquarePBelow(chi));
     }
     // The one verdict of the report, first in the text, after the spans in JSON.
     report.Add("overall.fair", Flag(judged.fair, judged.fair ? "fair" : "not fair")).NotInText();

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kWorkers = 8;
 constexpr int kBits = 6;  // a class size 0..35 in a pattern's key
-using Key = unsigned __int128;
+__extension__ typedef unsigned __int128 Key;  // room for 13 classes of 6 bits
 static_assert(kBits * (kExactSpreadDraws + 1) <= 128);
 
 int ClassSize(Key key, int j) {
