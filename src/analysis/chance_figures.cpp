@@ -51,13 +51,14 @@ NumberCountChance JudgeNumberCounts(const NumberCounts& counts, int draws) {
     result.combinedBelow = result.chiSquare && result.chiSquare->pBelow;
     const bool fair = result.combinedP >= kSignificance;
     result.verdict = fair ? kFairVerdict : kUnfairVerdict;
-    std::string what = "chi-square and number flags together";
+    std::string what = result.chiSquare ? "chi-square and number flags together"
+                                        : "the number flags after Holm's adjustment for 35";
     if (!fair) {
         what = result.holmMinP <= chiP
                    ? "number " + std::to_string(notable) + " drawn " +
                          CountText(counts[notable], "time", "times") + " in " +
                          std::to_string(draws) + " draws, " + FigureText(result.expected) +
-                         " expected; with the chi-square"
+                         " expected" + (result.chiSquare ? "; with the chi-square" : "")
                    : "the counts spread more than a fair draw's; with the number flags";
     }
     result.verdictText = std::string(result.verdict) + " (" + what + ", p " +
@@ -112,15 +113,13 @@ CompanionChance JudgeCompanions(const NumberCounts& companions, int testedNumber
                                                 "adjustment for 34";
     if (fair) {
         result.verdictText = "no companion of " + std::to_string(testedNumber) +
-                             " stands out at the 5% level (" + test + ", p " +
-                             pText + ")";
+                             " stands out at the 5% level (" + test + ", p " + pText + ")";
     } else {
-        result.verdictText = "the companions of " + std::to_string(testedNumber) + " are " +
-                             std::string(kUnfairVerdict) + ": number " +
-                             std::to_string(result.notableCompanion) + " drawn with it " +
-                             CountText(companions[result.notableCompanion], "time", "times") +
-                             ", " + FigureText(result.expected) + " expected (" + test + ", p " +
-                             pText + ")";
+        result.verdictText =
+            "the companions of " + std::to_string(testedNumber) + " are " +
+            std::string(kUnfairVerdict) + ": number " + std::to_string(result.notableCompanion) +
+            " drawn with it " + CountText(companions[result.notableCompanion], "time", "times") +
+            ", " + FigureText(result.expected) + " expected (" + test + ", p " + pText + ")";
     }
     return result;
 }

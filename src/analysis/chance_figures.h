@@ -39,7 +39,7 @@ struct NumberCountChance {
     // The chi-square and the number flags are two tests of one question: their smaller p,
     // doubled (Bonferroni), keeps the verdict at 5%.
     double combinedP = 1;
-    bool combinedBelow = false;  // combinedP is a bound (so is the chi-square's p)
+    bool combinedBelow = false;               // combinedP is a bound (so is the chi-square's p)
     std::string_view verdict = kFairVerdict;  // at combinedP
     // "consistent with a fair draw at the 5% level (chi-square and number flags together,
     // p 0.38)"; unfair: "... (number 7 not drawn in 50 draws; ..., p 0.012)".

@@ -168,10 +168,8 @@ bool HasSpreadModel(int pool, int perDraw) {
 }
 
 double SpreadFloor(int draws, int pool) {
-    if (pool != kPoolSize) return draws >= kCompanionFloorDraws ? 1e-5 : 1e-2;
-    if (draws <= 14) return 1e-3;
-    if (draws <= 19) return 1e-4;
-    return 1e-5;
+    if (pool != kPoolSize) return draws >= kCompanionFloorDraws ? 1e-4 : 1e-2;
+    return draws <= 14 ? 1e-3 : 1e-4;
 }
 
 SpreadP SquaredCountP(long squares, int draws, int pool, int perDraw) {

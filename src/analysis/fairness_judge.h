@@ -18,8 +18,8 @@ struct SpanTests {
     double chiSquare = 0;
     double chiSquareP = 1;        // the fair draw's own tail (chance_spread.h)
     bool chiSquareBelow = false;  // the chance is below chiSquareP
-    double numbersP = 1;     // the smallest binomial p, times 35 (Holm's first step), at most 1
-    int notableNumber = 0;   // the number with that p (the lowest of a tie)
+    double numbersP = 1;    // the smallest binomial p, times 35 (Holm's first step), at most 1
+    int notableNumber = 0;  // the number with that p (the lowest of a tie)
     double overlapP = 1;
 };
 

@@ -1,6 +1,7 @@
 // Writes the fairness report's calibration, once, when the program is built: the distribution
-// of the report's weighted smallest p over seeded fair histories of the lengths in the table. The work is shared among threads, each with a seed of its own, so every
-// figure follows from the seeds whatever the threads' timing.
+// of the report's weighted smallest p over seeded fair histories of the lengths in the table. The
+// work is shared among threads, each with a seed of its own, so every figure follows from the seeds
+// whatever the threads' timing.
 #include <algorithm>
 #include <bit>
 #include <cmath>

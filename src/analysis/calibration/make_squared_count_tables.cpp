@@ -22,7 +22,7 @@ namespace kelvara::chance {
 namespace {
 
 constexpr int kWorkers = 8;
-constexpr int kBits = 6;  // a class size 0..35 in a pattern's key
+constexpr int kBits = 6;                      // a class size 0..35 in a pattern's key
 __extension__ typedef unsigned __int128 Key;  // room for 13 classes of 6 bits
 static_assert(kBits * (kExactSpreadDraws + 1) <= 128);
 
@@ -72,8 +72,8 @@ class PatternTable {
     static std::size_t Hash(Key key) {
         const auto low = static_cast<std::uint64_t>(key);
         const auto high = static_cast<std::uint64_t>(key >> 64);
-        std::uint64_t h = low * 0x9E3779B97F4A7C15ULL ^ (high + 0x632BE59BD9B4E019ULL) *
-                                                            0xC2B2AE3D27D4EB4FULL;
+        std::uint64_t h =
+            low * 0x9E3779B97F4A7C15ULL ^ (high + 0x632BE59BD9B4E019ULL) * 0xC2B2AE3D27D4EB4FULL;
         return static_cast<std::size_t>(h ^ (h >> 29));
     }
     std::vector<Key> m_keys;
@@ -88,7 +88,8 @@ struct Binomials {
     Binomials() {
         for (int n = 0; n <= kPoolSize; ++n) {
             c[n][0] = 1;
-            for (int k = 1; k <= std::min(n, kDrawSize); ++k) c[n][k] = c[n - 1][k - 1] + c[n - 1][k];
+            for (int k = 1; k <= std::min(n, kDrawSize); ++k)
+                c[n][k] = c[n - 1][k - 1] + c[n - 1][k];
         }
     }
 };
@@ -216,7 +217,8 @@ int Run(const char* path) {
         for (std::size_t i = 0; i < patterns.Capacity(); ++i) {
             if (!patterns.Used(i)) continue;
             long s = 0;
-            for (int j = 0; j <= d; ++j) s += static_cast<long>(j) * j * ClassSize(patterns.KeyAt(i), j);
+            for (int j = 0; j <= d; ++j)
+                s += static_cast<long>(j) * j * ClassSize(patterns.KeyAt(i), j);
             dist[s] += patterns.ChanceAt(i);
         }
     }
