@@ -294,7 +294,10 @@ std::string NumberCountHelp() {
           "this far from expected (exact); among 35 numbers a p below 0.05 is common"},
          {"chi_square, df, p_value",
           "how unevenly the 35 counts spread, and the chance of a spread at least this uneven in "
-          "a fair draw (simulated, with its standard error chi_square_se, for 10 to 200 draws)"},
+          "a fair draw: exact up to 12 draws, beyond within 0.001 of it (2% below 0.01); where "
+          "it is smaller than can be told that closely, \"below 1e-04\" (p_value_below); none "
+          "for one draw, and the output says why (no_chi_square_reason)"},
+         {"chi_square_se", "always empty: no chi-square p is simulated (kept for scripts)"},
          {"beyond_2sd",
           "how many numbers lie 2 sd or more from expected, and how many a fair draw gives on "
           "average"},
@@ -320,9 +323,10 @@ std::string CompanionHelp() {
           "how far a companion's count lies from expected, and the chance of a count at least "
           "this far for one companion chosen before looking (exact)"},
          {"chi_square, df, p_value",
-          "how unevenly the 34 companions spread; given once the tested number was drawn 43 "
-          "times or more (5 expected for each), else the output says why there is none "
-          "(no_chi_square_reason)"},
+          "how unevenly the 34 companions spread, and the chance of a spread at least this "
+          "uneven (within 0.001 of it, 2% below 0.01, else \"below 1e-04\", p_value_below); "
+          "given once the tested number was drawn 43 times or more (5 expected for each), else "
+          "the output says why there is none (no_chi_square_reason)"},
          {"holm_min_p",
           "the smallest companion p after Holm's adjustment for 34: the chance that some "
           "companion stands out this much in a fair draw; notable_companion is that companion"},

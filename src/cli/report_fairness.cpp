@@ -33,8 +33,10 @@ std::string FairnessHelp() {
     return ChanceHelp(
         {{"chi_square, df, p_value",
           "how unevenly the span's 35 counts spread, corrected for five numbers drawn without "
-          "replacement, and the chance of a spread at least this uneven in a fair draw "
-          "(simulated for 10 to 200 draws, with its standard error chi_square_se)"},
+          "replacement, and the chance of a spread at least this uneven in a fair draw (exact "
+          "up to 12 draws, beyond within 0.001 of it, 2% below 0.01; where it is smaller than "
+          "can be told that closely, \"below 1e-04\", p_value_below)"},
+         {"chi_square_se", "always empty: no chi-square p is simulated (kept for scripts)"},
          {"flagged, numbers_p",
           "the numbers whose count stands out after Holm's adjustment for 35, and the smallest "
           "adjusted p (notable_number, notable_count: that number and its count)"},

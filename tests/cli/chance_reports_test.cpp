@@ -606,6 +606,16 @@ INSTANTIATE_TEST_SUITE_P(
                   kEveryRow,
                   "; ",
                   Shown::Words},
+        // 250 times the same draw: the chi-square's p is far below the expansion's floor,
+        // and each format says it is a bound.
+        AgreeCase{"FrequencyChiSquareBound",
+                  History::SameDraw,
+                  {"report", "frequency"},
+                  "/chance/p_value",
+                  "p_value",
+                  kEveryRow,
+                  "df 34, p below ",
+                  Shown::Figure},
         AgreeCase{"ChartVerdict",
                   History::BuiltIn,
                   {"report", "chart"},
@@ -978,6 +988,29 @@ TEST_F(ChanceReports, TheOneNumberGapColumnSaysWhatItIs) {
     EXPECT_EQ(seeded, plain);
 }
 
+// A chi-square p beyond the expansion's floor is a bound in every format: the text says
+// "below", JSON and CSV give the floor with p_value_below true; the last ten draws are exact
+// however far out (the same draw ten times: C(35, 5)^-9).
+TEST_F(ChanceReports, FairnessSaysWhereAChiSquarePIsABound) {
+    ImportSameDraw(250);
+    const Json report = RunJson({"report", "fairness"});
+    for (const Json& span : report["spans"]) {
+        const bool exact = span["span"] == 10;
+        EXPECT_EQ(span["p_value_below"], !exact) << span["span"];
+        if (exact) {
+            EXPECT_NEAR(span["p_value"].get<double>() / std::pow(324632.0, -9), 1.0, 1e-9);
+        } else {
+            EXPECT_EQ(span["p_value"].get<double>(), 1e-4) << span["span"];
+        }
+    }
+    const RunResult text = Run({"report", "fairness"});
+    EXPECT_NE(text.out.find("below 1e-04"), std::string::npos) << text.out;
+    const RunResult csv = Run({"report", "fairness", "--format", "csv"});
+    const test_support::CsvTable table = test_support::ReadCsv(csv.out);
+    EXPECT_EQ(table.At(0, "p_value_below"), "true");
+    EXPECT_EQ(table.At(5, "p_value_below"), "false");
+}
+
 // A p is shown with the digits its method supports: an exact one with two significant digits
 // from 0.1 up and three below, a simulated one with its standard error.
 TEST_F(ChanceReports, APIsShownWithTheDigitsItsMethodSupports) {
@@ -1033,6 +1066,8 @@ const std::vector<std::string> kCountHelp = {
     " z ",
     "p the chance that a fair draw gives one number, chosen before looking",
     "chi_square, df, p_value",
+    "p_value_below",
+    "no_chi_square_reason",
     "chi_square_se",
     "beyond_2sd",
     "holm_min_p",
@@ -1048,8 +1083,8 @@ INSTANTIATE_TEST_SUITE_P(
         HelpCase{"Chart", {"report", "chart", "--help"}, kCountHelp},
         HelpCase{"Conjunction",
                  {"report", "conjunction", "--help"},
-                 {"expected, sd", "z, p", "chi_square, df, p_value", "no_chi_square_reason",
-                  "holm_min_p", "notable_companion", "combined_p",
+                 {"expected, sd", "z, p", "chi_square, df, p_value", "p_value_below",
+                  "no_chi_square_reason", "holm_min_p", "notable_companion", "combined_p",
                   "Verdict: \"no companion of N stands out at the 5% level\" means"}},
         HelpCase{"Skips",
                  {"report", "skips", "--help"},
@@ -1069,13 +1104,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {"report", "trend", "--help"},
                  {"band (pointwise_2sd)", "holds step by step only", "whole_band (whole_walk)",
                   "There is no verdict"}},
-        HelpCase{
-            "Fairness",
-            {"report", "fairness", "--help"},
-            {"chi_square, df, p_value", "chi_square_se", "flagged, numbers_p", "notable_number",
-             "overlap_mean", "adjusted_p", "overall_*", "it is never a verdict of its own",
-             "Verdict: \"consistent with a fair draw at the 5% level\" means that the "
-             "report's 18 tests together"}},
+        HelpCase{"Fairness",
+                 {"report", "fairness", "--help"},
+                 {"chi_square, df, p_value", "p_value_below", "chi_square_se", "flagged, numbers_p",
+                  "notable_number", "overlap_mean", "adjusted_p", "overall_*",
+                  "it is never a verdict of its own",
+                  "Verdict: \"consistent with a fair draw at the 5% level\" means that the "
+                  "report's 18 tests together"}},
         HelpCase{"Check",
                  {"check", "--help"},
                  {"tier_expected, tier_p", "expected_N, sd_N, p_N", "caveat",
