@@ -106,14 +106,36 @@ const Weights& WeightsFor(int pool, int perDraw) {
     return weights[&ExpansionFor(pool, perDraw) - kExpansions.data()];
 }
 
-double ChiSquareTail(double x, double df) {
-    if (x <= 0) return 1.0;
-    return cdf(complement(boost::math::chi_squared_distribution<double>(df), x));
-}
+// The chi-square tails Q(k + 2j, x), j = 0..count-1, and the densities f_(k-2)(x), f_k(x):
+// one incomplete gamma function and one density, then Q(v + 2) = Q(v) + t_v with
+// t_v = (x/2)^(v/2) e^(-x/2) / Gamma(v/2 + 1) = 2 f_(v+2)(x), t_(v+2) = t_v (x/2) / (v/2 + 1):
+// sums of positive terms, without loss.
+struct ChiSquareLadder {
+    std::array<double, 10> tails{};
+    double densityBelow = 0;  // f_(k-2)(x)
+    double density = 0;       // f_k(x)
+};
 
-double ChiSquareDensity(double x, double df) {
-    if (x <= 0) return 0.0;
-    return pdf(boost::math::chi_squared_distribution<double>(df), x);
+ChiSquareLadder LadderOf(double x, double k, std::size_t count) {
+    ChiSquareLadder ladder;
+    if (x <= 0) {
+        ladder.tails.fill(1.0);
+        return ladder;
+    }
+    using boost::math::chi_squared_distribution;
+    ladder.densityBelow = pdf(chi_squared_distribution<double>(k - 2), x);
+    double t = 2 * ladder.densityBelow;  // t_(k-4)
+    t *= x / 2 / ((k - 4) / 2 + 1);      // t_(k-2)
+    ladder.density = t / 2;
+    t *= x / 2 / ((k - 2) / 2 + 1);  // t_k
+    double q = cdf(complement(chi_squared_distribution<double>(k), x));
+    for (std::size_t j = 0; j < count; ++j) {
+        ladder.tails[j] = q;
+        const double v = k + 2.0 * j;
+        q += t;
+        t *= x / 2 / (v / 2 + 1);
+    }
+    return ladder;
 }
 
 SpreadP ExactP(long squares, int draws) {
@@ -145,6 +167,8 @@ double SquaredCountExpansion(long squares, int draws, int pool, int perDraw) {
     const double k = pool - 1;
     double tail = 0;
     const std::size_t top = w.byOrder[3].size();
+    assert(top <= ChiSquareLadder{}.tails.size());
+    const ChiSquareLadder ladder = LadderOf(x, k, top);
     for (std::size_t j = 0; j < top; ++j) {
         double weight = 0;
         double power = 1;
@@ -152,11 +176,11 @@ double SquaredCountExpansion(long squares, int draws, int pool, int perDraw) {
             if (j < order.size()) weight += order[j] / power;
             power *= d;
         }
-        if (weight != 0) tail += weight * ChiSquareTail(x, k + 2.0 * j);
+        tail += weight * ladder.tails[j];
     }
     // The midpoint rule's next term: h^2/24 f'(x), f' = (f_(k-2) - f_k) / 2 for chi-square.
     const double step = 2 * scale;
-    tail += step * step / 48 * (ChiSquareDensity(x, k - 2) - ChiSquareDensity(x, k));
+    tail += step * step / 48 * (ladder.densityBelow - ladder.density);
     return std::clamp(tail, 0.0, 1.0);
 }
 
