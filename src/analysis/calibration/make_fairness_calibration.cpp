@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "analysis/calibration/table_file.h"
 #include "analysis/chance.h"
 #include "analysis/fairness_judge.h"
 
@@ -48,7 +49,7 @@ int Bin(double x) {
     return std::clamp(j, 0, kCalibrationPoints);  // kCalibrationPoints: above the table
 }
 
-int Run(const char* path) {
+void Run(std::ostream& out) {
     std::vector<FairnessSpanJudge> recent;
     for (int length : kRecentSpans) recent.emplace_back(length);
     std::vector<FairnessSpanJudge> whole;
@@ -102,7 +103,6 @@ int Run(const char* path) {
     }
     const int independent = kHistories - kWorkers;
 
-    std::ofstream out(path);
     out << "// Written by make_fairness_calibration when the program was built; do not edit.\n"
         << "#pragma once\n#include <array>\n\nnamespace kelvara::chance::calibration {\n\n";
     out << "inline constexpr std::uint64_t kSeed = " << kCalibrationSeed << "ULL;\n";
@@ -127,21 +127,12 @@ int Run(const char* path) {
         out << "}},\n";
     }
     out << "}};\n\n}  // namespace kelvara::chance::calibration\n";
-    out.close();
-    if (!out) {
-        std::cerr << "make_fairness_calibration: cannot write " << path << "\n";
-        return 1;
-    }
-    return 0;
 }
 
 }  // namespace
 }  // namespace kelvara::chance
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: make_fairness_calibration OUTPUT.inc\n";
-        return 2;
-    }
-    return kelvara::chance::Run(argv[1]);
+    return kelvara::chance::WriteTableFile(argc, argv, "make_fairness_calibration",
+                                           kelvara::chance::Run);
 }

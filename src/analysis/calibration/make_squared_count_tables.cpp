@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "analysis/calibration/table_file.h"
 #include "analysis/chance_spread.h"
 
 namespace kelvara::chance {
@@ -182,7 +183,7 @@ void WriteTables(std::ostream& out, const std::vector<std::vector<double>>& dist
     out << "};\n\n}  // namespace kelvara::chance::exact_spread\n";
 }
 
-int Run(const char* path) {
+void Run(std::ostream& out) {
     const Binomials binomials;
     std::vector<std::vector<double>> distributions(kExactSpreadDraws + 1);
     PatternTable patterns;
@@ -222,23 +223,13 @@ int Run(const char* path) {
             dist[s] += patterns.ChanceAt(i);
         }
     }
-    std::ofstream out(path);
     WriteTables(out, distributions);
-    out.close();
-    if (!out) {
-        std::cerr << "make_squared_count_tables: cannot write " << path << "\n";
-        return 1;
-    }
-    return 0;
 }
 
 }  // namespace
 }  // namespace kelvara::chance
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: make_squared_count_tables OUTPUT.inc\n";
-        return 2;
-    }
-    return kelvara::chance::Run(argv[1]);
+    return kelvara::chance::WriteTableFile(argc, argv, "make_squared_count_tables",
+                                           kelvara::chance::Run);
 }
