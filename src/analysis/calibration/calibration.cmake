@@ -19,18 +19,22 @@ endfunction()
 
 kelvara_table_program(make_squared_count_tables
     ${CMAKE_CURRENT_LIST_DIR}/make_squared_count_tables.cpp)
+file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/generated)
 add_custom_command(
     OUTPUT ${KELVARA_SQUARED_COUNT_INC}
     COMMAND make_squared_count_tables ${KELVARA_SQUARED_COUNT_INC}
     DEPENDS make_squared_count_tables
     COMMENT "Computing the exact distribution of the counts of up to 12 draws")
+# One target makes the table; the programs that read it wait for it (a file listed in two
+# targets' sources could be written by both at once).
+add_custom_target(kelvara_squared_count_tables DEPENDS ${KELVARA_SQUARED_COUNT_INC})
 
 kelvara_table_program(make_fairness_calibration
     ${CMAKE_CURRENT_LIST_DIR}/make_fairness_calibration.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../chance.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../chance_spread.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../fairness_judge.cpp
-    ${KELVARA_SQUARED_COUNT_INC})
+    ${CMAKE_CURRENT_LIST_DIR}/../fairness_judge.cpp)
+add_dependencies(make_fairness_calibration kelvara_squared_count_tables)
 add_custom_command(
     OUTPUT ${KELVARA_CALIBRATION_INC}
     COMMAND make_fairness_calibration ${KELVARA_CALIBRATION_INC}
