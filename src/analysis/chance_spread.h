@@ -16,10 +16,10 @@
 // steps of 2, so the tail is read half a step below the observed value, with the next term
 // of the midpoint rule, h^2/24 times the density's slope (h the step in X^2).
 //
-// Against the exact distribution (13 to 15 draws: within 4e-5 of it, and within 0.4% of it
-// from 0.01 down to 0.001, 1.4% down to 1e-4) and seeded simulation (2 x 10^8 fair histories
-// at 16, 20, 25 and 30 draws, 10^8 at 50, 5 x 10^7 at 100, 2.5 x 10^7 at 200; for the
-// companions 2 x 10^7 at 43, 10^7 at 60 and 100) the expansion is within 0.001 of the exact p,
+// Against the exact distribution (13 to 15 draws: within 4e-5 of it, within 0.4% of it from
+// 0.01 down to 0.001, and at 15 draws within 1.4% down to 1e-4) and seeded simulation (2 x 10^8
+// fair histories at 16, 20, 25 and 30 draws, 10^8 at 50, 5 x 10^7 at 100, 2.5 x 10^7 at 200; for
+// the companions 2 x 10^7 at 43, 10^7 at 60 and 100) the expansion is within 0.001 of the exact p,
 // and within 2% of it below 0.01, down to a floor: 1e-3 at 13 and 14 draws, 1e-4 from 15 (for
 // the companions from 43 draws, where their chi-square is given). Below its floor it is not
 // known to be that close (at 1e-6 it is off by a third at 16 draws), and the p is given as the
