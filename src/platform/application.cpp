@@ -69,6 +69,12 @@ void Application::ShowInformation(Window& owner, const std::string& caption,
                   QString::fromStdString(text), QMessageBox::Ok);
 }
 
+bool Application::AskYesNo(Window& owner, const std::string& caption, const std::string& text) {
+    return RunMessageBox(QMessageBox::Question, owner.Widget(), QString::fromStdString(caption),
+                         QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No,
+                         QMessageBox::No) == QMessageBox::Yes;
+}
+
 void Application::ShowNotice(const std::string& caption, const std::string& text) {
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
