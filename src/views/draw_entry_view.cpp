@@ -357,7 +357,12 @@ void Save(ViewContext& context) {
         return;
     }
     if (model.EditedDrawChanged()) {
+        // The question's box runs the event loop, where the window's check of the history may
+        // read another change: a Yes stands only for the draw as the question showed it, and
+        // the view, which told of the new change, asks again at the next Save.
+        const EditedDraw asked = model.EditedDrawNow();
         if (!context.window.Ask(SaveOverQuestion(model))) return;
+        if (model.EditedDrawNow() != asked) return;
         model.AcceptEditedDrawChange();
     }
     const StoreOutcome outcome = model.StoreSelection(*store);

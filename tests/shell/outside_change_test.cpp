@@ -130,6 +130,46 @@ TEST_F(OutsideChangeTest, TheEntryViewOnADrawAnotherProgramAddedNamesItAndSaveAs
     EXPECT_EQ(Model().History().Draw(436), (DrawRecord{{1, 2, 3, 9, 35}}));
 }
 
+// Another program changes the edited draw again while Save's question about its first change
+// is open (the question's box runs the event loop, where the window's check reads it): the Yes
+// given to the question about the first change stores nothing, and the next Save asks about
+// the second.
+TEST_F(OutsideChangeTest, AYesToAQuestionOverAnOlderChangeStoresNothing) {
+    HistoryWatch watch(*m_kv, std::chrono::hours(1));
+    AnalyzerWindow& entry = OpenEntry(200);
+    // 17 out and 12 in: 8 12 27 30 35 for draw 435.
+    for (const auto& [x, y] : {std::pair{166, 228}, {125, 306}}) LeftClickAt(entry, x, y);
+    ASSERT_EQ(Model().Selection(), (EntrySelection{{8, 12, 27, 30, 35}}));
+    std::vector<DrawRecord> archive = BuiltInHistory().DrawArchive();
+    archive[435] = DrawRecord{{1, 2, 3, 4, 5}};
+    m_store.onDisk = DrawHistory::FromArchive(archive);
+    m_store.changed = true;
+    ASSERT_TRUE(watch.Check());
+
+    m_store.outcome = {StoreStatus::Stored, {}};
+    m_kv->SetQuestionAnswerer([&](const std::string& question) {
+        m_questions.push_back(question);
+        if (m_questions.size() == 1) {
+            archive[435] = DrawRecord{{6, 7, 8, 9, 10}};
+            m_store.onDisk = DrawHistory::FromArchive(archive);
+            m_store.changed = true;
+            EXPECT_TRUE(watch.Check());
+        }
+        return true;
+    });
+    Click(entry, kSaveNewDataButton);
+    EXPECT_EQ(m_store.calls, 0);
+    EXPECT_EQ(Model().CurrentView(), ViewState::DrawEntry);
+    ASSERT_EQ(m_told.size(), 2u);
+    EXPECT_NE(m_told[1].find("now holds 6 7 8 9 10"), std::string::npos) << m_told[1];
+
+    Click(entry, kSaveNewDataButton);
+    ASSERT_EQ(m_questions.size(), 2u);
+    EXPECT_NE(m_questions[1].find("it holds 6 7 8 9 10"), std::string::npos) << m_questions[1];
+    EXPECT_EQ(m_store.calls, 1);
+    EXPECT_EQ(Model().CurrentView(), ViewState::EntryDateSelection);
+}
+
 // The history file removed under the open window: the store gives the built-in history, and
 // the entry view says that the file is gone and the built-in history is shown, not that
 // another program changed some draws.
