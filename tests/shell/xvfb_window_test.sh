@@ -1,26 +1,35 @@
 #!/usr/bin/env bash
-# The window program on a real X server (Xvfb) under a real window manager (openbox).
+# The window program on a real X server (Xvfb) under a real window manager (openbox), one part
+# of it a run, so that the parts run side by side, each on X servers of its own.
 #
 # Every window (the main window, the thirteen views, the About box and the sixteen help
 # dialogs) as a person sees it: the window manager's frame stands where it belongs, as the X
 # server says of the frame window and as the screen's pixels show (the caption row is the
 # window manager's, not black and not the menu bar), with the buttons asked for (a view and a
 # dialog only a close button, the main window its minimize box too) and the whole caption.
+# PART names the windows of a run:
+#   main-about  the main window, the About box and the first four help dialogs of its menu
+#   main-help   the other six help dialogs of the main window's menu
+#   views-1     the frequency analyzer, regression, conjunction and 'OVERDUE' views, each with
+#               its help dialog
+#   views-2     the patterns, skipping habit and random generator views, with their help
+#   dates       the three date selection views and the views they open, with their help
+# and, on the screen the program is laid out for:
+#   behaviour   a view kept above the main window, a second start (it brings the running
+#               window to the front, or says where it is open: another history, another
+#               display), the frequency analyzer opened and closed with the mouse, a number
+#               picked in the conjunction and the patterns views showing on the screen what
+#               render draws for it, the next new draw entered by clicking its numbers and
+#               saved, a draw added from a shell seen at once, "Exit Program", and the saved
+#               draw in the stored history, also for the program started again.
 #
-# With MODE all, also: a view kept above the main window, a second start (it brings the running
-# window to the front, or says where it is open: another history, another display), the
-# frequency analyzer opened and closed with the mouse, a number picked in the conjunction and
-# the patterns views showing on the screen what render draws for it, the next new draw entered
-# by clicking its numbers and saved, a draw added from a shell seen at once, "Exit Program",
-# and the saved draw in the stored history, also for the program started again.
-#
-# Usage: xvfb_window_test.sh KELVARA_EXE WIDTHxHEIGHT [all|frames]
+# Usage: xvfb_window_test.sh KELVARA_EXE WIDTHxHEIGHT PART
 # It starts its own X servers, on displays they choose themselves.
 set -uo pipefail
 
 kelvara=$1
 size=$2
-mode=${3:-all}
+part=$3
 pid=
 wm=
 x_server=
@@ -342,27 +351,54 @@ open_view() {
     echo "$view"
 }
 
-# Every window and dialog of the program as a person sees it; the program is started and ended
-# here.
-check_every_window() {
-    local main view dates items
+# Starts the program; sets `main` to its main window, active.
+start_program() {
     "$kelvara" &
     pid=$!
     main=$(find_window "Kelvara Lottery Analyzer") || fail "no main window"
     wait_active "$main" || fail "the main window is not active"
-    check_window "$main" main
-    # About, then the ten help dialogs of the main window's "Help" menu (F1 opens it).
-    check_dialog "$main" F1 Left Down Return
-    for items in 1 2 3 4 5 6 7 8 9 10; do
-        # shellcheck disable=SC2046
-        check_dialog "$main" F1 $(printf 'Down %.0s' $(seq "$items")) Return
-    done
+}
 
-    # Each view with its help dialog (F1); Escape leaves it as its "Exit" does.
-    local entry
-    for entry in "124 277 Frequency Analyzer" "144 312 Regression Analyzer" \
-        "164 347 Conjunction Analyzer" "184 382 'OVERDUE' Chart" "513 277 Patterns" \
-        "493 312 Skipping Habit Table" "433 417 Random Numbers Generator"; do
+# Ends the program with "Exit Program" and checks that it ends with 0.
+exit_program() {
+    local main=$1 rc
+    click_client "$main" 319 295   # "Exit Program"
+    for _ in $(seq 300); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && fail "the program still runs after Exit Program"
+    wait "$pid"
+    rc=$?
+    [ "$rc" -eq 0 ] || fail "the program exited with $rc"
+}
+
+# The dialogs of the main window's "Help" menu (F1 opens it): 0 for About, 1..10 for the help
+# items; with `frame`, first the main window's own frame and hints.
+check_main_window() {
+    local items
+    start_program
+    if [ "$1" = frame ]; then
+        check_window "$main" main
+        shift
+    fi
+    for items in "$@"; do
+        if [ "$items" -eq 0 ]; then
+            check_dialog "$main" F1 Left Down Return
+        else
+            # shellcheck disable=SC2046
+            check_dialog "$main" F1 $(printf 'Down %.0s' $(seq "$items")) Return
+        fi
+    done
+    exit_program "$main"
+}
+
+# Each view ("X Y CAPTION": its button's point in the main window) with its help dialog (F1);
+# Escape leaves it as its "Exit" does.
+check_views() {
+    local entry x y caption view
+    start_program
+    for entry in "$@"; do
         read -r x y caption <<<"$entry"
         view=$(open_view "$main" "$x" "$y" "$caption")
         check_window "$view" view
@@ -370,8 +406,15 @@ check_every_window() {
         xdotool key Escape
         wait_closed "$caption" || fail "'$caption' stayed open after Escape"
     done
-    # The date selection views, each with the view it opens ("View Chart", "Enter/Change
-    # Data", "View Graph").
+    wait_active "$main" || fail "the main window is not active after the views"
+    exit_program "$main"
+}
+
+# The date selection views, each with the view it opens ("View Chart", "Enter/Change Data",
+# "View Graph"), and their help dialogs.
+check_date_views() {
+    local entry x y captions dates view
+    start_program
     for entry in "204 417 Frequency Chart - Select Date|Frequency Chart" \
         "453 382 Enter New or Change Old Data - Select Date|Enter New Data" \
         "473 347 Archives - Trend Graph Select Date|Trend Graph"; do
@@ -392,23 +435,21 @@ check_every_window() {
     exit_program "$main"
 }
 
-# Ends the program with "Exit Program" and checks that it ends with 0.
-exit_program() {
-    local main=$1 rc
-    click_client "$main" 319 295   # "Exit Program"
-    for _ in $(seq 300); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "the program still runs after Exit Program"
-    wait "$pid"
-    rc=$?
-    [ "$rc" -eq 0 ] || fail "the program exited with $rc"
-}
-
-check_every_window
-if [ "$mode" = frames ]; then
-    echo "PASS (${screen_width}x$screen_height)"
+case $part in
+    main-about) check_main_window frame 0 1 2 3 4 ;;
+    main-help) check_main_window 5 6 7 8 9 10 ;;
+    views-1)
+        check_views "124 277 Frequency Analyzer" "144 312 Regression Analyzer" \
+            "164 347 Conjunction Analyzer" "184 382 'OVERDUE' Chart" ;;
+    views-2)
+        check_views "513 277 Patterns" "493 312 Skipping Habit Table" \
+            "433 417 Random Numbers Generator" ;;
+    dates) check_date_views ;;
+    behaviour) ;;
+    *) fail "no part '$part': main-about, main-help, views-1, views-2, dates or behaviour" ;;
+esac
+if [ "$part" != behaviour ]; then
+    echo "PASS $part (${screen_width}x$screen_height)"
     exit 0
 fi
 
@@ -436,9 +477,7 @@ wm_state() {
 in_state() { [ "$(wm_state "$1")" = "$2" ]; }
 wait_state() { eventually in_state "$1" "$2"; }
 
-"$kelvara" &
-pid=$!
-main=$(find_window "Kelvara Lottery Analyzer") || fail "no main window"
+start_program
 
 # A second start on the same display and history brings the running window back from the
 # task bar to the front, says so, and ends with 0; no second window opens.
@@ -602,17 +641,19 @@ wait_for_draw 437 "1,2,3,4,5" || fail "draw 437 is not in report draws after the
 wait_for_draw 436 "4,9,17,22,30" || fail "draw 436 is gone after the restart"
 
 # A draw added from a shell while the entry date view shows the next new draw (438): the
-# window reads the history again within a second and shows the next one, 439, as render draws it
-# (the calendar and the right panel above the buttons, client rows 0..299).
+# window reads the history again within a second and shows that draw, 438, with the shell's
+# numbers, as render draws it from the stored history (the calendar and the right panel above
+# the buttons, client rows 0..299).
 click_client "$main" 453 382   # "Enter New or Change Old Data"
 dates=$(find_window "Enter New or Change Old Data - Select Date") || fail "no entry date view"
 click_client "$dates" 235 330  # "1 Draw Ahead"
 AREA=638x300+0+0 wait_screen_shows "$dates" entry-date --index 438 ||
     fail "the entry date view does not show the next new draw 438"
 "$kelvara" add 6 7 8 9 10 >/dev/null || fail "kelvara add from the shell failed"
-AREA=638x300+0+0 wait_screen_shows "$dates" entry-date --index 439 ||
-    fail "the entry date view does not show the draw added from the shell"
+wait_for_draw 438 "6,7,8,9,10" || fail "draw 438 is not in report draws after the shell's add"
+AREA=638x300+0+0 wait_screen_shows "$dates" entry-date --index 438 ||
+    fail "the entry date view does not show the draw 438 added from the shell"
 click_client "$dates" 473 400  # its "Exit"
 wait_closed "Enter New or Change Old Data - Select Date" || fail "the date view stayed open"
 exit_program "$main"
-echo "PASS (${screen_width}x$screen_height)"
+echo "PASS $part (${screen_width}x$screen_height)"
