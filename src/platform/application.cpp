@@ -6,6 +6,7 @@
 #include <QLockFile>
 #include <QMessageBox>
 #include <QPalette>
+#include <QPointer>
 #include <QRawFont>
 #include <QStyle>
 #include <QStyleFactory>
@@ -45,7 +46,12 @@ int RunMessageBox(QMessageBox::Icon icon, QWidget* owner, const QString& caption
     QMessageBox box(icon, caption, text, buttons, owner);
     if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
     RequestFrame(box, FrameKind::Dialog);
-    return box.exec();
+    const QPointer<QWidget> over = owner;
+    const int answer = box.exec();
+    // The owner has the focus again, as after a dialog of ours, whatever window the window
+    // manager would give it to (openbox gives it to the main window).
+    if (over != nullptr) over->activateWindow();
+    return answer;
 }
 
 ErrorAnswer AskTheUser(int errorCode) {

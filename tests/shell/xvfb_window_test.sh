@@ -20,8 +20,10 @@
 #               display), the frequency analyzer opened and closed with the mouse, a number
 #               picked in the conjunction and the patterns views showing on the screen what
 #               render draws for it, the next new draw entered by clicking its numbers and
-#               saved, a draw added from a shell seen at once, "Exit Program", and the saved
-#               draw in the stored history, also for the program started again.
+#               saved, a shell's correction of the draw being corrected told in a message box
+#               and asked about at Save (Enter answers No), a draw added from a shell seen at
+#               once, "Exit Program", and the saved draw in the stored history, also for the
+#               program started again.
 #
 # Usage: xvfb_window_test.sh KELVARA_EXE WIDTHxHEIGHT PART
 # It starts its own X servers, on displays they choose themselves.
@@ -233,6 +235,9 @@ find_window() {
     done
     return 1
 }
+
+# Whether the window is no longer shown.
+no_window_id() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 
 # Whether no visible window has this exact caption.
 no_window() { ! xdotool search --onlyvisible --name "^${1}\$" >/dev/null 2>&1; }
@@ -639,6 +644,46 @@ main=$(find_window "Kelvara Lottery Analyzer") || fail "no main window after the
 enter_next_draw "$main" 5 4 3 2 1
 wait_for_draw 437 "1,2,3,4,5" || fail "draw 437 is not in report draws after the restart"
 wait_for_draw 436 "4,9,17,22,30" || fail "draw 436 is gone after the restart"
+
+# The window of our program over `owner` other than the owner itself, a message box: its id.
+find_box() {
+    local owner=$1 box
+    for _ in $(seq 300); do
+        box=$(xdotool search --onlyvisible --name "^Kelvara Lottery Analyzer\$" 2>/dev/null |
+            grep -v -x "$owner" | head -n 1)
+        [ -n "$box" ] && { echo "$box"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# Draw 437 corrected from a shell while the entry view corrects it: the window tells at once,
+# in a message box, and "Save New Data and Exit" then asks in a box of its own, a modal
+# dialog whose default answer, Enter, is No: the shell's numbers stay and the view stays open.
+click_client "$main" 453 382   # "Enter New or Change Old Data"
+dates=$(find_window "Enter New or Change Old Data - Select Date") || fail "no entry date view"
+click_client "$dates" 473 340  # "Enter/Change Data" on the newest draw, 437
+entry=$(find_window "Enter New Data") || fail "no Enter New Data window"
+click_numbers "$entry" 5 6
+"$kelvara" set 437 7 8 9 10 11 >/dev/null || fail "kelvara set from the shell failed"
+box=$(find_box "$main") || fail "no message box when the shell corrected the draw being corrected"
+asks_for_its_frame "$box" dialog || fail "the message box asks for the wrong frame: $why"
+wait_active "$box" || fail "the message box is not active"
+xdotool key Return
+eventually no_window_id "$box" || fail "the message box stayed open after Enter"
+wait_active "$entry" || fail "the entry view is not active after the message box"
+click_client "$entry" 492 180  # "Save New Data and Exit"
+box=$(find_box "$main") || fail "Save did not ask before storing over the shell's correction"
+asks_for_its_frame "$box" dialog || fail "Save's question asks for the wrong frame: $why"
+wait_active "$box" || fail "Save's question is not active"
+xdotool key Return
+eventually no_window_id "$box" || fail "Save's question stayed open after Enter"
+wait_active "$entry" || fail "the entry view is not open and active after No"
+wait_for_draw 437 "7,8,9,10,11" || fail "draw 437 lost the shell's correction after No"
+xdotool key Escape             # "Exit without Saving"
+wait_closed "Enter New Data" || fail "the entry view stayed open after Escape"
+click_client "$dates" 473 400  # its "Exit"
+wait_closed "Enter New or Change Old Data - Select Date" || fail "the date view stayed open"
 
 # A draw added from a shell while the entry date view shows the next new draw (438): the
 # window reads the history again within a second and shows that draw, 438, with the shell's
