@@ -13,17 +13,19 @@
 #   views-1     the frequency analyzer, regression, conjunction and 'OVERDUE' views, each with
 #               its help dialog
 #   views-2     the patterns, skipping habit and random generator views, with their help
-#   dates       the three date selection views and the views they open, with their help
+#   dates-1     the frequency chart's and the draw entry's date selection views and the views
+#               they open, with their help
+#   dates-2     the trend graph's date selection view and the view it opens, with their help
 # and, on the screen the program is laid out for:
-#   behaviour   a view kept above the main window, a second start (it brings the running
-#               window to the front, or says where it is open: another history, another
-#               display), the frequency analyzer opened and closed with the mouse, a number
-#               picked in the conjunction and the patterns views showing on the screen what
-#               render draws for it, the next new draw entered by clicking its numbers and
-#               saved, a shell's correction of the draw being corrected told in a message box
-#               and asked about at Save (Enter answers No), a draw added from a shell seen at
-#               once, "Exit Program", and the saved draw in the stored history, also for the
-#               program started again.
+#   behaviour-1 a second start (it brings the running window to the front, or says where it is
+#               open: another history, another display), a view kept above the main window,
+#               the frequency analyzer opened and closed with the mouse, a number picked in the
+#               conjunction and the patterns views showing on the screen what render draws
+#               for it
+#   behaviour-2 the next new draw entered by clicking its numbers and saved, "Exit Program",
+#               and the saved draw in the stored history, also for the program started again;
+#               a shell's correction of the draw being corrected told in a message box and
+#               asked about at Save (Enter answers No); a draw added from a shell seen at once
 #
 # Usage: xvfb_window_test.sh KELVARA_EXE WIDTHxHEIGHT PART
 # It starts its own X servers, on displays they choose themselves.
@@ -415,14 +417,13 @@ check_views() {
     exit_program "$main"
 }
 
-# The date selection views, each with the view it opens ("View Chart", "Enter/Change Data",
-# "View Graph"), and their help dialogs.
+# Date selection views ("X Y CAPTION|OPENED": its button's point in the main window, its
+# caption and that of the view its "View Chart", "Enter/Change Data" or "View Graph" opens),
+# each with the view it opens, and their help dialogs.
 check_date_views() {
     local entry x y captions dates view
     start_program
-    for entry in "204 417 Frequency Chart - Select Date|Frequency Chart" \
-        "453 382 Enter New or Change Old Data - Select Date|Enter New Data" \
-        "473 347 Archives - Trend Graph Select Date|Trend Graph"; do
+    for entry in "$@"; do
         read -r x y captions <<<"$entry"
         dates=$(open_view "$main" "$x" "$y" "${captions%|*}")
         check_window "$dates" view
@@ -439,24 +440,6 @@ check_date_views() {
     wait_active "$main" || fail "the main window is not active after the views"
     exit_program "$main"
 }
-
-case $part in
-    main-about) check_main_window frame 0 1 2 3 4 ;;
-    main-help) check_main_window 5 6 7 8 9 10 ;;
-    views-1)
-        check_views "124 277 Frequency Analyzer" "144 312 Regression Analyzer" \
-            "164 347 Conjunction Analyzer" "184 382 'OVERDUE' Chart" ;;
-    views-2)
-        check_views "513 277 Patterns" "493 312 Skipping Habit Table" \
-            "433 417 Random Numbers Generator" ;;
-    dates) check_date_views ;;
-    behaviour) ;;
-    *) fail "no part '$part': main-about, main-help, views-1, views-2, dates or behaviour" ;;
-esac
-if [ "$part" != behaviour ]; then
-    echo "PASS $part (${screen_width}x$screen_height)"
-    exit 0
-fi
 
 # The windows of the window manager's stacking list, bottom first, as decimal ids.
 stacking() {
@@ -482,78 +465,6 @@ wm_state() {
 in_state() { [ "$(wm_state "$1")" = "$2" ]; }
 wait_state() { eventually in_state "$1" "$2"; }
 
-start_program
-
-# A second start on the same display and history brings the running window back from the
-# task bar to the front, says so, and ends with 0; no second window opens.
-xdotool windowminimize "$main"
-wait_state "$main" Iconic || fail "the main window did not minimize"
-timeout 30 "$kelvara" 2>"$work/second.err"
-rc=$?
-[ "$rc" -eq 0 ] || fail "the second start exited with $rc: $(cat "$work/second.err")"
-history=$(realpath -m "$KELVARA_HISTORY")
-grep -q "already open on display $DISPLAY with the history $history, and is brought to the front" \
-    "$work/second.err" || fail "the second start says: $(cat "$work/second.err")"
-wait_state "$main" Normal || fail "the second start left the main window minimized"
-wait_active "$main" || fail "the second start did not bring the main window to the front"
-count=$(xdotool search --name "^Kelvara Lottery Analyzer\$" 2>/dev/null | wc -l)
-[ "$count" -eq 1 ] || fail "$count windows named as the main window after the second start"
-
-# With another history it also says, in a message box over the running window, which history
-# that window shows; OK ends it with 0.
-timeout 60 "$kelvara" --history "$work/other.sqlite3" 2>"$work/second.err" &
-second=$!
-box=
-for _ in $(seq 300); do
-    box=$(xdotool search --onlyvisible --name "^Kelvara Lottery Analyzer\$" 2>/dev/null |
-        grep -v -x "$main" | head -n 1)
-    [ -n "$box" ] && break
-    sleep 0.1
-done
-[ -n "$box" ] || fail "no message box for a second start on another history"
-asks_for_its_frame "$box" dialog || fail "the message box asks for the wrong frame: $why"
-grep -q "with the history $history, and is brought to the front.*close it to open the history $(realpath -m "$work/other.sqlite3")\." \
-    "$work/second.err" || fail "the second start on another history says: $(cat "$work/second.err")"
-wait_active "$box" || fail "the message box is not active"
-xdotool key Return
-wait "$second"
-rc=$?
-[ "$rc" -eq 0 ] || fail "the second start on another history exited with $rc"
-
-# On another display it says there, on stderr and in a message box, on which display the
-# window is open.
-start_x_server other_x 640x480 >"$work/other.display"
-other=$(cat "$work/other.display")
-DISPLAY=$other timeout 60 "$kelvara" 2>"$work/second.err" &
-second=$!
-box=
-for _ in $(seq 300); do
-    box=$(DISPLAY=$other xdotool search --onlyvisible --name "^Kelvara Lottery Analyzer\$" 2>/dev/null | head -n 1)
-    [ -n "$box" ] && break
-    sleep 0.1
-done
-[ -n "$box" ] || fail "no message box on the other display: $(cat "$work/second.err"); $(DISPLAY=$other xwininfo -root -children | head)"
-grep -q "already open on display $DISPLAY with the history $history\. .*open one on display $other\." \
-    "$work/second.err" || fail "the second start on another display says: $(cat "$work/second.err")"
-DISPLAY=$other xdotool windowfocus --sync "$box" key Return
-wait "$second"
-rc=$?
-[ "$rc" -eq 0 ] || fail "the second start on another display exited with $rc"
-kill "$other_x" 2>/dev/null
-[ "$(xdotool search --onlyvisible --name "^Kelvara Lottery Analyzer\$" 2>/dev/null | wc -l)" -eq 1 ] ||
-    fail "the running window's display shows another window after the second starts"
-
-click_client "$main" 124 277   # "Frequency Analyses"
-view=$(find_window "Frequency Analyzer") || fail "no Frequency Analyzer window"
-# Transient for the main window: raising the main window keeps the view above it.
-transient=$(xprop -id "$view" WM_TRANSIENT_FOR | sed -n 's/^.*# //p')
-[ -n "$transient" ] && [ "$((transient))" -eq "$main" ] ||
-    fail "the view is transient for '$transient', not for the main window"
-xdotool windowraise "$main"
-wait_above "$main" "$view" || fail "raising the main window put it above the view"
-click_client "$view" 579 415   # its "Exit"
-wait_closed "Frequency Analyzer" || fail "the Frequency Analyzer stayed open"
-
 # Waits until the screen shows, in the window's plot area (client rows 0..394, above the
 # buttons; AREA for another part), exactly what `kelvara render VIEW ARGS...` draws there.
 wait_screen_shows() {
@@ -573,24 +484,6 @@ wait_screen_shows() {
     echo " pixels differ" >&2
     return 1
 }
-
-# A number chosen with the mouse: the conjunction view's bar of 12 (x = 16n + 49 .. 16n + 64
-# picks n) and the patterns view's row of 5 (y = 9n + 25 .. 9n + 33).
-click_client "$main" 164 347   # "Conjunction Analyses"
-view=$(find_window "Conjunction Analyzer") || fail "no Conjunction Analyzer window"
-click_client "$view" 239 200
-wait_screen_shows "$view" conjunction --number 12 ||
-    fail "the conjunction view does not show what render draws for 12"
-click_client "$view" 579 415   # its "Exit"
-wait_closed "Conjunction Analyzer" || fail "the Conjunction Analyzer stayed open"
-
-click_client "$main" 513 277   # "Patterns"
-view=$(find_window "Patterns") || fail "no Patterns window"
-click_client "$view" 300 74
-wait_screen_shows "$view" patterns --number 5 ||
-    fail "the patterns view does not show what render draws for 5"
-click_client "$view" 319 415   # its "Exit"
-wait_closed "Patterns" || fail "the Patterns view stayed open"
 
 # Clicks the centres of the cells of these numbers in the entry view's grid: number n stands
 # in column (n - 1) div 7 and row (n - 1) mod 7, cells 41 by 39 pixels from (74,140).
@@ -631,20 +524,6 @@ enter_next_draw() {
     wait_closed "Enter New or Change Old Data - Select Date" || fail "the date view stayed open"
 }
 
-# Draw 436 is the next new draw after the built-in history's 436 draws.
-enter_next_draw "$main" 30 4 17 9 22
-wait_for_draw 436 "4,9,17,22,30" || fail "draw 436 is not in report draws after saving"
-exit_program "$main"
-wait_for_draw 436 "4,9,17,22,30" || fail "draw 436 is gone after the program ended"
-
-# Started again, the program holds the stored draw: its next new draw is 437.
-"$kelvara" &
-pid=$!
-main=$(find_window "Kelvara Lottery Analyzer") || fail "no main window after the restart"
-enter_next_draw "$main" 5 4 3 2 1
-wait_for_draw 437 "1,2,3,4,5" || fail "draw 437 is not in report draws after the restart"
-wait_for_draw 436 "4,9,17,22,30" || fail "draw 436 is gone after the restart"
-
 # The window of our program over `owner` other than the owner itself, a message box: its id.
 find_box() {
     local owner=$1 box
@@ -657,48 +536,181 @@ find_box() {
     return 1
 }
 
-# Draw 437 corrected from a shell while the entry view corrects it: the window tells at once,
-# in a message box, and "Save New Data and Exit" then asks in a box of its own, a modal
-# dialog whose default answer, Enter, is No: the shell's numbers stay and the view stays open.
-click_client "$main" 453 382   # "Enter New or Change Old Data"
-dates=$(find_window "Enter New or Change Old Data - Select Date") || fail "no entry date view"
-click_client "$dates" 473 340  # "Enter/Change Data" on the newest draw, 437
-entry=$(find_window "Enter New Data") || fail "no Enter New Data window"
-click_numbers "$entry" 5 6
-"$kelvara" set 437 7 8 9 10 11 >/dev/null || fail "kelvara set from the shell failed"
-box=$(find_box "$main") || fail "no message box when the shell corrected the draw being corrected"
-asks_for_its_frame "$box" dialog || fail "the message box asks for the wrong frame: $why"
-wait_active "$box" || fail "the message box is not active"
-xdotool key Return
-eventually no_window_id "$box" || fail "the message box stayed open after Enter"
-wait_active "$entry" || fail "the entry view is not active after the message box"
-click_client "$entry" 492 180  # "Save New Data and Exit"
-box=$(find_box "$main") || fail "Save did not ask before storing over the shell's correction"
-asks_for_its_frame "$box" dialog || fail "Save's question asks for the wrong frame: $why"
-wait_active "$box" || fail "Save's question is not active"
-xdotool key Return
-eventually no_window_id "$box" || fail "Save's question stayed open after Enter"
-wait_active "$entry" || fail "the entry view is not open and active after No"
-wait_for_draw 437 "7,8,9,10,11" || fail "draw 437 lost the shell's correction after No"
-xdotool key Escape             # "Exit without Saving"
-wait_closed "Enter New Data" || fail "the entry view stayed open after Escape"
-click_client "$dates" 473 400  # its "Exit"
-wait_closed "Enter New or Change Old Data - Select Date" || fail "the date view stayed open"
+# A second start of every kind, a view kept above the main window, and numbers chosen with the
+# mouse showing what render draws.
+behaviour_windows() {
+    start_program
 
-# A draw added from a shell while the entry date view shows the next new draw (438): the
-# window reads the history again within a second and shows that draw, 438, with the shell's
-# numbers, as render draws it from the stored history (the calendar and the right panel above
-# the buttons, client rows 0..299).
-click_client "$main" 453 382   # "Enter New or Change Old Data"
-dates=$(find_window "Enter New or Change Old Data - Select Date") || fail "no entry date view"
-click_client "$dates" 235 330  # "1 Draw Ahead"
-AREA=638x300+0+0 wait_screen_shows "$dates" entry-date --index 438 ||
-    fail "the entry date view does not show the next new draw 438"
-"$kelvara" add 6 7 8 9 10 >/dev/null || fail "kelvara add from the shell failed"
-wait_for_draw 438 "6,7,8,9,10" || fail "draw 438 is not in report draws after the shell's add"
-AREA=638x300+0+0 wait_screen_shows "$dates" entry-date --index 438 ||
-    fail "the entry date view does not show the draw 438 added from the shell"
-click_client "$dates" 473 400  # its "Exit"
-wait_closed "Enter New or Change Old Data - Select Date" || fail "the date view stayed open"
-exit_program "$main"
+    # A second start on the same display and history brings the running window back from the
+    # task bar to the front, says so, and ends with 0; no second window opens.
+    xdotool windowminimize "$main"
+    wait_state "$main" Iconic || fail "the main window did not minimize"
+    timeout 30 "$kelvara" 2>"$work/second.err"
+    rc=$?
+    [ "$rc" -eq 0 ] || fail "the second start exited with $rc: $(cat "$work/second.err")"
+    history=$(realpath -m "$KELVARA_HISTORY")
+    grep -q "already open on display $DISPLAY with the history $history, and is brought to the front" \
+        "$work/second.err" || fail "the second start says: $(cat "$work/second.err")"
+    wait_state "$main" Normal || fail "the second start left the main window minimized"
+    wait_active "$main" || fail "the second start did not bring the main window to the front"
+    count=$(xdotool search --name "^Kelvara Lottery Analyzer\$" 2>/dev/null | wc -l)
+    [ "$count" -eq 1 ] || fail "$count windows named as the main window after the second start"
+
+    # With another history it also says, in a message box over the running window, which history
+    # that window shows; OK ends it with 0.
+    timeout 60 "$kelvara" --history "$work/other.sqlite3" 2>"$work/second.err" &
+    second=$!
+    box=
+    for _ in $(seq 300); do
+        box=$(xdotool search --onlyvisible --name "^Kelvara Lottery Analyzer\$" 2>/dev/null |
+            grep -v -x "$main" | head -n 1)
+        [ -n "$box" ] && break
+        sleep 0.1
+    done
+    [ -n "$box" ] || fail "no message box for a second start on another history"
+    asks_for_its_frame "$box" dialog || fail "the message box asks for the wrong frame: $why"
+    grep -q "with the history $history, and is brought to the front.*close it to open the history $(realpath -m "$work/other.sqlite3")\." \
+        "$work/second.err" || fail "the second start on another history says: $(cat "$work/second.err")"
+    wait_active "$box" || fail "the message box is not active"
+    xdotool key Return
+    wait "$second"
+    rc=$?
+    [ "$rc" -eq 0 ] || fail "the second start on another history exited with $rc"
+
+    # On another display it says there, on stderr and in a message box, on which display the
+    # window is open.
+    start_x_server other_x 640x480 >"$work/other.display"
+    other=$(cat "$work/other.display")
+    DISPLAY=$other timeout 60 "$kelvara" 2>"$work/second.err" &
+    second=$!
+    box=
+    for _ in $(seq 300); do
+        box=$(DISPLAY=$other xdotool search --onlyvisible --name "^Kelvara Lottery Analyzer\$" 2>/dev/null | head -n 1)
+        [ -n "$box" ] && break
+        sleep 0.1
+    done
+    [ -n "$box" ] || fail "no message box on the other display: $(cat "$work/second.err"); $(DISPLAY=$other xwininfo -root -children | head)"
+    grep -q "already open on display $DISPLAY with the history $history\. .*open one on display $other\." \
+        "$work/second.err" || fail "the second start on another display says: $(cat "$work/second.err")"
+    DISPLAY=$other xdotool windowfocus --sync "$box" key Return
+    wait "$second"
+    rc=$?
+    [ "$rc" -eq 0 ] || fail "the second start on another display exited with $rc"
+    kill "$other_x" 2>/dev/null
+    [ "$(xdotool search --onlyvisible --name "^Kelvara Lottery Analyzer\$" 2>/dev/null | wc -l)" -eq 1 ] ||
+        fail "the running window's display shows another window after the second starts"
+
+    click_client "$main" 124 277   # "Frequency Analyses"
+    view=$(find_window "Frequency Analyzer") || fail "no Frequency Analyzer window"
+    # Transient for the main window: raising the main window keeps the view above it.
+    transient=$(xprop -id "$view" WM_TRANSIENT_FOR | sed -n 's/^.*# //p')
+    [ -n "$transient" ] && [ "$((transient))" -eq "$main" ] ||
+        fail "the view is transient for '$transient', not for the main window"
+    xdotool windowraise "$main"
+    wait_above "$main" "$view" || fail "raising the main window put it above the view"
+    click_client "$view" 579 415   # its "Exit"
+    wait_closed "Frequency Analyzer" || fail "the Frequency Analyzer stayed open"
+
+    # A number chosen with the mouse: the conjunction view's bar of 12 (x = 16n + 49 .. 16n + 64
+    # picks n) and the patterns view's row of 5 (y = 9n + 25 .. 9n + 33).
+    click_client "$main" 164 347   # "Conjunction Analyses"
+    view=$(find_window "Conjunction Analyzer") || fail "no Conjunction Analyzer window"
+    click_client "$view" 239 200
+    wait_screen_shows "$view" conjunction --number 12 ||
+        fail "the conjunction view does not show what render draws for 12"
+    click_client "$view" 579 415   # its "Exit"
+    wait_closed "Conjunction Analyzer" || fail "the Conjunction Analyzer stayed open"
+
+    click_client "$main" 513 277   # "Patterns"
+    view=$(find_window "Patterns") || fail "no Patterns window"
+    click_client "$view" 300 74
+    wait_screen_shows "$view" patterns --number 5 ||
+        fail "the patterns view does not show what render draws for 5"
+    click_client "$view" 319 415   # its "Exit"
+    wait_closed "Patterns" || fail "the Patterns view stayed open"
+    exit_program "$main"
+}
+
+# The next new draw entered and saved, also after the program is started again, and the
+# shell's changes seen at once.
+behaviour_entry() {
+    start_program
+
+    # Draw 436 is the next new draw after the built-in history's 436 draws.
+    enter_next_draw "$main" 30 4 17 9 22
+    wait_for_draw 436 "4,9,17,22,30" || fail "draw 436 is not in report draws after saving"
+    exit_program "$main"
+    wait_for_draw 436 "4,9,17,22,30" || fail "draw 436 is gone after the program ended"
+
+    # Started again, the program holds the stored draw: its next new draw is 437.
+    "$kelvara" &
+    pid=$!
+    main=$(find_window "Kelvara Lottery Analyzer") || fail "no main window after the restart"
+    enter_next_draw "$main" 5 4 3 2 1
+    wait_for_draw 437 "1,2,3,4,5" || fail "draw 437 is not in report draws after the restart"
+    wait_for_draw 436 "4,9,17,22,30" || fail "draw 436 is gone after the restart"
+
+    # Draw 437 corrected from a shell while the entry view corrects it: the window tells at once,
+    # in a message box, and "Save New Data and Exit" then asks in a box of its own, a modal
+    # dialog whose default answer, Enter, is No: the shell's numbers stay and the view stays open.
+    click_client "$main" 453 382   # "Enter New or Change Old Data"
+    dates=$(find_window "Enter New or Change Old Data - Select Date") || fail "no entry date view"
+    click_client "$dates" 473 340  # "Enter/Change Data" on the newest draw, 437
+    entry=$(find_window "Enter New Data") || fail "no Enter New Data window"
+    click_numbers "$entry" 5 6
+    "$kelvara" set 437 7 8 9 10 11 >/dev/null || fail "kelvara set from the shell failed"
+    box=$(find_box "$main") || fail "no message box when the shell corrected the draw being corrected"
+    asks_for_its_frame "$box" dialog || fail "the message box asks for the wrong frame: $why"
+    wait_active "$box" || fail "the message box is not active"
+    xdotool key Return
+    eventually no_window_id "$box" || fail "the message box stayed open after Enter"
+    wait_active "$entry" || fail "the entry view is not active after the message box"
+    click_client "$entry" 492 180  # "Save New Data and Exit"
+    box=$(find_box "$main") || fail "Save did not ask before storing over the shell's correction"
+    asks_for_its_frame "$box" dialog || fail "Save's question asks for the wrong frame: $why"
+    wait_active "$box" || fail "Save's question is not active"
+    xdotool key Return
+    eventually no_window_id "$box" || fail "Save's question stayed open after Enter"
+    wait_active "$entry" || fail "the entry view is not open and active after No"
+    wait_for_draw 437 "7,8,9,10,11" || fail "draw 437 lost the shell's correction after No"
+    xdotool key Escape             # "Exit without Saving"
+    wait_closed "Enter New Data" || fail "the entry view stayed open after Escape"
+    click_client "$dates" 473 400  # its "Exit"
+    wait_closed "Enter New or Change Old Data - Select Date" || fail "the date view stayed open"
+
+    # A draw added from a shell while the entry date view shows the next new draw (438): the
+    # window reads the history again within a second and shows that draw, 438, with the shell's
+    # numbers, as render draws it from the stored history (the calendar and the right panel above
+    # the buttons, client rows 0..299).
+    click_client "$main" 453 382   # "Enter New or Change Old Data"
+    dates=$(find_window "Enter New or Change Old Data - Select Date") || fail "no entry date view"
+    click_client "$dates" 235 330  # "1 Draw Ahead"
+    AREA=638x300+0+0 wait_screen_shows "$dates" entry-date --index 438 ||
+        fail "the entry date view does not show the next new draw 438"
+    "$kelvara" add 6 7 8 9 10 >/dev/null || fail "kelvara add from the shell failed"
+    wait_for_draw 438 "6,7,8,9,10" || fail "draw 438 is not in report draws after the shell's add"
+    AREA=638x300+0+0 wait_screen_shows "$dates" entry-date --index 438 ||
+        fail "the entry date view does not show the draw 438 added from the shell"
+    click_client "$dates" 473 400  # its "Exit"
+    wait_closed "Enter New or Change Old Data - Select Date" || fail "the date view stayed open"
+    exit_program "$main"
+}
+
+case $part in
+    main-about) check_main_window frame 0 1 2 3 4 ;;
+    main-help) check_main_window 5 6 7 8 9 10 ;;
+    views-1)
+        check_views "124 277 Frequency Analyzer" "144 312 Regression Analyzer" \
+            "164 347 Conjunction Analyzer" "184 382 'OVERDUE' Chart" ;;
+    views-2)
+        check_views "513 277 Patterns" "493 312 Skipping Habit Table" \
+            "433 417 Random Numbers Generator" ;;
+    dates-1)
+        check_date_views "204 417 Frequency Chart - Select Date|Frequency Chart" \
+            "453 382 Enter New or Change Old Data - Select Date|Enter New Data" ;;
+    dates-2) check_date_views "473 347 Archives - Trend Graph Select Date|Trend Graph" ;;
+    behaviour-1) behaviour_windows ;;
+    behaviour-2) behaviour_entry ;;
+    *) fail "no part '$part' (main-about, main-help, views-1, views-2, dates-1, dates-2, behaviour-1, behaviour-2)" ;;
+esac
 echo "PASS $part (${screen_width}x$screen_height)"
