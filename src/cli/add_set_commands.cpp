@@ -11,6 +11,7 @@
 #include "cli/option_values.h"
 #include "cli/report_fields.h"
 #include "history/draw_calendar.h"
+#include "history/draw_date_range.h"
 #include "history/store/sqlite_draw_store.h"
 
 namespace kelvara::cli {
@@ -50,6 +51,13 @@ int StoreCommandDraw(CliContext& context, const DrawRecord& record, ChooseIndex 
         if (!load.Ok()) throw CommandFailure(load.error + "; nothing was stored");
         DrawHistory& history = *load.history;
         const DrawIndex index = chooseIndex(history);
+        if (index < history.DrawCount() && history.Draw(index) == record) {
+            // Nothing to change, and nothing to journal.
+            context.err << "kelvara: draw " << index << " holds " << JoinNumbers(NumbersOf(record))
+                        << " already; nothing was changed\n";
+            DrawReport(index, record, history.DateOf(index)).Write(context);
+            return kExitDone;
+        }
         const std::optional<DrawRecord> replaced =
             index < history.DrawCount() ? std::optional(history.Draw(index)) : std::nullopt;
         const StoreOutcome outcome =
@@ -79,7 +87,13 @@ DrawDate DateOption(const std::string& text) {
     if (text.size() == 10 && text[4] == '-' && text[7] == '-') {
         const auto year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
         if (year && month && day) {
-            if (const auto date = MakeDrawDate(*year, *month, *day)) return *date;
+            if (const auto date = MakeDrawDate(*year, *month, *day)) {
+                if (!IsWithinDrawDays(*date)) {
+                    throw UsageError("--date: " + text + " is outside " + DrawDaysText() +
+                                     ", the days a draw may fall on");
+                }
+                return *date;
+            }
         }
     }
     std::string shown;

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "analysis/backtest.h"
+#include "cli/chance_fields.h"
 #include "cli/commands.h"
 #include "cli/five_numbers.h"
 #include "cli/history_source.h"
 #include "cli/option_values.h"
+#include "cli/report_builders.h"
 #include "cli/report_fields.h"
 
 namespace kelvara::cli {
@@ -62,6 +64,18 @@ class ProgressLine {
     std::size_t m_lastLength = 0;
 };
 
+const char* FindingName(chance::BacktestFinding finding) {
+    switch (finding) {
+        case chance::BacktestFinding::NotShownBetter:
+            return "not_shown_better";
+        case chance::BacktestFinding::Better:
+            return "better";
+        case chance::BacktestFinding::Worse:
+            return "worse";
+    }
+    return "";
+}
+
 // A result's fields in the order of its JSON object, whether it stands alone (backtest RULE)
 // or is one of the rules (backtest all). A figure added here reaches both, in every format.
 std::vector<std::pair<std::string, Figure>> ResultFigures(const chance::BacktestResult& r) {
@@ -74,13 +88,45 @@ std::vector<std::pair<std::string, Figure>> ResultFigures(const chance::Backtest
         {"mean", Chance(r.mean)},
         {"expected_mean", Chance(r.expectedMean)},
         {"z", Chance(r.z)},
-        {"p", Chance(r.p)}};
-    if (r.pHolm) figures.emplace_back("p_holm", Chance(r.pHolm));
+        {"p", PValue(r.p)}};
+    if (r.pHolm) figures.emplace_back("p_holm", PValue(r.pHolm));
     figures.emplace_back("envelope", Chances({r.envelope.begin(), r.envelope.end()}));
     figures.emplace_back("seed", r.seed);
     figures.emplace_back("simulations", r.simulations);
     figures.emplace_back("verdict", r.verdict);
+    // Added after the fields of old: the envelope's level and the chance that random tickets'
+    // mean lies inside it, and the verdict as a word a script can compare.
+    figures.emplace_back("envelope_level", Chance(r.envelopeLevel));
+    figures.emplace_back("envelope_coverage", Chance(r.envelopeCoverage));
+    figures.emplace_back("finding", FindingName(r.finding));
     return figures;
+}
+
+// The fields the text says in its sentences (the envelope's, the finding by the verdict's
+// words) or nowhere (nothing is simulated).
+const std::set<std::string> kSaidInWords = {"envelope", "envelope_level", "envelope_coverage",
+                                            "finding", "simulations"};
+
+std::string BacktestHelp() {
+    return ChanceHelp(
+        {{"matches, expected",
+          "how many tickets matched 0 to 5 numbers, and how many random tickets do on average"},
+         {"mean, z, p",
+          "the rule's mean matches a ticket, against random tickets' 5/7 (expected_mean), and "
+          "the exact chance that random tickets over the same draws end at least this far from "
+          "it"},
+         {"p_holm",
+          "backtest all: p adjusted for the five rules played together (Holm); the verdicts "
+          "follow it"},
+         {"envelope_low, _high",
+          "the range that random tickets' mean stays within with chance envelope_coverage, at "
+          "the level envelope_level (5%; backtest all: 5% shared among the rules, so that all "
+          "five hold at once in 95% of fair runs): a mean outside it has a p below the level"}},
+        "Verdict: \"not shown to be better (p 0.86)\" means that the rule did no better than "
+        "random tickets often do; it is no proof that the rule is no better, only that these "
+        "draws do not show it. \"better than random tickets at the 5% level\" (or worse) means "
+        "that random tickets do this well (or this badly) less than once in 20 times; finding "
+        "says which of the three.");
 }
 
 const std::vector<std::string> kEnvelopeNames = {"envelope_low", "envelope_high"};
@@ -106,24 +152,31 @@ ReportFields OneRuleReport(const chance::BacktestResult& r, int last) {
         } else {
             auto field = report.Add(name, figure);
             // The analysis words the exact envelope; nothing is simulated.
-            if (name == "envelope") field.Spread(kEnvelopeNames).NotInText();
-            if (name == "simulations") field.NotInText();
+            if (name == "envelope") field.Spread(kEnvelopeNames);
+            if (kSaidInWords.count(name) != 0) field.NotInText();
+            // Only the random rule's tickets follow the seed.
+            if (name == "seed" && r.rule != chance::BacktestRule::Random) field.NotInText();
         }
     }
     report.Add("to", last).NotInJson();
     report.Say("{tickets} tickets, draws {from} to {to}");
+    const bool seeded = r.rule == chance::BacktestRule::Random;
     report.Note(
         report.Fill(
             std::string("{rule}: mean {mean} matches against {expected_mean} (z {z}, p {p}") +
             (r.pHolm ? ", after Holm {p_holm}" : "") + "); ") +
-        chance::EnvelopeText(r, 1) + report.Fill(" (random tickets' seed {seed}); {verdict}"));
+        chance::EnvelopeText(r, 1) +
+        report.Fill(std::string(seeded ? " (seed {seed})" : "") + "; {verdict}"));
     return report;
 }
 
 // Every rule, a row each; the text's table leaves out what every rule shares.
+}  // namespace
+
 ReportFields AllRulesReport(const std::vector<chance::BacktestResult>& results, int last) {
-    static const std::set<std::string> kShared = {"from", "matches", "expected", "expected_mean",
-                                                  "simulations"};
+    static const std::set<std::string> kShared = {
+        "from",        "matches",        "expected",          "expected_mean",
+        "simulations", "envelope_level", "envelope_coverage", "finding"};
     ReportFields report;
     report.Rows("rules");
     std::vector<ReportFields::Field> columns;
@@ -141,13 +194,14 @@ ReportFields AllRulesReport(const std::vector<chance::BacktestResult>& results, 
     }
     report.Add("to", last).NotInJson();
     report.Add("rule_count", static_cast<int>(results.size())).NotInJson();
-    report.Note(report.Fill(
-        "draws {from} to {to}; low and high: the envelope of random tickets' mean that holds "
-        "for all {rule_count} rules at once in 95% of fair runs; p_holm adjusted for "
-        "{rule_count} rules",
-        0));
+    const int count = static_cast<int>(results.size());
+    report.Note(report.Fill("draws {from} to {to}; low and high: ", 0) +
+                chance::EnvelopeText(results.front(), count) +
+                report.Fill("; p_holm adjusted for {rule_count} rules, the verdicts follow it", 0));
     return report;
 }
+
+namespace {
 
 int Backtest(CliContext& context, const BacktestArguments& arguments) {
     const bool all = arguments.rule == kAllRulesName;
@@ -224,6 +278,7 @@ void AddBacktestCommand(CLI::App& app, CliContext& context, CommandRegistry& reg
     auto arguments = std::make_shared<BacktestArguments>();
     CLI::App* command = app.add_subcommand(
         "backtest", "play a rule's ticket before every draw and compare it with random tickets");
+    command->footer(BacktestHelp);
     AddChoiceOption(command, "rule", arguments->rule,
                     {"hot", "cold", "overdue", "repeat", "ticket", "random", "all"},
                     "hot, cold, overdue, repeat, ticket, random or all")

@@ -75,8 +75,9 @@ int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err,
         add(*report, context, registry);
     }
     // In the order --help lists them.
-    for (const auto add : {AddImportCommand, AddExportCommand, AddAddCommand, AddHistoryCommands,
-                           AddSetCommand, AddCheckCommand, AddRenderCommand, AddBacktestCommand}) {
+    for (const auto add :
+         {AddImportCommand, AddExportCommand, AddAddCommand, AddHistoryCommands, AddSetCommand,
+          AddCheckCommand, AddRenderCommand, AddBacktestCommand, AddBookCommand}) {
         add(app, context, registry);
     }
 

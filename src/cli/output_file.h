@@ -20,8 +20,9 @@ std::string WithFileSizeLimitNamed(std::string what);
 
 // Writes `bytes` to `file`, checking every write, the sync and the close; throws
 // CommandFailure naming the file and the system's reason.
-// - The history and its companions (-wal, -shm, -journal, .bak) are never an output: the same
-//   file by device and inode where it exists, by name where it does not yet.
+// - The history and every file the store keeps beside it (its -wal, -shm and -journal, its
+//   backups and theirs: KeptFileAt) are never an output: the same file by device and inode
+//   where it exists, by name where it does not yet.
 // - A file this user may not write is refused, as a shell redirect would refuse it.
 // - A symbolic link is followed: its target is written, the link stays.
 // - A regular file is replaced whole through a temporary file beside it (an unpredictable

@@ -379,6 +379,16 @@ INSTANTIATE_TEST_SUITE_P(Commands, UnderAFileSizeLimit,
                                          LimitedCase{"Check", {"check", "1", "2", "3", "4", "5"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The first change makes the history; past the limit the cause is named there too, and no
+// history is left behind.
+TEST_F(Hardening, ANewHistoryPastTheFileSizeLimitNamesTheLimit) {
+    const RunResult limited = Run({"add", "6", "7", "8", "9", "10"}, FileSizeLimit(8192));
+    EXPECT_EQ(limited.exitCode, 1) << limited.err;
+    EXPECT_TRUE(Holds(limited.err, "the file size limit (ulimit -f) of 8192 bytes was reached"))
+        << limited.err;
+    EXPECT_FALSE(fs::exists(m_history));
+}
+
 TEST_F(Hardening, ImportOfAFolderSaysItIsAFolder) {
     const RunResult result = Run({"import", m_folder.string()});
     EXPECT_EQ(result.exitCode, 1);
