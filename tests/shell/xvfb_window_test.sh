@@ -6,9 +6,13 @@
 # dialogs) as a person sees it: the window manager's frame stands where it belongs, as the X
 # server says of the frame window and as the screen's pixels show (the caption row is the
 # window manager's, not black and not the menu bar), with the buttons asked for (a view and a
-# dialog only a close button, the main window its minimize box too) and the whole caption.
+# dialog only a close button, the main window its minimize box too, and the maximize box that
+# openbox 3.6 draws on every window of the normal type, which does nothing here: the window
+# manager allows no window of ours to be maximized) and the whole caption. A frame moved to
+# (-1,-20), where a window placed by its client area stands, fails these checks.
 # PART names the windows of a run:
-#   main-about  the main window, the About box and the first four help dialogs of its menu
+#   main-about  the main window (also moved to (-1,-20), which must fail), the About box and the
+#               first four help dialogs of its menu
 #   main-help   the other six help dialogs of the main window's menu
 #   views-1     the frequency analyzer, regression, conjunction and 'OVERDUE' views, each with
 #               its help dialog
@@ -196,24 +200,32 @@ frame_top() {
         sed -n 's/^_NET_FRAME_EXTENTS(CARDINAL) = //p' | tr -d ' ' | cut -d, -f3
 }
 
-# The window manager stands the window's frame as KIND asks and draws its caption on the
-# screen: main and view at (0,0), 640 x 480 with caption, menu bar and client area; a dialog
-# inside the 640 x 480 screen the program is laid out for. The caption's row is the window
-# manager's (no pixel black or the menu bar's grey), the frame's last row and column are on the
-# screen and not black, and the caption shows BUTTONS buttons.
-frame_on_screen() {
-    local id=$1 kind=$2 buttons=$3 frame fx fy fw fh top bad shown
+# The window manager stands the window's frame as KIND asks, as the X server says of the frame
+# window: main and view at (0,0), 640 x 480 with caption, menu bar and client area; a dialog
+# inside the 640 x 480 screen the program is laid out for. Sets `frame_at` to the frame's "X Y
+# WIDTH HEIGHT" and `top` to its caption's height.
+frame_placed() {
+    local id=$1 kind=$2 frame fx fy fw fh
     frame=$(frame_of "$id") || { why="no frame"; return 1; }
     read -r fx fy fw fh < <(placement "$frame")
     top=$(frame_top "$id")
+    frame_at="${fx:-} ${fy:-} ${fw:-} ${fh:-}"
     [ -n "${fh:-}" ] && [ -n "$top" ] && [ "$top" -gt 2 ] ||
-        { why="frame '${fx:-} ${fy:-} ${fw:-} ${fh:-}', caption height '$top'"; return 1; }
+        { why="frame '$frame_at', caption height '$top'"; return 1; }
     if [ "$kind" = dialog ]; then
         [ "$fx" -ge 0 ] && [ "$fy" -ge 0 ] && [ $((fx + fw)) -le 640 ] && [ $((fy + fh)) -le 480 ] ||
             { why="dialog frame at $fx,$fy, ${fw}x$fh"; return 1; }
     else
         [ "$fx $fy $fw $fh" = "0 0 640 480" ] || { why="frame at $fx,$fy, ${fw}x$fh"; return 1; }
     fi
+    return 0
+}
+
+# The screen shows a frame with a caption TOP rows high in the rectangle X Y WIDTH HEIGHT: its
+# caption's row is the window manager's (no pixel black or the menu bar's grey), its last row
+# and column are not black, and the caption shows BUTTONS buttons. From a fresh screenshot.
+caption_on_screen() {
+    local buttons=$1 fx=$2 fy=$3 fw=$4 fh=$5 top=$6 bad shown
     screenshot
     pixels "$fx" "$fy" "$fw" "$top" "$fx" $((fy + fh - 1)) "$fw" 1 $((fx + fw - 1)) "$fy" 1 "$fh" \
         >"$work/frame.pixels"
@@ -225,6 +237,42 @@ frame_on_screen() {
     shown=$(buttons_shown "$work/frame.pixels" "$fx" "$fy" "$fw" "$top")
     [ "$shown" -eq "$buttons" ] || { why="the caption shows $shown buttons, not $buttons"; return 1; }
     return 0
+}
+
+# The window's frame where KIND puts it, as the X server says, and its caption on the screen
+# there, with BUTTONS buttons: a main window or a view read at (0,0), 640 x 480, where it
+# belongs, a dialog where its frame is.
+frame_on_screen() {
+    local id=$1 kind=$2 buttons=$3 place
+    frame_placed "$id" "$kind" || return 1
+    place=$frame_at
+    [ "$kind" = dialog ] || place="0 0 640 480"
+    # shellcheck disable=SC2086
+    caption_on_screen "$buttons" $place "$top"
+}
+
+# The checks above fail for the fault they are there for: the main window's frame moved to
+# (-1,-20), its client area at (0,0) (as a window placed with static gravity stands), is refused
+# by the X server's frame place and by the screen's pixels at (0,0) each on its own; moved back,
+# it passes again.
+planted_frame_fails() {
+    local id=$1 frame
+    frame=$(frame_of "$id") || fail "no frame of the main window"
+    # North-west gravity: the position asked for is the frame's.
+    xdotool windowmove "$id" -1 -20
+    at_planted_place() { [ "$(placement "$frame" | cut -d' ' -f1,2)" = "-1 -20" ]; }
+    eventually at_planted_place || fail "the main window's frame did not move to -1,-20: $(placement "$frame")"
+    frame_placed "$id" main && fail "the frame's place check passed a frame at $frame_at"
+    refused_on_screen() { ! caption_on_screen 3 0 0 640 480 "$top"; }
+    eventually refused_on_screen ||
+        fail "the caption's pixel check passed a frame at -1,-20 on the screen's pixels"
+    # Back by way of (10,10): xdotool sends no move to where the client area already stands.
+    xdotool windowmove "$id" 10 10
+    at_detour() { [ "$(placement "$frame" | cut -d' ' -f1,2)" = "10 10" ]; }
+    eventually at_detour || fail "the main window's frame did not move to 10,10: $(placement "$frame")"
+    xdotool windowmove "$id" 0 0
+    eventually frame_on_screen "$id" main 3 ||
+        fail "the main window moved back to 0,0 is not on the screen as it should be: $why"
 }
 
 # The window with this exact caption, waiting for it to appear.
@@ -387,6 +435,7 @@ check_main_window() {
     start_program
     if [ "$1" = frame ]; then
         check_window "$main" main
+        planted_frame_fails "$main"
         shift
     fi
     for items in "$@"; do
