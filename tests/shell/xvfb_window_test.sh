@@ -345,6 +345,59 @@ asks_for_its_frame() {
     return 0
 }
 
+# Whether the frame window stands with its upper-left corner at X Y, as the X server says.
+frame_at_place() { [ "$(placement "$1" | cut -d' ' -f1,2)" = "$2 $3" ]; }
+
+# Whether the screen's row Y from X, WIDTH pixels (as far as the screen goes), is a caption's:
+# no pixel black or the menu bar's grey.
+caption_row_at() {
+    local x=$1 y=$2 width=$3
+    [ $((x + width)) -le "$screen_width" ] || width=$((screen_width - x))
+    screenshot
+    ! pixels "$x" "$y" "$width" 1 | grep -q -E ' #(000000|C0C0C0)$'
+}
+
+# A person moves the window by its caption: pressed in the middle of the caption's text area,
+# the pointer moved by DX DY and let go. The frame follows the pointer (its place from the X
+# server) and the screen shows the caption there; then it is moved back the same way.
+moved_by_caption() {
+    local id=$1 dx=$2 dy=$3 frame fx fy fw fh lx ly lw lh px py
+    frame=$(frame_of "$id") || { why="no frame"; return 1; }
+    read -r fx fy fw fh < <(placement "$frame")
+    local step
+    for step in "$dx $dy" "$((-dx)) $((-dy))"; do
+        read -r lx ly lw lh < <(label_of "$frame")
+        [ -n "${lh:-}" ] || { why="no caption text area"; return 1; }
+        px=$((lx + lw / 2)) py=$((ly + lh / 2))
+        read -r dx dy <<<"$step"
+        read -r fx fy fw fh < <(placement "$frame")
+        xdotool mousemove "$px" "$py" mousedown 1
+        # The window manager starts the move at the pointer's first steps after the press it
+        # has seen: small steps until the frame follows, then the whole way.
+        following() {
+            xdotool mousemove_relative -- "$((dx > 0 ? 1 : dx < 0 ? -1 : 0))" "$((dy > 0 ? 1 : dy < 0 ? -1 : 0))"
+            ! frame_at_place "$frame" "$fx" "$fy"
+        }
+        if ! eventually following; then
+            xdotool mouseup 1
+            why="the frame at $fx,$fy did not follow the pointer pressed on its caption"
+            return 1
+        fi
+        xdotool mousemove "$((px + dx))" "$((py + dy))"
+        if ! eventually frame_at_place "$frame" $((fx + dx)) $((fy + dy)); then
+            xdotool mouseup 1
+            why="dragged by $dx,$dy from $fx,$fy, the frame stands at $(placement "$frame")"
+            return 1
+        fi
+        xdotool mouseup 1
+        eventually caption_row_at $((fx + dx + 2)) $((fy + dy + 2)) $((fw - 4)) ||
+            { why="moved to $((fx + dx)),$((fy + dy)), the screen shows no caption there"; return 1; }
+        frame_at_place "$frame" $((fx + dx)) $((fy + dy)) ||
+            { why="let go at $((fx + dx)),$((fy + dy)), the frame went to $(placement "$frame")"; return 1; }
+    done
+    return 0
+}
+
 # A main window or view: its frame and caption on the screen, its hints.
 check_window() {
     local id=$1 kind=$2 caption
@@ -352,6 +405,9 @@ check_window() {
     asks_for_its_frame "$id" "$kind" || fail "'$caption' asks for the wrong frame: $why"
     eventually frame_on_screen "$id" "$kind" "$([ "$kind" = main ] && echo 3 || echo 1)" ||
         fail "'$caption' is not on the screen as it should be: $why"
+    moved_by_caption "$id" 40 30 || fail "'$caption' cannot be moved by its caption: $why"
+    eventually frame_on_screen "$id" "$kind" "$([ "$kind" = main ] && echo 3 || echo 1)" ||
+        fail "'$caption' moved back is not on the screen as it should be: $why"
 }
 
 # The caption's text is drawn whole, as wide as the same caption in the wide caption of the
@@ -375,7 +431,7 @@ caption_whole() {
 # The dialog that opens over the window `owner` after the keys: its frame, hints and whole
 # caption; Escape ends it.
 check_dialog() {
-    local owner=$1 dialog caption width
+    local owner=$1 dialog caption width dialog_x
     shift
     xdotool key "$@"
     for _ in $(seq 300); do
@@ -390,6 +446,10 @@ check_dialog() {
     asks_for_its_frame "$dialog" dialog || fail "the dialog '$caption' asks for the wrong frame: $why"
     eventually frame_on_screen "$dialog" dialog 1 ||
         fail "the dialog '$caption' is not on the screen as it should be: $why"
+    # Moved away from the nearer side of the screen, past no edge of another window.
+    read -r dialog_x _ < <(placement "$(frame_of "$dialog")")
+    moved_by_caption "$dialog" "$([ "$dialog_x" -gt 60 ] && echo -24 || echo 24)" 16 ||
+        fail "the dialog '$caption' cannot be moved by its caption: $why"
     width=$(caption_ink_width "$(frame_of "$dialog")")
     xdotool key Escape
     wait_closed "$caption" || fail "the dialog '$caption' stayed open after Escape"
