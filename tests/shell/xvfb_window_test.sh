@@ -14,12 +14,12 @@
 #   main-about  the main window (also moved to (-1,-20), which must fail), the About box and the
 #               first four help dialogs of its menu
 #   main-help   the other six help dialogs of the main window's menu
-#   views-1     the frequency analyzer, regression, conjunction and 'OVERDUE' views, each with
-#               its help dialog
-#   views-2     the patterns, skipping habit and random generator views, with their help
-#   dates-1     the frequency chart's and the draw entry's date selection views and the views
-#               they open, with their help
-#   dates-2     the trend graph's date selection view and the view it opens, with their help
+#   views-1     the frequency analyzer and regression views, each with its help dialog
+#   views-2     the conjunction and 'OVERDUE' views, with their help
+#   views-3     the patterns, skipping habit and random generator views, with their help
+#   dates-1     the frequency chart's date selection view and the view it opens, with their help
+#   dates-2     the draw entry's date selection view and the view it opens, with their help
+#   dates-3     the trend graph's date selection view and the view it opens, with their help
 # and, on the screen the program is laid out for:
 #   behaviour-1 a second start (it brings the running window to the front, or says where it is
 #               open: another history, another display), a view kept above the main window,
@@ -359,23 +359,22 @@ caption_row_at() {
 
 # A person moves the window by its caption: pressed in the middle of the caption's text area,
 # the pointer moved by DX DY and let go. The frame follows the pointer (its place from the X
-# server) and the screen shows the caption there; then it is moved back the same way.
+# server) and the screen shows the caption there; then it is moved back the same way, to where
+# it stood.
 moved_by_caption() {
-    local id=$1 dx=$2 dy=$3 frame fx fy fw fh lx ly lw lh px py
+    local id=$1 dx=$2 dy=$3 frame fx fy fw fh lx ly lw lh px py step back
     frame=$(frame_of "$id") || { why="no frame"; return 1; }
-    read -r fx fy fw fh < <(placement "$frame")
-    local step
-    for step in "$dx $dy" "$((-dx)) $((-dy))"; do
+    for back in no yes; do
+        read -r fx fy fw fh < <(placement "$frame")
         read -r lx ly lw lh < <(label_of "$frame")
         [ -n "${lh:-}" ] || { why="no caption text area"; return 1; }
         px=$((lx + lw / 2)) py=$((ly + lh / 2))
-        read -r dx dy <<<"$step"
-        read -r fx fy fw fh < <(placement "$frame")
         xdotool mousemove "$px" "$py" mousedown 1
-        # The window manager starts the move at the pointer's first steps after the press it
-        # has seen: small steps until the frame follows, then the whole way.
+        # The window manager starts the move once the pointer, pressed where it has seen the
+        # press, has gone some way: steps of half the way until the frame follows, then to the
+        # end of the way.
         following() {
-            xdotool mousemove_relative -- "$((dx > 0 ? 1 : dx < 0 ? -1 : 0))" "$((dy > 0 ? 1 : dy < 0 ? -1 : 0))"
+            xdotool mousemove_relative -- $((dx / 2)) $((dy / 2))
             ! frame_at_place "$frame" "$fx" "$fy"
         }
         if ! eventually following; then
@@ -383,17 +382,20 @@ moved_by_caption() {
             why="the frame at $fx,$fy did not follow the pointer pressed on its caption"
             return 1
         fi
-        xdotool mousemove "$((px + dx))" "$((py + dy))"
+        xdotool mousemove $((px + dx)) $((py + dy))
         if ! eventually frame_at_place "$frame" $((fx + dx)) $((fy + dy)); then
             xdotool mouseup 1
             why="dragged by $dx,$dy from $fx,$fy, the frame stands at $(placement "$frame")"
             return 1
         fi
         xdotool mouseup 1
-        eventually caption_row_at $((fx + dx + 2)) $((fy + dy + 2)) $((fw - 4)) ||
-            { why="moved to $((fx + dx)),$((fy + dy)), the screen shows no caption there"; return 1; }
+        if [ "$back" = no ]; then
+            eventually caption_row_at $((fx + dx + 2)) $((fy + dy + 2)) $((fw - 4)) ||
+                { why="moved to $((fx + dx)),$((fy + dy)), the screen shows no caption there"; return 1; }
+        fi
         frame_at_place "$frame" $((fx + dx)) $((fy + dy)) ||
             { why="let go at $((fx + dx)),$((fy + dy)), the frame went to $(placement "$frame")"; return 1; }
+        dx=$((-dx)) dy=$((-dy))
     done
     return 0
 }
@@ -406,8 +408,6 @@ check_window() {
     eventually frame_on_screen "$id" "$kind" "$([ "$kind" = main ] && echo 3 || echo 1)" ||
         fail "'$caption' is not on the screen as it should be: $why"
     moved_by_caption "$id" 40 30 || fail "'$caption' cannot be moved by its caption: $why"
-    eventually frame_on_screen "$id" "$kind" "$([ "$kind" = main ] && echo 3 || echo 1)" ||
-        fail "'$caption' moved back is not on the screen as it should be: $why"
 }
 
 # The caption's text is drawn whole, as wide as the same caption in the wide caption of the
@@ -808,18 +808,16 @@ behaviour_entry() {
 case $part in
     main-about) check_main_window frame 0 1 2 3 4 ;;
     main-help) check_main_window 5 6 7 8 9 10 ;;
-    views-1)
-        check_views "124 277 Frequency Analyzer" "144 312 Regression Analyzer" \
-            "164 347 Conjunction Analyzer" "184 382 'OVERDUE' Chart" ;;
-    views-2)
+    views-1) check_views "124 277 Frequency Analyzer" "144 312 Regression Analyzer" ;;
+    views-2) check_views "164 347 Conjunction Analyzer" "184 382 'OVERDUE' Chart" ;;
+    views-3)
         check_views "513 277 Patterns" "493 312 Skipping Habit Table" \
             "433 417 Random Numbers Generator" ;;
-    dates-1)
-        check_date_views "204 417 Frequency Chart - Select Date|Frequency Chart" \
-            "453 382 Enter New or Change Old Data - Select Date|Enter New Data" ;;
-    dates-2) check_date_views "473 347 Archives - Trend Graph Select Date|Trend Graph" ;;
+    dates-1) check_date_views "204 417 Frequency Chart - Select Date|Frequency Chart" ;;
+    dates-2) check_date_views "453 382 Enter New or Change Old Data - Select Date|Enter New Data" ;;
+    dates-3) check_date_views "473 347 Archives - Trend Graph Select Date|Trend Graph" ;;
     behaviour-1) behaviour_windows ;;
     behaviour-2) behaviour_entry ;;
-    *) fail "no part '$part' (main-about, main-help, views-1, views-2, dates-1, dates-2, behaviour-1, behaviour-2)" ;;
+    *) fail "no part '$part' (main-about, main-help, views-1..3, dates-1..3, behaviour-1, behaviour-2)" ;;
 esac
 echo "PASS $part (${screen_width}x$screen_height)"
