@@ -362,7 +362,7 @@ caption_row_at() {
 # server) and the screen shows the caption there; then it is moved back the same way, to where
 # it stood.
 moved_by_caption() {
-    local id=$1 dx=$2 dy=$3 frame fx fy fw fh lx ly lw lh px py step back
+    local id=$1 dx=$2 dy=$3 frame fx fy fw fh lx ly lw lh px py back
     frame=$(frame_of "$id") || { why="no frame"; return 1; }
     for back in no yes; do
         read -r fx fy fw fh < <(placement "$frame")
@@ -645,6 +645,22 @@ find_box() {
     return 1
 }
 
+# The view opened by the main window's button at BUTTON ("X Y"), a click at CLICK in it: the
+# screen shows what render draws for the view VIEW with the number NUMBER; its "Exit" at EXIT.
+number_picked_shows() {
+    local button=$1 caption=$2 click=$3 view=$4 number=$5 exit=$6 id
+    # shellcheck disable=SC2086
+    click_client "$main" $button
+    id=$(find_window "$caption") || fail "no $caption window"
+    # shellcheck disable=SC2086
+    click_client "$id" $click
+    wait_screen_shows "$id" "$view" --number "$number" ||
+        fail "the $caption view does not show what render draws for $number"
+    # shellcheck disable=SC2086
+    click_client "$id" $exit
+    wait_closed "$caption" || fail "the $caption view stayed open"
+}
+
 # A second start of every kind, a view kept above the main window, and numbers chosen with the
 # mouse showing what render draws.
 behaviour_windows() {
@@ -722,21 +738,8 @@ behaviour_windows() {
 
     # A number chosen with the mouse: the conjunction view's bar of 12 (x = 16n + 49 .. 16n + 64
     # picks n) and the patterns view's row of 5 (y = 9n + 25 .. 9n + 33).
-    click_client "$main" 164 347   # "Conjunction Analyses"
-    view=$(find_window "Conjunction Analyzer") || fail "no Conjunction Analyzer window"
-    click_client "$view" 239 200
-    wait_screen_shows "$view" conjunction --number 12 ||
-        fail "the conjunction view does not show what render draws for 12"
-    click_client "$view" 579 415   # its "Exit"
-    wait_closed "Conjunction Analyzer" || fail "the Conjunction Analyzer stayed open"
-
-    click_client "$main" 513 277   # "Patterns"
-    view=$(find_window "Patterns") || fail "no Patterns window"
-    click_client "$view" 300 74
-    wait_screen_shows "$view" patterns --number 5 ||
-        fail "the patterns view does not show what render draws for 5"
-    click_client "$view" 319 415   # its "Exit"
-    wait_closed "Patterns" || fail "the Patterns view stayed open"
+    number_picked_shows "164 347" "Conjunction Analyzer" "239 200" conjunction 12 "579 415"
+    number_picked_shows "513 277" "Patterns" "300 74" patterns 5 "319 415"
     exit_program "$main"
 }
 
