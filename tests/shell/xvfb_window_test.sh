@@ -400,6 +400,14 @@ moved_by_caption() {
     return 0
 }
 
+# A dialog or message box moved by its caption a little way from the nearer side of the screen,
+# past no edge of another window (where the window manager would hold it back), and back.
+dialog_moved_by_caption() {
+    local id=$1 x
+    read -r x _ < <(placement "$(frame_of "$id")")
+    moved_by_caption "$id" "$([ "$x" -gt 60 ] && echo -24 || echo 24)" 16
+}
+
 # A main window or view: its frame and caption on the screen, its hints.
 check_window() {
     local id=$1 kind=$2 caption
@@ -431,7 +439,7 @@ caption_whole() {
 # The dialog that opens over the window `owner` after the keys: its frame, hints and whole
 # caption; Escape ends it.
 check_dialog() {
-    local owner=$1 dialog caption width dialog_x
+    local owner=$1 dialog caption width
     shift
     xdotool key "$@"
     for _ in $(seq 300); do
@@ -446,10 +454,7 @@ check_dialog() {
     asks_for_its_frame "$dialog" dialog || fail "the dialog '$caption' asks for the wrong frame: $why"
     eventually frame_on_screen "$dialog" dialog 1 ||
         fail "the dialog '$caption' is not on the screen as it should be: $why"
-    # Moved away from the nearer side of the screen, past no edge of another window.
-    read -r dialog_x _ < <(placement "$(frame_of "$dialog")")
-    moved_by_caption "$dialog" "$([ "$dialog_x" -gt 60 ] && echo -24 || echo 24)" 16 ||
-        fail "the dialog '$caption' cannot be moved by its caption: $why"
+    dialog_moved_by_caption "$dialog" || fail "the dialog '$caption' cannot be moved by its caption: $why"
     width=$(caption_ink_width "$(frame_of "$dialog")")
     xdotool key Escape
     wait_closed "$caption" || fail "the dialog '$caption' stayed open after Escape"
@@ -773,6 +778,9 @@ behaviour_entry() {
     "$kelvara" set 437 7 8 9 10 11 >/dev/null || fail "kelvara set from the shell failed"
     box=$(find_box "$main") || fail "no message box when the shell corrected the draw being corrected"
     asks_for_its_frame "$box" dialog || fail "the message box asks for the wrong frame: $why"
+    eventually frame_on_screen "$box" dialog 1 ||
+        fail "the message box is not on the screen as it should be: $why"
+    dialog_moved_by_caption "$box" || fail "the message box cannot be moved by its caption: $why"
     wait_active "$box" || fail "the message box is not active"
     xdotool key Return
     eventually no_window_id "$box" || fail "the message box stayed open after Enter"
