@@ -194,6 +194,19 @@ caption_ink_width() {
         END { print (first == "" ? 0 : last - first + 1) }'
 }
 
+# "X Y": the middle of the frame's close box, the rightmost of the square buttons of its caption
+# (openbox's button windows, 8 to 17 pixels a side; those not shown stand at the frame's corner).
+close_box_of() {
+    xwininfo -tree -id "$1" 2>/dev/null | awk '{
+        for (i = 1; i < NF; i++) if ($i ~ /^[0-9]+x[0-9]+[+-]/ && $(i + 1) ~ /^[+-][0-9]+[+-][0-9]+$/) {
+            split($i, size, /[x+-]/); split(substr($(i + 1), 2), at, /[+-]/)
+            if (size[1] == size[2] && size[1] >= 8 && size[1] <= 17 && (best == "" || at[1] > best)) {
+                best = at[1]; x = at[1] + int(size[1] / 2); y = at[2] + int(size[2] / 2)
+            }
+        }
+    } END { if (best != "") print x, y }'
+}
+
 # The frame's top (the caption's height), from the window manager's frame extents.
 frame_top() {
     xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null |
@@ -514,8 +527,8 @@ check_main_window() {
     exit_program "$main"
 }
 
-# Each view ("X Y CAPTION": its button's point in the main window) with its help dialog (F1);
-# Escape leaves it as its "Exit" does.
+# Each view ("X Y CAPTION": its button's point in the main window) with its help dialog (F1),
+# closed with the close box of its caption.
 check_views() {
     local entry x y caption view
     start_program
@@ -524,10 +537,13 @@ check_views() {
         view=$(open_view "$main" "$x" "$y" "$caption")
         check_window "$view" view
         check_dialog "$view" F1
-        xdotool key Escape
-        wait_closed "$caption" || fail "'$caption' stayed open after Escape"
+        # The close box the window manager draws on it does what its "Exit" does.
+        read -r x y < <(close_box_of "$(frame_of "$view")")
+        [ -n "${y:-}" ] || fail "'$caption' shows no close box"
+        xdotool mousemove "$x" "$y" click 1
+        wait_closed "$caption" || fail "'$caption' stayed open after a click on its close box"
+        wait_active "$main" || fail "the main window is not active after '$caption' closed"
     done
-    wait_active "$main" || fail "the main window is not active after the views"
     exit_program "$main"
 }
 
