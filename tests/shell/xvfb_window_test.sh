@@ -8,8 +8,10 @@
 # window manager's, not black and not the menu bar), with the buttons asked for (a view and a
 # dialog only a close button, the main window its minimize box too, and the maximize box that
 # openbox 3.6 draws on every window of the normal type, which does nothing here: the window
-# manager allows no window of ours to be maximized) and the whole caption. A frame moved to
-# (-1,-20), where a window placed by its client area stands, fails these checks.
+# manager allows no window of ours to be maximized) and the whole caption; and each moves as a
+# person moves it, by its caption (pressed, dragged and let go), and back. A frame moved to
+# (-1,-20), where a window placed by its client area stands, fails these checks. The analysis
+# views are closed with the close box of their caption, the date views with Escape.
 # PART names the windows of a run:
 #   main-about  the main window (also moved to (-1,-20), which must fail), the About box and the
 #               first four help dialogs of its menu
@@ -28,8 +30,9 @@
 #               for it
 #   behaviour-2 the next new draw entered by clicking its numbers and saved, "Exit Program",
 #               and the saved draw in the stored history, also for the program started again;
-#               a shell's correction of the draw being corrected told in a message box and
-#               asked about at Save (Enter answers No); a draw added from a shell seen at once
+#               a shell's correction of the draw being corrected told in a message box (on
+#               the screen with its caption, moved by it) and asked about at Save (Enter
+#               answers No); a draw added from a shell seen at once
 #
 # Usage: xvfb_window_test.sh KELVARA_EXE WIDTHxHEIGHT PART
 # It starts its own X servers, on displays they choose themselves.
