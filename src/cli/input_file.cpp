@@ -8,31 +8,9 @@
 #include <cstring>
 
 #include "cli/cli_context.h"
+#include "history/store/open_file.h"
 
 namespace kelvara::cli {
-namespace {
-
-class OpenFile {
-  public:
-    explicit OpenFile(int fd) : m_fd(fd) {}
-    ~OpenFile() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    int Fd() const { return m_fd; }
-
-  private:
-    int m_fd;
-};
-
-bool SameVersion(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-}
-
-}  // namespace
 
 std::string ReadInputFile(const std::filesystem::path& file, std::size_t largest) {
     const std::string name = file.string();
@@ -63,7 +41,7 @@ std::string ReadInputFile(const std::filesystem::path& file, std::size_t largest
         struct stat after {
         }, named{};
         if (::fstat(open.Fd(), &after) != 0 || ::stat(file.c_str(), &named) != 0 ||
-            !SameVersion(before, after) || !SameVersion(before, named)) {
+            StampOf(before) != StampOf(after) || StampOf(before) != StampOf(named)) {
             fail("changed while it was read; read it again once nothing writes to it");
         }
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "history/store/file_digest.h"
+#include "history/store/open_file.h"
 
 namespace kelvara {
 namespace {
@@ -20,25 +21,6 @@ constexpr std::size_t kPiece = 64 * 1024;
 std::int64_t Nanoseconds(const timespec& time) {
     return std::int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec;
 }
-
-FileReadStamp StampOf(const struct stat& status) {
-    return {status.st_dev, status.st_ino, status.st_size, Nanoseconds(status.st_mtim),
-            Nanoseconds(status.st_ctim)};
-}
-
-class OpenFile {
-  public:
-    explicit OpenFile(int fd) : m_fd(fd) {}
-    ~OpenFile() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    int Fd() const { return m_fd; }
-
-  private:
-    int m_fd;
-};
 
 CsvFileRead Failed(CsvFileStatus status, std::string failure) {
     CsvFileRead result;
@@ -152,6 +134,11 @@ CsvFileRead ReadHistoryCsvFile(const std::filesystem::path& file, const CsvReadO
     }
     result.read = reader.Finish();
     return result;
+}
+
+FileReadStamp StampOf(const struct stat& status) {
+    return {status.st_dev, status.st_ino, status.st_size, Nanoseconds(status.st_mtim),
+            Nanoseconds(status.st_ctim)};
 }
 
 }  // namespace kelvara
