@@ -1,6 +1,7 @@
 #include "history/draw_calendar.h"
 
 #include <cassert>
+#include <charconv>
 
 namespace kelvara {
 namespace {
@@ -52,14 +53,24 @@ DrawDate DrawCalendar(DrawIndex index) {
 }
 
 std::string DrawDateText(const DrawDate& date) {
+    // Written in one piece: report draws writes one a draw.
+    const std::string_view weekday = date.WeekdayName();
+    const std::string_view month = MonthNames[date.month];
     std::string text;
-    text += date.WeekdayName();
+    text.reserve(weekday.size() + month.size() + 16);
+    text += weekday;
     text += ' ';
-    text += MonthNames[date.month];
-    text += date.day < 10 ? "  " : " ";
-    text += std::to_string(date.day);
+    text += month;
+    char digits[16];
+    if (date.day >= 0 && date.day < 10) {
+        text += "  ";
+        text += static_cast<char>('0' + date.day);
+    } else {
+        text += ' ';
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, date.day).ptr);
+    }
     text += ", ";
-    text += std::to_string(date.year);
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, date.year).ptr);
     return text;
 }
 
