@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <charconv>
 #include <cstdio>
 #include <ostream>
 #include <set>
@@ -304,17 +303,13 @@ ReportFields::Field& ReportFields::Field::Spread(std::vector<std::string> names,
 
 ReportFields::Row& ReportFields::Row::Set(const Field& column, Figure figure) {
     assert(IsColumn(m_report->m_entries[column.m_entry].kind));
-    auto& cells = m_report->m_rows[m_index].cells;
-    if (cells.size() <= column.m_entry) cells.resize(column.m_entry + 1);
-    cells[column.m_entry] = std::move(figure);
+    m_report->m_rows[m_index].Put(column.m_entry, std::move(figure));
     return *this;
 }
 
 ReportFields::Row& ReportFields::Row::Blank(const Field& summaryInTable) {
     assert(m_report->m_entries[summaryInTable.m_entry].kind == Kind::Summary);
-    auto& cells = m_report->m_rows[m_index].cells;
-    if (cells.size() <= summaryInTable.m_entry) cells.resize(summaryInTable.m_entry + 1);
-    cells[summaryInTable.m_entry] = Figure();
+    m_report->m_rows[m_index].Put(summaryInTable.m_entry, Figure());
     return *this;
 }
 
@@ -350,6 +345,17 @@ void ReportFields::Rows(std::string path) {
     Entry entry = MakeEntry(Kind::Rows, std::move(path), {});
     entry.inText = false;
     Declare(std::move(entry));
+}
+
+void ReportFields::RowCells::Put(std::size_t entry, Figure&& figure) {
+    for (auto& [e, cell] : cells) {
+        if (e == entry) {
+            cell = std::move(figure);
+            return;
+        }
+    }
+    if (cells.empty()) cells.reserve(8);
+    cells.emplace_back(entry, std::move(figure));
 }
 
 ReportFields::Row ReportFields::AddRow() {
@@ -430,8 +436,9 @@ std::vector<ReportFields::OutColumn> ReportFields::CsvColumns() const {
 
 const Figure* ReportFields::FigureAt(std::size_t row, std::size_t e) const {
     if (row < m_rows.size()) {
-        const auto& cells = m_rows[row].cells;
-        if (e < cells.size() && cells[e]) return &*cells[e];
+        for (const auto& [entry, figure] : m_rows[row].cells) {
+            if (entry == e) return &figure;
+        }
     }
     return m_entries[e].kind == Kind::Summary ? &m_entries[e].figure : nullptr;
 }
@@ -574,11 +581,9 @@ void ReportFields::ForEachRow(WriteRow write) const {
         if (m_streamed) {
             m_make(r, row);
         } else {
-            const auto& cells = m_rows[r].cells;
-            for (std::size_t e = 0; e < cells.size(); ++e) {
-                if (!cells[e]) continue;
+            for (const auto& [e, figure] : m_rows[r].cells) {
                 row.m_cells[e].kind = StreamedRow::CellKind::Figure;
-                row.m_cells[e].figure = &*cells[e];
+                row.m_cells[e].figure = &figure;
             }
         }
         write(r, static_cast<const StreamedRow&>(row));
@@ -763,6 +768,10 @@ void ReportFields::WriteJson(std::string& out, std::ostream& stream) const {
 
 void ReportFields::WriteText(std::string& out, std::ostream& stream) const {
     const std::vector<OutColumn> columns = TableColumns();
+    for (const auto& opening : m_openings) {
+        out += opening;
+        out += '\n';
+    }
     if (!columns.empty()) {
         // Every row's cells as the table shows them, one after another, for the widths.
         // Room for them all at once, from the first row's size: memory that grows by copies

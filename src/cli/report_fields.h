@@ -10,7 +10,8 @@
 //    Rows() was called, or (AddColumnArray) one array of all rows' values at its path.
 //    NotInJson() keeps a field out where the JSON shape is fixed.
 //  - text: a table of the columns, and of the summary fields declared InTable() (the same on
-//    every row), in the order declared; after it the sentences (Say, Note). A summary field is
+//    every row), in the order declared; before it the opening sentences (SayFirst), after it
+//    the sentences (Say, Note). A summary field is
 //    shown in a sentence that names it as {name}, as a column, or is declared NotInText();
 //    anything else is a mistake, caught by an assert when the report is written.
 //  - CSV: the text table's columns first, in its order, then every other field, a summary
@@ -36,6 +37,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/cli_context.h"
@@ -204,6 +206,9 @@ class ReportFields {
     void Say(std::string_view pattern) { Note(Fill(pattern)); }
     // A line after the table, as it is.
     void Note(std::string line) { m_notes.push_back(std::move(line)); }
+    // A sentence before the table, for what a reader must see first (a report's one verdict,
+    // a caveat that undoes its figures): Fill(pattern).
+    void SayFirst(std::string_view pattern) { m_openings.push_back(Fill(pattern)); }
 
     // The report as JSON (not of streamed rows); Write writes the same text without it.
     Json ToJson() const;
@@ -230,8 +235,11 @@ class ReportFields {
         std::string name;
         std::string header;
     };
+    // A row holds the few cells it sets, by entry: a report of 600 rows and 20 fields keeps
+    // no empty cell for each summary field.
     struct RowCells {
-        std::vector<std::optional<Figure>> cells;  // by entry
+        std::vector<std::pair<std::size_t, Figure>> cells;
+        void Put(std::size_t entry, Figure&& figure);
     };
 
     static bool IsColumn(Kind kind) { return kind == Kind::Column || kind == Kind::ColumnArray; }
@@ -273,6 +281,7 @@ class ReportFields {
     bool m_streamed = false;
     std::size_t m_streamedCount = 0;
     RowMaker m_make;
+    std::vector<std::string> m_openings;
     std::vector<std::string> m_notes;
     std::vector<bool> m_mentioned;  // by entry
 };

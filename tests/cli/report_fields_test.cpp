@@ -146,6 +146,7 @@ void FiguresReport(ReportFields& report, std::vector<ReportFields::Field>& field
     fields.push_back(report.AddColumn("flag").Header("is"));
     fields.push_back(report.AddColumn("hidden").NotInText());
     fields.push_back(report.AddColumn("text_only").NotInJson());
+    report.SayFirst("seed {seed}, said before the table");
 }
 
 void OneRecordReport(ReportFields& report, std::vector<ReportFields::Field>& fields) {
