@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <exception>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -150,13 +152,26 @@ int Render(CliContext& context, const RenderOptions& options) {
     request.span = options.span;
     if (options.set) request.set = ReadFiveNumbers("--set", {*options.set}, NumbersWritten::AsList);
     request.number = options.number;
-    request.history = LoadCommandHistory(context);
+    // The history is read on a thread of its own while the library and Qt load, which need
+    // none of it: render then costs the longer of the two, not their sum. What the history
+    // or the index say is still said first, as when one came after the other.
+    std::future<DrawHistory> reading =
+        std::async(std::launch::async, [&context] { return LoadCommandHistory(context); });
+    const gui::GuiEntry* library = nullptr;
+    std::exception_ptr libraryFailure;
+    try {
+        library = &LoadGuiLibrary();
+    } catch (...) {
+        libraryFailure = std::current_exception();
+    }
+    request.history = reading.get();
     if (options.index) {
         CheckIndex(*request.history, request.view, *options.index);
         request.index = options.index;
     }
+    if (libraryFailure) std::rethrow_exception(libraryFailure);
     std::string png;
-    const std::string failure = LoadGuiLibrary().render(request, png);
+    const std::string failure = library->render(request, png);
     if (!failure.empty()) throw CommandFailure(options.output + ": " + failure);
     WriteOutputFile(options.output, png, CommandHistoryFile(context));
     return kExitDone;
