@@ -13,6 +13,7 @@
 #include "analysis/draw_entry.h"
 #include "cli/commands.h"
 #include "cli/five_numbers.h"
+#include "cli/font_configuration.h"
 #include "cli/gui_library.h"
 #include "cli/history_source.h"
 #include "cli/option_values.h"
@@ -152,9 +153,11 @@ int Render(CliContext& context, const RenderOptions& options) {
     request.span = options.span;
     if (options.set) request.set = ReadFiveNumbers("--set", {*options.set}, NumbersWritten::AsList);
     request.number = options.number;
-    // The history is read on a thread of its own while the library and Qt load, which need
-    // none of it: render then costs the longer of the two, not their sum. What the history
-    // or the index say is still said first, as when one came after the other.
+    // The history and the font configuration are read on threads of their own while the
+    // library and Qt load, which need neither: render then costs the longest of the three, not
+    // their sum. What the history or the index say is still said first, as when one came
+    // after the other.
+    std::future<void> fonts = StartReadingFontConfiguration();
     std::future<DrawHistory> reading =
         std::async(std::launch::async, [&context] { return LoadCommandHistory(context); });
     const gui::GuiEntry* library = nullptr;
@@ -170,6 +173,7 @@ int Render(CliContext& context, const RenderOptions& options) {
         request.index = options.index;
     }
     if (libraryFailure) std::rethrow_exception(libraryFailure);
+    fonts.wait();
     std::string png;
     const std::string failure = library->render(request, png);
     if (!failure.empty()) throw CommandFailure(options.output + ": " + failure);
