@@ -6,12 +6,6 @@
 namespace kelvara {
 namespace {
 
-// The schedule's own leap rule: every fourth year, no exception for centuries.
-int ScheduleMonthLength(int year, int month) {
-    if (month == 2) return year % 4 == 0 ? 29 : 28;
-    return MonthLengths[month];
-}
-
 const SchedulePeriod& PeriodOf(DrawIndex index) {
     for (auto it = DrawSchedule.rbegin(); it != DrawSchedule.rend(); ++it) {
         if (index >= it->firstIndex) return *it;
@@ -27,28 +21,19 @@ DrawDate DrawCalendar(DrawIndex index) {
     const int k = index - period.firstIndex;
     const int q = k / period.drawsAWeek;
     const int r = k % period.drawsAWeek;
-
-    DrawDate date;
-    date.weekday = period.weekdays[r];
-    date.month = period.baseMonth;
-    date.year = period.baseYear;
-    int d = period.baseDay + 7 * q + period.dayOffsets[r];
-    while (d > 2922) {
-        d -= 2922;
-        date.year += 8;
-    }
-    while (d > 1461) {
-        d -= 1461;
-        date.year += 4;
-    }
-    while (d > ScheduleMonthLength(date.year, date.month)) {
-        d -= ScheduleMonthLength(date.year, date.month);
-        if (++date.month > 12) {
-            date.month = 1;
-            ++date.year;
+    // Counted in days: the schedule's every-fourth-year rule and the Gregorian one differ
+    // first in 2100, well past the last supported index (March 2085).
+    static const std::array<int, DrawSchedule.size()> kBaseDays = [] {
+        std::array<int, DrawSchedule.size()> days{};
+        for (std::size_t p = 0; p < DrawSchedule.size(); ++p) {
+            const SchedulePeriod& each = DrawSchedule[p];
+            days[p] = DayNumber(DrawDate{0, each.baseDay, each.baseMonth, each.baseYear});
         }
-    }
-    date.day = d;
+        return days;
+    }();
+    const int base = kBaseDays[static_cast<std::size_t>(&period - DrawSchedule.data())];
+    DrawDate date = DateOfDayNumber(base + 7 * q + period.dayOffsets[r]);
+    date.weekday = period.weekdays[r];
     return date;
 }
 

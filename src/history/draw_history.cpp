@@ -38,8 +38,12 @@ DrawHistory DrawHistory::FromArchive(std::vector<DrawRecord> archive, std::vecto
 }
 
 std::optional<DrawIndex> DrawHistory::FirstDateOutOfOrder(const std::vector<DrawDate>& dates) {
+    // Each date's day number once, as IsBefore compares them.
+    int previous = dates.empty() ? 0 : DayNumber(dates.front());
     for (std::size_t d = 1; d < dates.size(); ++d) {
-        if (!IsBefore(dates[d - 1], dates[d])) return static_cast<DrawIndex>(d);
+        const int day = DayNumber(dates[d]);
+        if (!(previous < day)) return static_cast<DrawIndex>(d);
+        previous = day;
     }
     return std::nullopt;
 }
