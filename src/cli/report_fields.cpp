@@ -460,6 +460,19 @@ void ReportFields::CheckDescription() const {
 #endif
 }
 
+template <typename Visit>
+void ReportFields::ForEachArrayValue(std::size_t first, Visit visit) const {
+    const std::string& path = m_entries[first].path;
+    for (std::size_t r = 0; r < m_rows.size(); ++r) {
+        for (std::size_t c = first; c < m_entries.size(); ++c) {
+            const Entry& column = m_entries[c];
+            if (column.kind == Kind::ColumnArray && column.inJson && column.path == path) {
+                visit(FigureAt(r, c));
+            }
+        }
+    }
+}
+
 Json ReportFields::ToJson() const {
     assert(!m_streamed && "streamed rows are not kept");
     CheckDescription();
@@ -475,17 +488,9 @@ Json ReportFields::ToJson() const {
             case Kind::ColumnArray: {
                 if (!arraysMade.insert(entry.path).second) break;
                 Json values = Json::array();
-                for (std::size_t r = 0; r < m_rows.size(); ++r) {
-                    for (std::size_t c = e; c < m_entries.size(); ++c) {
-                        const Entry& column = m_entries[c];
-                        if (column.kind != Kind::ColumnArray || !column.inJson ||
-                            column.path != entry.path) {
-                            continue;
-                        }
-                        const Figure* figure = FigureAt(r, c);
-                        values.push_back(figure ? figure->value : Json(nullptr));
-                    }
-                }
+                ForEachArrayValue(e, [&](const Figure* figure) {
+                    values.push_back(figure ? figure->value : Json(nullptr));
+                });
                 At(root, entry.path) = std::move(values);
                 break;
             }
@@ -734,19 +739,11 @@ void ReportFields::WriteJson(std::string& out, std::ostream& stream) const {
                 assert(!m_streamed && "streamed rows have no column arrays");
                 out += '[';
                 bool first = true;
-                for (std::size_t r = 0; r < m_rows.size(); ++r) {
-                    for (std::size_t c = e; c < m_entries.size(); ++c) {
-                        const Entry& column = m_entries[c];
-                        if (column.kind != Kind::ColumnArray || !column.inJson ||
-                            column.path != entry.path) {
-                            continue;
-                        }
-                        if (!first) out += ',';
-                        first = false;
-                        const Figure* figure = FigureAt(r, c);
-                        AppendJsonValue(out, figure ? figure->value : Json(nullptr));
-                    }
-                }
+                ForEachArrayValue(e, [&](const Figure* figure) {
+                    if (!first) out += ',';
+                    first = false;
+                    AppendJsonValue(out, figure ? figure->value : Json(nullptr));
+                });
                 out += ']';
                 break;
             }

@@ -252,6 +252,10 @@ class ReportFields {
     // column the row did not set.
     const Figure* FigureAt(std::size_t row, std::size_t entry) const;
     void CheckDescription() const;
+    // The figure of every row in every column array of `first`'s path, row by row (none for
+    // a row that leaves one out), as visit(figure).
+    template <typename Visit>
+    void ForEachArrayValue(std::size_t first, Visit visit) const;
     // Each row in turn, made (streamed) or read (added), as `write(row, cells)`.
     template <typename WriteRow>
     void ForEachRow(WriteRow write) const;

@@ -261,6 +261,28 @@ TEST(ReportFieldsWritten, DrawsAsTextAndCsv) {
               "9999,1995-01-03,\"Tuesday January  3, 1995\",35,1,20,7,14,3\n");
 }
 
+// Column arrays (added rows only): the columns of one path fill one array row by row, a row
+// that leaves one out gives null there.
+TEST(ReportFieldsWritten, ColumnArraysAreWhatTheLibrarysTreeDumps) {
+    ReportFields report;
+    report.Add("number", 7);
+    report.Say("number {number}");
+    const auto first = report.AddColumnArray("+0", "cells");
+    const auto second = report.AddColumnArray("+1", "cells");
+    const auto p = report.AddColumnArray("p", "chance.p");
+    report.Add("chance.sd", Real(2.5)).NotInText();
+    for (int r = 0; r < 3; ++r) {
+        ReportFields::Row row = report.AddRow();
+        row.Set(first, r).Set(p, Chance(0.125 * r));
+        if (r != 1) row.Set(second, 10 + r);
+    }
+    EXPECT_EQ(Written(report, OutputFormat::Json),
+              report.ToJson().dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
+    EXPECT_EQ(Written(report, OutputFormat::Json),
+              "{\"number\":7,\"cells\":[0,10,1,null,2,12],\"chance\":{\"p\":[0.0,0.125,0.25],"
+              "\"sd\":2.5}}\n");
+}
+
 // A streamed report asks for each row once, in order, whatever the format.
 TEST(ReportFieldsWritten, StreamedRowsAreMadeOnceEachInOrder) {
     for (const OutputFormat format : {OutputFormat::Text, OutputFormat::Json, OutputFormat::Csv}) {
