@@ -2,21 +2,28 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstdio>
+#include <charconv>
 #include <ostream>
 #include <set>
+#include <system_error>
+
+#include "history/decimal_text.h"
 
 namespace kelvara::cli {
 namespace {
 
-std::string Printed(const char* format, double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
+// As printf's %.{digits}g writes it in the C locale; to_chars is many times quicker, which a
+// report of 600 rows of figures feels.
+std::string Significant(double value, int digits) {
+    char text[48];
+    const auto [end, error] =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits);
+    assert(error == std::errc());
+    return std::string(text, end);
 }
 
 std::string FourDigits(double value) {
-    return Printed("%.4g", value);
+    return Significant(value, 4);
 }
 
 // "chance.beyond_2sd.observed" is named beyond_2sd_observed.
@@ -81,12 +88,15 @@ void AppendCsvField(std::string& out, std::string_view cell) {
     out += '"';
 }
 
+// Printable ASCII alone, which every format writes as it is.
+bool IsPlainText(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
+}
+
 // A string as nlohmann's dump writes it (ensure_ascii off, bytes that are not UTF-8 replaced):
 // printable ASCII as it is, anything else through the library itself.
 void AppendJsonString(std::string& out, std::string_view text) {
-    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
-        return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\';
-    });
+    const bool plain = IsPlainText(text) && text.find_first_of("\"\\") == std::string_view::npos;
     if (plain) {
         out += '"';
         out += text;
@@ -187,7 +197,9 @@ std::string CsvValue(const Json& value, const std::string& text) {
         case Json::value_t::null:
             return {};
         case Json::value_t::string:
-            return value.get<std::string>();
+            // JSON escapes a control character, CSV cannot: a name's line end or terminal
+            // escape is shown as '?', as the text shows it.
+            return PrintableName(value.get<std::string>(), std::string::npos);
         case Json::value_t::boolean:
             return value.get<bool>() ? "true" : "false";
         case Json::value_t::array: {
@@ -212,13 +224,19 @@ Figure Chance(std::optional<double> value) {
 }
 
 Figure Real(double value) {
-    return {value, Printed("%.10g", value)};
+    return {value, Significant(value, 10)};
 }
 
 Figure Numbers(const std::vector<int>& numbers) {
     std::vector<std::string> parts;
-    for (int n : numbers) parts.push_back(std::to_string(n));
-    return {numbers, JoinNumbers(numbers), std::move(parts)};
+    parts.reserve(numbers.size());
+    std::string text;
+    for (int n : numbers) {
+        parts.push_back(std::to_string(n));
+        if (!text.empty()) text += ' ';
+        text += parts.back();
+    }
+    return {numbers, std::move(text), std::move(parts)};
 }
 
 Figure Chances(const std::vector<double>& values) {
@@ -636,9 +654,17 @@ void ReportFields::AppendCsv(std::string& out, const StreamedRow& row,
                              const StreamedRow::Cell* cell, std::optional<std::size_t> part) {
     if (cell == nullptr) return;
     switch (cell->kind) {
-        case StreamedRow::CellKind::Words:
-            AppendCsvField(out, row.Text(*cell));
+        case StreamedRow::CellKind::Words: {
+            // As a figure's words: JSON escapes a control character, CSV cannot, and shows a
+            // name's line end or terminal escape as '?', as the text shows it.
+            const std::string_view words = row.Text(*cell);
+            if (IsPlainText(words)) {
+                AppendCsvField(out, words);
+            } else {
+                AppendCsvField(out, PrintableName(words, std::string::npos));
+            }
             break;
+        }
         case StreamedRow::CellKind::Figure: {
             const Figure& figure = *cell->figure;
             if (!part) {
