@@ -6,11 +6,6 @@
 namespace kelvara {
 namespace {
 
-// Sunday 0 .. Saturday 6 of a day number: 1970-01-01 was a Thursday.
-int WeekdayOf(int dayNumber) {
-    return ((dayNumber % 7) + 7 + 4) % 7;
-}
-
 bool IsGregorianLeapYear(int year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
@@ -24,12 +19,10 @@ const SchedulePeriod& PeriodOf(DrawIndex index) {
 
 }  // namespace
 
-DrawDate DrawCalendar(DrawIndex index) {
+int ScheduleDayNumber(DrawIndex index) {
     assert(index >= 0 && index < kCalendarIndexLimit);
     const SchedulePeriod& period = PeriodOf(index);
     const int k = index - period.firstIndex;
-    const int q = k / period.drawsAWeek;
-    const int r = k % period.drawsAWeek;
     // Counted in days: the schedule's every-fourth-year rule and the Gregorian one differ
     // first in 2100, well past the last supported index (March 2085).
     static const std::array<int, DrawSchedule.size()> kBaseDays = [] {
@@ -41,8 +34,13 @@ DrawDate DrawCalendar(DrawIndex index) {
         return days;
     }();
     const int base = kBaseDays[static_cast<std::size_t>(&period - DrawSchedule.data())];
-    DrawDate date = DateOfDayNumber(base + 7 * q + period.dayOffsets[r]);
-    date.weekday = period.weekdays[r];
+    return base + 7 * (k / period.drawsAWeek) + period.dayOffsets[k % period.drawsAWeek];
+}
+
+DrawDate DrawCalendar(DrawIndex index) {
+    const SchedulePeriod& period = PeriodOf(index);
+    DrawDate date = DateOfDayNumber(ScheduleDayNumber(index));
+    date.weekday = period.weekdays[(index - period.firstIndex) % period.drawsAWeek];
     return date;
 }
 
@@ -115,22 +113,28 @@ DrawDate DateOfDayNumber(int dayNumber) {
     date.day = doy - (153 * mp + 2) / 5 + 1;
     date.month = mp < 10 ? mp + 3 : mp - 9;
     date.year = yoe + era * 400 + (date.month <= 2 ? 1 : 0);
-    date.weekday = WeekdayOf(dayNumber);
+    date.weekday = WeekdayOfDayNumber(dayNumber);
     return date;
 }
 
 std::optional<DrawDate> MakeDrawDate(int year, int month, int day) {
+    int dayNumber = 0;
+    return MakeDrawDate(year, month, day, dayNumber);
+}
+
+std::optional<DrawDate> MakeDrawDate(int year, int month, int day, int& dayNumber) {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return std::nullopt;
     if (day > MonthLength(year, month)) return std::nullopt;
     DrawDate date{0, day, month, year};
-    date.weekday = WeekdayOf(DayNumber(date));
+    dayNumber = DayNumber(date);
+    date.weekday = WeekdayOfDayNumber(dayNumber);
     return date;
 }
 
 // From the day number of the month's first day, so that it holds for every year: a formula
 // of month and year alone with its century corrections is right only between two of them.
 int MonthFirstWeekday(int year, int month) {
-    return WeekdayOf(DayNumber(DrawDate{0, 1, month, year})) + 1;
+    return WeekdayOfDayNumber(DayNumber(DrawDate{0, 1, month, year})) + 1;
 }
 
 int MonthLength(int year, int month) {

@@ -45,6 +45,15 @@ DrawDate DateOfDayNumber(int dayNumber);
 
 // The date of a real Gregorian day with its weekday; empty when there is no such day.
 std::optional<DrawDate> MakeDrawDate(int year, int month, int day);
+// The same, with the day's DayNumber put in `dayNumber`: a reader of many dates that compares
+// them counts each day once.
+std::optional<DrawDate> MakeDrawDate(int year, int month, int day, int& dayNumber);
+
+// Sunday 0 .. Saturday 6 of a day number.
+constexpr int WeekdayOfDayNumber(int dayNumber) {
+    // 1970-01-01 was a Thursday.
+    return ((dayNumber % 7) + 7 + 4) % 7;
+}
 
 // Whether a comes before b (the weekdays are not compared).
 inline bool IsBefore(const DrawDate& a, const DrawDate& b) {
@@ -71,6 +80,8 @@ inline constexpr std::array<SchedulePeriod, 4> DrawSchedule = {{
 
 // The date of draw i (0 <= i < kCalendarIndexLimit); also past the newest draw.
 DrawDate DrawCalendar(DrawIndex index);
+// DayNumber(DrawCalendar(index)), without making the date.
+int ScheduleDayNumber(DrawIndex index);
 
 // "Friday November 18, 1994"; a one-digit day takes an extra blank before it.
 std::string DrawDateText(const DrawDate& date);

@@ -70,7 +70,8 @@ class DrawHistory {
 
   private:
     DrawHistory() = default;
-    static DrawHistory FromParts(std::vector<DrawRecord> archive, std::vector<DrawDate> dates);
+    static DrawHistory FromParts(std::vector<DrawRecord> archive, std::vector<DrawDate> dates,
+                                 bool followsSchedule);
     // Recomputes what the dates past the newest depend on.
     void UpdateContinuation();
 

@@ -17,8 +17,8 @@ using sqlite::Connection;
 using sqlite::Exec;
 using sqlite::Statement;
 
-// "YYYY-MM-DD" as a real day; empty otherwise.
-std::optional<DrawDate> ParseIsoDay(const unsigned char* text, int length) {
+// "YYYY-MM-DD" as a real day, its DayNumber in `dayNumber`; empty otherwise.
+std::optional<DrawDate> ParseIsoDay(const unsigned char* text, int length, int& dayNumber) {
     if (text == nullptr || length != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
     int parts[3] = {0, 0, 0};
     const int starts[3] = {0, 5, 8};
@@ -29,7 +29,7 @@ std::optional<DrawDate> ParseIsoDay(const unsigned char* text, int length) {
             parts[p] = parts[p] * 10 + (text[i] - '0');
         }
     }
-    return MakeDrawDate(parts[0], parts[1], parts[2]);
+    return MakeDrawDate(parts[0], parts[1], parts[2], dayNumber);
 }
 
 std::string CannotRead(sqlite3* db) {
@@ -143,9 +143,11 @@ class RowCursor {
         }
         if (!m_dated) return {};
         sqlite3_value* dayValue = sqlite3_column_value(m_rows.Get(), kNumbersPerDraw + 1);
+        int dayNumber = 0;
         const std::optional<DrawDate> day =
             sqlite3_value_type(dayValue) == SQLITE_TEXT
-                ? ParseIsoDay(sqlite3_value_text(dayValue), sqlite3_value_bytes(dayValue))
+                ? ParseIsoDay(sqlite3_value_text(dayValue), sqlite3_value_bytes(dayValue),
+                              dayNumber)
                 : std::nullopt;
         if (!day) return Where() + "day is not a date written YYYY-MM-DD";
         if (!IsWithinDrawDays(*day)) {
@@ -154,19 +156,19 @@ class RowCursor {
         }
         // The history's own test of its dates' order, so that a history is made of every
         // file that passes.
-        if (m_previous && !IsBefore(*m_previous, *day)) {
+        if (m_previous && !(*m_previous < dayNumber)) {
             return Where() + "date " + DrawIsoDate(*day) +
                    " is not after the date of the draw before it";
         }
-        m_previous = day;
+        m_previous = dayNumber;
         date = *day;
         return {};
     }
 
     Statement m_rows;
     bool m_dated;
-    int m_row;  // the rows read so far, counted from the first row of the file
-    std::optional<DrawDate> m_previous;
+    int m_row;                      // the rows read so far, counted from the first row of the file
+    std::optional<int> m_previous;  // the day number of the row before
 };
 
 // The checks every row of a stored history must pass, in the read transaction.

@@ -106,11 +106,6 @@ std::string NumbersText(const DrawRecord& record) {
     return text;
 }
 
-// "row R (index I): " of a sound file's draw.
-std::string RowOf(DrawIndex index) {
-    return "row " + std::to_string(index + 1) + " (index " + std::to_string(index) + "): ";
-}
-
 // Why a name that leads to something other than a regular file is no history; empty for a
 // regular file.
 std::string NotAHistoryFile(fs::file_type type) {
@@ -310,14 +305,8 @@ HistoryLoad SqliteDrawStore::LoadRows(int lastRows, StoredRows* tail) {
         return load;
     }
     StoredRows& rows = read.rows;
-    if (!rows.dates.empty()) {
-        // The reader has checked the order already; a history is never asked to take dates
-        // out of order, which it refuses by throwing.
-        if (const std::optional<DrawIndex> bad = DrawHistory::FirstDateOutOfOrder(rows.dates)) {
-            return damaged(RowOf(*bad) + "date " + DrawIsoDate(rows.dates[*bad]) +
-                           " is not after the date of the draw before it");
-        }
-    }
+    // The reader has checked the dates' order (a history refuses dates out of order by
+    // throwing).
     m_state = State::Loaded;
     m_checked = identity;
     load.history = rows.dates.empty()
