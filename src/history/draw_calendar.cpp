@@ -91,17 +91,6 @@ std::string DrawSpanText(DrawIndex index, const DrawDate& date) {
     return text;
 }
 
-// Day numbers after the civil calendar algorithms of H. Hinnant (eras of 400 years).
-int DayNumber(const DrawDate& date) {
-    const int y = date.year - (date.month <= 2 ? 1 : 0);
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const int yoe = y - era * 400;
-    const int mp = (date.month + 9) % 12;
-    const int doy = (153 * mp + 2) / 5 + date.day - 1;
-    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
 DrawDate DateOfDayNumber(int dayNumber) {
     const int z = dayNumber + 719468;
     const int era = (z >= 0 ? z : z - 146096) / 146097;

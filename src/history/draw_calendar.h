@@ -37,8 +37,18 @@ struct DrawDate {
     friend bool operator==(const DrawDate&, const DrawDate&) = default;
 };
 
-// Days since 1970-01-01 on the Gregorian calendar, for comparing and counting dates.
-int DayNumber(const DrawDate& date);
+// Days since 1970-01-01 on the Gregorian calendar, for comparing and counting dates; after
+// the civil calendar algorithms of H. Hinnant (eras of 400 years). Inline: a stored history's
+// reader counts one a row.
+constexpr int DayNumber(const DrawDate& date) {
+    const int y = date.year - (date.month <= 2 ? 1 : 0);
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int mp = (date.month + 9) % 12;
+    const int doy = (153 * mp + 2) / 5 + date.day - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
 
 // The date (with its real weekday) of a day number.
 DrawDate DateOfDayNumber(int dayNumber);
