@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -189,9 +190,14 @@ class SqliteDrawStore final : public DrawStore {
     // Copies the history as it stands into the new file `copy`, synced; what failed, else
     // empty.
     std::string CopyInto(const std::filesystem::path& copy) const;
+    // The same, not synced.
+    std::string CopyUnsynced(const std::filesystem::path& copy) const;
     // Copies the history as it stands to `to` (replacing what was there), under the writer's
-    // lock.
-    Step Backup(sqlite::Connection& writer, const std::filesystem::path& to);
+    // lock, and runs `meanwhile` (the change's writes) while the copy goes to the disk and
+    // takes its name: Copied when both did, MayWrite when the copy was kept but `meanwhile`
+    // failed (the writer's message says why), or the failure of the copy.
+    Step Backup(sqlite::Connection& writer, const std::filesystem::path& to,
+                const std::function<bool()>& meanwhile);
     // The same to the first free upgrade backup of `version`, or none where the newest one
     // there is the same copy; a backup made is taken away again if the change fails.
     Step UpgradeBackup(sqlite::Connection& writer, int version);
