@@ -47,6 +47,22 @@ DrawHistory DrawHistory::FromArchive(std::vector<DrawRecord> archive, std::vecto
     return FromParts(std::move(archive), std::move(dates), followsSchedule);
 }
 
+DrawHistory DrawHistory::FromCheckedDates(std::vector<DrawRecord> archive,
+                                          std::vector<DrawDate> dates, bool followsSchedule) {
+#ifndef NDEBUG
+    assert(dates.size() == archive.size());
+    assert(!FirstDateOutOfOrder(dates));
+    bool onSchedule = true;
+    for (std::size_t d = 0; d < dates.size(); ++d) {
+        const int day = DayNumber(dates[d]);
+        assert(dates[d].weekday == WeekdayOfDayNumber(day));
+        onSchedule = onSchedule && day == ScheduleDayNumber(static_cast<DrawIndex>(d));
+    }
+    assert(onSchedule == followsSchedule);
+#endif
+    return FromParts(std::move(archive), std::move(dates), followsSchedule);
+}
+
 std::optional<DrawIndex> DrawHistory::FirstDateOutOfOrder(const std::vector<DrawDate>& dates) {
     // Each date's day number once, as IsBefore compares them.
     int previous = dates.empty() ? 0 : DayNumber(dates.front());

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 
 #include "history/draw_date_range.h"
@@ -20,16 +21,19 @@ using sqlite::Statement;
 // "YYYY-MM-DD" as a real day, its DayNumber in `dayNumber`; empty otherwise.
 std::optional<DrawDate> ParseIsoDay(const unsigned char* text, int length, int& dayNumber) {
     if (text == nullptr || length != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-    int parts[3] = {0, 0, 0};
-    const int starts[3] = {0, 5, 8};
-    const int lengths[3] = {4, 2, 2};
-    for (int p = 0; p < 3; ++p) {
-        for (int i = starts[p]; i < starts[p] + lengths[p]; ++i) {
-            if (text[i] < '0' || text[i] > '9') return std::nullopt;
-            parts[p] = parts[p] * 10 + (text[i] - '0');
-        }
+    // Every digit's value below 10 (a byte below '0' wraps to a large one), tested at once.
+    unsigned digits[10];
+    unsigned any = 0;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        digits[i] = static_cast<unsigned>(text[i]) - '0';
+        any |= digits[i] > 9 ? 1u : 0u;
     }
-    return MakeDrawDate(parts[0], parts[1], parts[2], dayNumber);
+    if (any != 0) return std::nullopt;
+    const int year =
+        static_cast<int>(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3]);
+    const int month = static_cast<int>(digits[5] * 10 + digits[6]);
+    const int day = static_cast<int>(digits[8] * 10 + digits[9]);
+    return MakeDrawDate(year, month, day, dayNumber);
 }
 
 std::string CannotRead(sqlite3* db) {
@@ -89,6 +93,8 @@ class RowCursor {
 
     bool Prepared() const { return m_rows.Prepared(); }
     int RowsRead() const { return m_row; }
+    // Whether every day read so far is its draw's day on the schedule.
+    bool OnSchedule() const { return m_onSchedule; }
 
     // The next row into `record` and `date` (the day only for a dated file). Returns
     // SQLITE_ROW for a sound row, SQLITE_DONE after the last, else SQLite's failure with
@@ -131,14 +137,17 @@ class RowCursor {
                    " was expected: the indices have a gap";
         }
         record = DrawRecord{};
+        std::uint64_t seen = 0;  // a bit a number
         for (int i = 0; i < kNumbersPerDraw; ++i) {
             const sqlite3_int64 n = sqlite3_value_int64(values[i + 1]);
             if (n < kLowestNumber || n > kHighestNumber) {
                 return Where() + "number " + std::to_string(n) + " is outside 1 to 35";
             }
-            if (record.Contains(static_cast<int>(n))) {
+            const std::uint64_t bit = std::uint64_t{1} << n;
+            if ((seen & bit) != 0) {
                 return Where() + "number " + std::to_string(n) + " appears twice";
             }
+            seen |= bit;
             record.numbers[i] = static_cast<std::uint8_t>(n);
         }
         if (!m_dated) return {};
@@ -161,6 +170,7 @@ class RowCursor {
                    " is not after the date of the draw before it";
         }
         m_previous = dayNumber;
+        m_onSchedule = m_onSchedule && dayNumber == ScheduleDayNumber(expected);
         date = *day;
         return {};
     }
@@ -169,6 +179,7 @@ class RowCursor {
     bool m_dated;
     int m_row;                      // the rows read so far, counted from the first row of the file
     std::optional<int> m_previous;  // the day number of the row before
+    bool m_onSchedule = true;
 };
 
 // The checks every row of a stored history must pass, in the read transaction.
@@ -205,6 +216,7 @@ std::string ReadRows(sqlite3* db, StoredRows& read, int lastRows) {
         return "holds " + std::to_string(rows.RowsRead()) + " draws; a history needs at least " +
                std::to_string(DrawHistory::kRingSlots);
     }
+    read.followsSchedule = rows.OnSchedule();
     if (compared > 0) {
         read.archive.erase(read.archive.begin());
         read.dates.erase(read.dates.begin());

@@ -314,13 +314,14 @@ HistoryLoad SqliteDrawStore::LoadRows(int lastRows, StoredRows* tail) {
         return load;
     }
     StoredRows& rows = read.rows;
-    // The reader has checked the dates' order (a history refuses dates out of order by
-    // throwing).
+    // The reader has checked the dates (their order, each a real day) and compared each with
+    // the schedule's as it read them.
     m_state = State::Loaded;
     m_checked = identity;
     load.history = rows.dates.empty()
                        ? DrawHistory::FromArchive(std::move(rows.archive))
-                       : DrawHistory::FromArchive(std::move(rows.archive), std::move(rows.dates));
+                       : DrawHistory::FromCheckedDates(std::move(rows.archive),
+                                                       std::move(rows.dates), rows.followsSchedule);
     load.origin = HistoryOrigin::Stored;
     return load;
 }
