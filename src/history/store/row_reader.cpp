@@ -18,23 +18,46 @@ using sqlite::Connection;
 using sqlite::Exec;
 using sqlite::Statement;
 
-// "YYYY-MM-DD" as a real day, its DayNumber in `dayNumber`; empty otherwise.
-std::optional<DrawDate> ParseIsoDay(const unsigned char* text, int length, int& dayNumber) {
-    if (text == nullptr || length != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-    // Every digit's value below 10 (a byte below '0' wraps to a large one), tested at once.
-    unsigned digits[10];
-    unsigned any = 0;
-    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-        digits[i] = static_cast<unsigned>(text[i]) - '0';
-        any |= digits[i] > 9 ? 1u : 0u;
+// Reads "YYYY-MM-DD" days, most of them in the month of the one before: a month's first day
+// number and length are found once for all its days.
+class IsoDayReader {
+  public:
+    // The real day, its DayNumber in `dayNumber`; empty otherwise.
+    std::optional<DrawDate> Read(const unsigned char* text, int length, int& dayNumber) {
+        if (text == nullptr || length != 10 || text[4] != '-' || text[7] != '-') {
+            return std::nullopt;
+        }
+        // Every digit's value below 10 (a byte below '0' wraps to a large one), tested at once.
+        unsigned digits[10] = {};
+        unsigned any = 0;
+        for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+            digits[i] = static_cast<unsigned>(text[i]) - '0';
+            any |= digits[i] > 9 ? 1u : 0u;
+        }
+        if (any != 0) return std::nullopt;
+        const int year =
+            static_cast<int>(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3]);
+        const int month = static_cast<int>(digits[5] * 10 + digits[6]);
+        const int day = static_cast<int>(digits[8] * 10 + digits[9]);
+        if (year != m_year || month != m_month) {
+            int first = 0;
+            if (!MakeDrawDate(year, month, 1, first)) return std::nullopt;
+            m_year = year;
+            m_month = month;
+            m_firstDay = first;
+            m_length = MonthLength(year, month);
+        }
+        if (day < 1 || day > m_length) return std::nullopt;
+        dayNumber = m_firstDay + day - 1;
+        return DrawDate{WeekdayOfDayNumber(dayNumber), day, month, year};
     }
-    if (any != 0) return std::nullopt;
-    const int year =
-        static_cast<int>(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3]);
-    const int month = static_cast<int>(digits[5] * 10 + digits[6]);
-    const int day = static_cast<int>(digits[8] * 10 + digits[9]);
-    return MakeDrawDate(year, month, day, dayNumber);
-}
+
+  private:
+    int m_year = 0;  // no month read yet: year 0 is never one
+    int m_month = 0;
+    int m_firstDay = 0;
+    int m_length = 0;
+};
 
 std::string CannotRead(sqlite3* db) {
     return std::string("cannot be read: ") + sqlite3_errmsg(db);
@@ -155,7 +178,7 @@ class RowCursor {
         int dayNumber = 0;
         const std::optional<DrawDate> day =
             sqlite3_value_type(dayValue) == SQLITE_TEXT
-                ? ParseIsoDay(sqlite3_value_text(dayValue), sqlite3_value_bytes(dayValue),
+                ? m_days.Read(sqlite3_value_text(dayValue), sqlite3_value_bytes(dayValue),
                               dayNumber)
                 : std::nullopt;
         if (!day) return Where() + "day is not a date written YYYY-MM-DD";
@@ -177,7 +200,8 @@ class RowCursor {
 
     Statement m_rows;
     bool m_dated;
-    int m_row;                      // the rows read so far, counted from the first row of the file
+    int m_row;  // the rows read so far, counted from the first row of the file
+    IsoDayReader m_days;
     std::optional<int> m_previous;  // the day number of the row before
     bool m_onSchedule = true;
 };
