@@ -13,6 +13,8 @@ target_compile_options(make_fairness_calibration PRIVATE -O2 -fno-sanitize=all)
 target_link_options(make_fairness_calibration PRIVATE -fno-sanitize=all)
 add_custom_command(
     OUTPUT ${KELVARA_CALIBRATION_INC}
+    # The folder made first: in a fresh build this may run before anything else made it.
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/generated
     COMMAND make_fairness_calibration ${KELVARA_CALIBRATION_INC}
     DEPENDS make_fairness_calibration
     COMMENT "Simulating the fairness report's calibration")
