@@ -82,7 +82,7 @@ FairnessSpanJudge::FairnessSpanJudge(int draws, const SquaredCountTail* tail)
       m_tail(tail != nullptr && tail->draws == draws ? tail : nullptr) {
     // Only the totals with any mass: over the whole history a few thousand of the 140,000
     // possible. The others are less likely than all of them, and their p is 0.
-    const std::vector<double> sums = MatchSumProbabilities(draws - 1);
+    const std::vector<double> sums = MatchSumReached(draws - 1);
     const auto some = [](double q) { return q > 0; };
     const auto first = std::find_if(sums.begin(), sums.end(), some);
     const auto last = std::find_if(sums.rbegin(), sums.rend(), some).base();
