@@ -660,7 +660,7 @@ SqliteDrawStore::Step SqliteDrawStore::Backup(Connection& writer, const fs::path
     if (!what.empty()) {
         return Fail(writer, "cannot copy the history to " + to.string() + " (" + what + ")");
     }
-    return doneMeanwhile ? Step(StepDone::Copied) : Step(StepDone::MayWrite);
+    return doneMeanwhile ? StepDone::Copied : StepDone::CopiedOnly;
 }
 
 SqliteDrawStore::Step SqliteDrawStore::UpgradeBackup(Connection& writer, int version) {

@@ -143,12 +143,13 @@ class SqliteDrawStore final : public DrawStore {
     // What a step of a change did. A step that cannot go on ends the change instead, with
     // the change's outcome (never Stored).
     enum class StepDone {
-        MayWrite,  // the file was read and found sound, or there is none yet
-        Opened,    // the writer is open on the file that was read
-        Created,   // a new history, seeded, was put in place and the writer opened on it
-        Begun,     // the write lock is held and the schema is the one this program writes
-        Upgraded,  // the same, after an older file was copied and taken to the newest version
-        Copied,    // the file as it stood was copied beside it
+        MayWrite,    // the file was read and found sound, or there is none yet
+        Opened,      // the writer is open on the file that was read
+        Created,     // a new history, seeded, was put in place and the writer opened on it
+        Begun,       // the write lock is held and the schema is the one this program writes
+        Upgraded,    // the same, after an older file was copied and taken to the newest version
+        Copied,      // the file as it stood was copied beside it
+        CopiedOnly,  // the same, but the change's writes made meanwhile failed
     };
     class Step {
       public:
@@ -194,7 +195,7 @@ class SqliteDrawStore final : public DrawStore {
     std::string CopyUnsynced(const std::filesystem::path& copy) const;
     // Copies the history as it stands to `to` (replacing what was there), under the writer's
     // lock, and runs `meanwhile` (the change's writes) while the copy goes to the disk and
-    // takes its name: Copied when both did, MayWrite when the copy was kept but `meanwhile`
+    // takes its name: Copied when both did, CopiedOnly when the copy was kept but `meanwhile`
     // failed (the writer's message says why), or the failure of the copy.
     Step Backup(sqlite::Connection& writer, const std::filesystem::path& to,
                 const std::function<bool()>& meanwhile);
