@@ -442,7 +442,7 @@ void WriteFairness(BookPage& page, const BookFigures& book) {
     for (const chance::SpanFairness& span : fairness.report.spans) {
         const auto& chi = span.chiSquare;
         table.rows.push_back({SpanName(span.length), std::to_string(span.draws),
-                              chi ? F(chi->chiSquare) : "", chi ? F(chi->pValue) : "",
+                              chi ? F(chi->chiSquare) : "", chi ? ChiSquarePFigure(*chi) : "",
                               JoinNumbers(span.holmFlagged), F(span.overlapMean), F(span.overlapP),
                               SpanFairnessVerdict(span)});
     }
