@@ -57,7 +57,7 @@ struct TopCommand {
     std::string_view name;
     AddCommand add;  // none: report
 };
-constexpr std::array<TopCommand, 10> kCommands = {{
+constexpr std::array<TopCommand, 14> kCommands = {{
     {"report", nullptr},
     {"import", AddImportCommand},
     {"export", AddExportCommand},
@@ -68,6 +68,10 @@ constexpr std::array<TopCommand, 10> kCommands = {{
     {"render", AddRenderCommand},
     {"backtest", AddBacktestCommand},
     {"book", AddBookCommand},
+    {"prizes", AddPrizesCommands},
+    {"ticket", AddTicketCommands},
+    {"ledger", AddLedgerCommand},
+    {"ev", AddEvCommand},
 }};
 
 bool IsCommandName(std::string_view word) {
