@@ -295,12 +295,19 @@ void NoteFreeTickets(ReportFields& report, const TicketBook& book,
     for (const Settlement& s : plays) {
         if (s.basis == PrizeBasis::FreeTicket && s.table) tables.insert(DayNumber(*s.table));
     }
+    Json counted = Json::array();
+    std::string shown;
     for (const int day : tables) {
         const DrawDate from = DateOfDayNumber(day);
         if (const PrizeTable* table = book.rows.tables.From(from)) {
             report.Note(FreeTicketNote(from, table->freeTicketValue, where));
+            const std::string value(FreeTicketValueName(table->freeTicketValue));
+            counted.push_back({{"valid_from", DrawIsoDate(from)}, {"free_ticket_value", value}});
+            shown += (shown.empty() ? "" : "; ") + value + " from " + DrawIsoDate(from);
         }
     }
+    // The same in JSON and CSV, where the notes are not written.
+    if (!counted.empty()) report.Add("free_tickets", Figure(counted, shown)).NotInText();
 }
 
 int ListPlays(CliContext& context, const TicketBook& book) {

@@ -43,9 +43,9 @@ const std::vector<std::string> kSections = {"how-to-read", "frequency",  "chart"
                                             "overdue",     "regression", "trend", "conjunction",
                                             "fairness",    "backtest"};
 const std::vector<std::string> kFigures = {
-    "frequency-200", "frequency-100", "frequency-50", "frequency-25", "frequency-10",
-    "chart",         "skips-mean",    "skips-number", "overdue",      "regression",
-    "trend",         "conjunction",   "backtest"};
+    "frequency-200", "frequency-100",      "frequency-50",  "frequency-25", "frequency-10",
+    "chart-counts",  "skips-mean",         "skips-number",  "overdue-gaps", "regression-slopes",
+    "trend-walk",    "conjunction-counts", "backtest-range"};
 
 // Draws of a history made by a fixed generator, on the schedule's days: `index,n1..n5`.
 std::string MadeHistoryCsv(int draws, std::uint32_t seed) {
@@ -136,6 +136,15 @@ class BookTest : public testing::Test {
     std::string m_page;
 };
 
+// No two elements of the page share an id: a fragment link, aria-labelledby and a script reading
+// the page all find one element by it.
+void ExpectEveryIdOnce(const HtmlDocument& page) {
+    std::map<std::string, int> seen;
+    for (const HtmlNode& element : page.Root().All())
+        if (const auto id = element.Attribute("id")) ++seen[*id];
+    for (const auto& [id, count] : seen) EXPECT_EQ(count, 1) << "id " << id;
+}
+
 TEST_F(BookTest, ParsesWithoutAnErrorAndHoldsEverySectionInOrder) {
     const auto page = Book();
     EXPECT_TRUE(page->HasDoctype());
@@ -152,6 +161,7 @@ TEST_F(BookTest, ParsesWithoutAnErrorAndHoldsEverySectionInOrder) {
         EXPECT_FALSE(heading.Text().empty());
     }
     EXPECT_EQ(sections, kSections);
+    ExpectEveryIdOnce(*page);
     const HtmlNode how = *root.ById("how-to-read");
     EXPECT_NE(how.First("p").Text().find("95"), std::string::npos);
 }
@@ -197,7 +207,7 @@ std::vector<std::string> ExpectEveryFigureWhole(const HtmlDocument& page) {
         // Every bar has its tooltip, and a row of its own in the table.
         const auto bars = ReadBars(svg);
         for (const auto& bar : bars) EXPECT_FALSE(bar.title.empty());
-        if (id != "trend") {
+        if (id != "trend-walk") {
             EXPECT_GE(table.First("tbody").All("tr").size(), bars.size());
         }
     }
@@ -234,10 +244,10 @@ TEST_F(BookTest, BarsAreTheReportsFigures) {
         EXPECT_NEAR(*test_support::ReadExpected(Svg(*page, figure)),
                     report["chance"]["expected"].get<double>(), 0.01);
     }
-    expectCounts("chart", Report({"report", "chart"})["counts"], 0);
+    expectCounts("chart-counts", Report({"report", "chart"})["counts"], 0);
     const json conjunction = Report({"report", "conjunction", "--number", number});
-    expectCounts("conjunction", conjunction["counts"], std::stoi(number));
-    expectCounts("overdue", Report({"report", "overdue"})["chance"]["gaps"], 0);
+    expectCounts("conjunction-counts", conjunction["counts"], std::stoi(number));
+    expectCounts("overdue-gaps", Report({"report", "overdue"})["chance"]["gaps"], 0);
 
     const auto means = ReadBars(Svg(*page, "skips-mean"));
     ASSERT_EQ(means.size(), 35U);
@@ -261,7 +271,7 @@ TEST_F(BookTest, BarsAreTheReportsFigures) {
     }
 
     const json regression = Report({"report", "regression", "--number", number});
-    const auto slopes = ReadBars(Svg(*page, "regression"));
+    const auto slopes = ReadBars(Svg(*page, "regression-slopes"));
     ASSERT_EQ(slopes.size(), 5U);
     for (int k = 0; k < 5; ++k) {
         EXPECT_EQ(slopes[k].label, std::to_string(regression["spans"][k]["span"].get<int>()));
@@ -271,7 +281,7 @@ TEST_F(BookTest, BarsAreTheReportsFigures) {
     const json trend =
         Report({"report", "trend", "--number", number, "--start",
                 std::to_string(EntryOf(data, "trend")["report"]["start"].get<int>())});
-    const HtmlNode trendSvg = Svg(*page, "trend");
+    const HtmlNode trendSvg = Svg(*page, "trend-walk");
     const auto walk = test_support::ReadPoints(trendSvg, "polyline", "walk");
     ASSERT_EQ(walk.size(), trend["values"].size());
     const auto trendAxis = test_support::ReadValueAxis(trendSvg);
@@ -280,7 +290,7 @@ TEST_F(BookTest, BarsAreTheReportsFigures) {
     }
 
     const json backtest = Report({"backtest", "all"});
-    const HtmlNode rangeSvg = Svg(*page, "backtest");
+    const HtmlNode rangeSvg = Svg(*page, "backtest-range");
     const auto valueAxis = test_support::ReadValueAxis(rangeSvg, AxisDirection::Horizontal);
     const auto dots = rangeSvg.WithClass("circle", "point");
     const auto bands = rangeSvg.WithClass("rect", "band-one");
@@ -309,8 +319,8 @@ TEST_F(BookTest, BandsAreTheRangesSciPyGives) {
     const std::vector<Expected> table = {
         {"frequency-200", 19, 39, 14, 45}, {"frequency-100", 8, 21, 4, 26},
         {"frequency-50", 3, 12, 1, 16},    {"frequency-25", 1, 7, 0, 10},
-        {"frequency-10", 0, 4, 0, 6},      {"chart", 48, 77, 40, 87},
-        {"overdue", 0, 19, 0, 42},         {"conjunction", 1, 9, 0, 12}};
+        {"frequency-10", 0, 4, 0, 6},      {"chart-counts", 48, 77, 40, 87},
+        {"overdue-gaps", 0, 19, 0, 42},    {"conjunction-counts", 1, 9, 0, 12}};
     // The conjunction's row is that of 40 draws of the tested number: number 21 of the
     // built-in history, the one that stands out most in its last 200 draws.
     const json data = DataBlock(*page);
@@ -709,6 +719,7 @@ TEST_F(BookTickets, YourTicketsIsTheLedgerInWordsChartTableAndData) {
     std::vector<std::string> figures = kFigures;
     figures.push_back("tickets-band");
     EXPECT_EQ(ExpectEveryFigureWhole(*page), figures);
+    ExpectEveryIdOnce(*page);
     const HtmlNode section = *page->Root().ById("tickets");
     EXPECT_EQ(section.First("h2").Text(), "Your tickets");
 
@@ -803,7 +814,7 @@ TEST_F(BookTest, ThePageOf28000DrawsIsUnder300Kilobytes) {
     EXPECT_EQ(page->ParseErrors(), 0);
     const json data = DataBlock(*page);
     EXPECT_EQ(data["book"]["history"]["draw_count"], 28000);
-    EXPECT_EQ(ReadBars(Svg(*page, "chart")).size(), 35U);
+    EXPECT_EQ(ReadBars(Svg(*page, "chart-counts")).size(), 35U);
 }
 
 }  // namespace

@@ -552,6 +552,13 @@ TEST_F(Tickets, TheTicketListSaysHowAFreeTicketCounts) {
         EXPECT_NE(Run({"ticket", "list"}).out.find(note + ", in won\n"), std::string::npos);
         EXPECT_NE(Run({"ticket", "list", "--plays"}).out.find(note + ", in its prize\n"),
                   std::string::npos);
+        // JSON and CSV, which carry no notes, say it as a field.
+        const Json counted =
+            Json::array({{{"valid_from", "1994-11-18"}, {"free_ticket_value", value}}});
+        EXPECT_EQ(plays["free_tickets"], counted);
+        EXPECT_EQ(RunJson({"ticket", "list"})["free_tickets"], counted);
+        const std::string csv = Run({"--format", "csv", "ticket", "list"}).out;
+        EXPECT_NE(csv.find(value + " from 1994-11-18"), std::string::npos) << csv;
     }
 }
 

@@ -90,6 +90,8 @@ class SqliteDrawStore final : public DrawStore {
     RecentLoad LoadRecent();
     // Load, for the window that holds the history: the file's checks apply as at start.
     std::optional<DrawHistory> Reload(std::string& error) override;
+    // Whether the last reading found no file: the built-in history was given.
+    bool ReadBuiltIn() const override { return m_state == State::NoFile; }
     // Whether the file or its write-ahead log is not as it stood just before the last Load,
     // LoadRecent or Reload (written, replaced, removed or made), by identity, size and time of
     // change. True before any reading.
