@@ -75,53 +75,68 @@ double BinomialTwoSidedP(int k, int n, double p) {
     return std::min(1.0, total);
 }
 
-BinomialTable::BinomialTable(int n, double p)
-    : m_n(std::max(0, n)),
-      m_mean(m_n * p),
-      m_pmf(m_n + 1, 0.0),
-      m_lower(m_n + 1),
-      m_upper(m_n + 2) {
+BinomialTable::BinomialTable(int n, double p) : m_n(std::max(0, n)), m_mean(m_n * p) {
+    // Only the outcomes with any mass are kept: far from the mean the probabilities underflow
+    // to 0 (and stay 0 from there on), which over 28,000 draws is most of them.
     if (m_n == 0 || p <= 0 || p >= 1) {
         // A certain outcome.
-        const int sure = p >= 1 ? m_n : 0;
-        m_pmf[sure] = 1;
+        m_first = p >= 1 ? m_n : 0;
+        m_pmf.push_back(1);
     } else {
         const binomial_distribution<double> dist(m_n, p);
         const int mode = std::min(m_n, static_cast<int>(std::floor((m_n + 1) * p)));
-        m_pmf[mode] = pdf(dist, mode);
         const double odds = p / (1 - p);
+        std::vector<double> up{pdf(dist, mode)};
         for (int k = mode; k < m_n; ++k) {
-            m_pmf[k + 1] = m_pmf[k] * (static_cast<double>(m_n - k) / (k + 1)) * odds;
+            const double next = up.back() * (static_cast<double>(m_n - k) / (k + 1)) * odds;
+            if (next == 0) break;
+            up.push_back(next);
         }
+        std::vector<double> down;  // mode - 1, mode - 2, ...
+        double at = up.front();
         for (int k = mode; k > 0; --k) {
-            m_pmf[k - 1] = m_pmf[k] * (static_cast<double>(k) / (m_n - k + 1)) / odds;
+            at = at * (static_cast<double>(k) / (m_n - k + 1)) / odds;
+            if (at == 0) break;
+            down.push_back(at);
         }
+        m_first = mode - static_cast<int>(down.size());
+        m_pmf.assign(down.rbegin(), down.rend());
+        m_pmf.insert(m_pmf.end(), up.begin(), up.end());
     }
+    const std::size_t size = m_pmf.size();
+    m_lower.resize(size);
+    m_upper.resize(size);
     double sum = 0;
-    for (int k = 0; k <= m_n; ++k) m_lower[k] = sum += m_pmf[k];
+    for (std::size_t i = 0; i < size; ++i) m_lower[i] = sum += m_pmf[i];
     sum = 0;
-    m_upper[m_n + 1] = 0;
-    for (int k = m_n; k >= 0; --k) m_upper[k] = sum += m_pmf[k];
+    for (std::size_t i = size; i-- > 0;) m_upper[i] = sum += m_pmf[i];
 }
 
 double BinomialTable::Probability(int k) const {
-    return k < 0 || k > m_n ? 0.0 : m_pmf[k];
+    const long i = static_cast<long>(k) - m_first;
+    return i < 0 || i >= static_cast<long>(m_pmf.size()) ? 0.0 : m_pmf[i];
 }
 
 double BinomialTable::LowerTail(int k) const {
     if (k < 0) return 0.0;
-    return k >= m_n ? 1.0 : std::min(1.0, m_lower[k]);
+    if (k >= m_n) return 1.0;
+    const long i = static_cast<long>(k) - m_first;
+    if (i < 0) return 0.0;
+    return std::min(1.0, m_lower[std::min<long>(i, static_cast<long>(m_lower.size()) - 1)]);
 }
 
 double BinomialTable::UpperTail(int k) const {
     if (k <= 0) return 1.0;
-    return k > m_n ? 0.0 : std::min(1.0, m_upper[k]);
+    if (k > m_n) return 0.0;
+    const long i = static_cast<long>(k) - m_first;
+    if (i >= static_cast<long>(m_upper.size())) return 0.0;
+    return std::min(1.0, m_upper[std::max<long>(i, 0)]);
 }
 
 double BinomialTable::TwoSidedP(int k) const {
     if (m_n == 0 || k == m_mean) return 1.0;
     if (k < 0 || k > m_n) return 0.0;
-    const double d = m_pmf[k] * (1 + kTieTolerance);
+    const double d = Probability(k) * (1 + kTieTolerance);
     // Past the mean the probabilities fall, before it they rise: the far side's outcomes no
     // more likely than k form one tail, found by bisection.
     if (k < m_mean) {
@@ -129,7 +144,7 @@ double BinomialTable::TwoSidedP(int k) const {
         int hi = m_n + 1;
         while (lo < hi) {
             const int mid = lo + (hi - lo) / 2;
-            if (m_pmf[mid] <= d) {
+            if (Probability(mid) <= d) {
                 hi = mid;
             } else {
                 lo = mid + 1;
@@ -141,7 +156,7 @@ double BinomialTable::TwoSidedP(int k) const {
     int hi = static_cast<int>(std::floor(m_mean));
     while (lo < hi) {
         const int mid = lo + (hi - lo + 1) / 2;
-        if (m_pmf[mid] <= d) {
+        if (Probability(mid) <= d) {
             lo = mid;
         } else {
             hi = mid - 1;
@@ -257,25 +272,36 @@ double MatchVariance() {
 }
 
 std::vector<double> MatchSumProbabilities(int count) {
+    std::vector<double> b = MatchSumReached(count);
+    b.resize(static_cast<std::size_t>(kDrawSize) * std::max(count, 0) + 1, 0.0);
+    return b;
+}
+
+std::vector<double> MatchSumReached(int count) {
     if (count <= 0) return {1.0};
     const auto a = MatchProbabilities();
     const int top = kDrawSize * count;
-    std::vector<double> b(top + 1, 0.0);
     // The coefficients b_k of P(x)^m, P(x) = sum a_i x^i, satisfy
     //   k a_0 b_k = sum_{i=1..5} ((m + 1) i - k) a_i b_(k-i),
     // with every term positive up to k = m + 1, past the mode; beyond it the few negative
     // terms only touch totals many standard deviations out. b_0 = a_0^m underflows for long
     // runs, so the values start at 1 and are scaled down whenever they grow large; the run
     // stops once past the mode the values fall below 1e-300 of the largest.
+    std::vector<double> b;
+    // Room to the end of the run, which comes some 37 standard deviations past the mean
+    // (where a normal tail falls below 1e-300 of its top).
+    const double mean = static_cast<double>(count) * kDrawSize * kDrawSize / kPoolSize;
+    b.reserve(static_cast<std::size_t>(
+        std::min<double>(top + 1, mean + 45 * std::sqrt(count * MatchVariance()) + 64)));
     const double m1 = count + 1.0;
-    b[0] = 1.0;
+    b.push_back(1.0);
     double largest = 1.0;
     constexpr double kRescaleAbove = 1e250;
     for (int k = 1; k <= top; ++k) {
         double sum = 0;
         for (int i = 1; i <= std::min(kDrawSize, k); ++i) sum += (m1 * i - k) * a[i] * b[k - i];
         const double value = std::max(0.0, sum / (k * a[0]));
-        b[k] = value;
+        b.push_back(value);
         if (value > kRescaleAbove) {
             for (int j = 0; j <= k; ++j) b[j] *= 1 / kRescaleAbove;
             largest *= 1 / kRescaleAbove;

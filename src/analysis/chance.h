@@ -44,9 +44,12 @@ class BinomialTable {
   private:
     int m_n;
     double m_mean;
+    // The outcomes m_first, m_first + 1, ... whose probability is above 0; every other one's
+    // is 0.
+    int m_first = 0;
     std::vector<double> m_pmf;
-    std::vector<double> m_lower;  // m_lower[k] = P(X <= k)
-    std::vector<double> m_upper;  // m_upper[k] = P(X >= k)
+    std::vector<double> m_lower;  // m_lower[i] = P(X <= m_first + i)
+    std::vector<double> m_upper;  // m_upper[i] = P(X >= m_first + i)
 };
 
 // P(X >= k) and P(X <= k) for X ~ Binomial(n, p), exact.
@@ -102,6 +105,8 @@ double MatchVariance();
 // count-th power of the match polynomial by J. C. P. Miller's recurrence, about 25 x count
 // steps. Totals whose probability is below 1e-300 of the largest are 0.
 std::vector<double> MatchSumProbabilities(int count);
+// The same up to the last total the recurrence reached: every later one is 0.
+std::vector<double> MatchSumReached(int count);
 
 // The two-sided p of a total of `count` independent matches (as TwoSidedFromProbabilities),
 // exact for every count.

@@ -34,8 +34,9 @@ class FairnessSpanJudge {
 
   private:
     int m_draws;
-    std::vector<double> m_numberP;   // two-sided binomial p by count
-    std::vector<double> m_overlapP;  // two-sided p by overlap total
+    BinomialTable m_numbers;         // a number's count and its two-sided p
+    long m_overlapFirst = 0;         // the least overlap total with any mass
+    std::vector<double> m_overlapP;  // two-sided p by overlap total, from m_overlapFirst
 };
 
 // The two-sided p of every outcome of a discrete distribution, as TwoSidedFromProbabilities.

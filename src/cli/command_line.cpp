@@ -1,5 +1,8 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
+#include <array>
+#include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
@@ -47,90 +50,168 @@ int Finished(std::ostream& out, std::ostream& err, int code) {
     return code == kExitDone ? kExitFailed : code;
 }
 
+// The commands, by the names they declare, in the order --help lists them; the reports are
+// the commands of `report`.
+using AddCommand = void (*)(CLI::App&, CliContext&, CommandRegistry&);
+struct TopCommand {
+    std::string_view name;
+    AddCommand add;  // none: report
+};
+constexpr std::array<TopCommand, 14> kCommands = {{
+    {"report", nullptr},
+    {"import", AddImportCommand},
+    {"export", AddExportCommand},
+    {"add", AddAddCommand},
+    {"history", AddHistoryCommands},
+    {"set", AddSetCommand},
+    {"check", AddCheckCommand},
+    {"render", AddRenderCommand},
+    {"backtest", AddBacktestCommand},
+    {"book", AddBookCommand},
+    {"prizes", AddPrizesCommands},
+    {"ticket", AddTicketCommands},
+    {"ledger", AddLedgerCommand},
+    {"ev", AddEvCommand},
+}};
+
+bool IsCommandName(std::string_view word) {
+    return std::any_of(kCommands.begin(), kCommands.end(),
+                       [word](const TopCommand& command) { return command.name == word; });
+}
+
+// The commands a command line declares before it is parsed. Declaring every command and its
+// options is most of what a command costs to start (some 60 options): a line that can name
+// one command only declares that one, a line that names none (--version, the window)
+// declares none, and anything else, help and every refusal declare them all, so that they
+// read as they always do.
+struct Declared {
+    bool some = false;      // false: every command
+    std::string_view only;  // with `some`: this command alone, or none when empty
+};
+
+// One command when the first word that is no option (nor a global option's value) names one
+// and no other word names any; none when there is no such word.
+Declared DeclaredFor(int argc, char** argv) {
+    std::string_view command;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word == "--") break;
+        if (!command.empty()) {
+            if (IsCommandName(word)) return {};
+            continue;
+        }
+        if (word == "--history" || word == "--format") {
+            ++i;  // its value
+            continue;
+        }
+        if (word.substr(0, 10) == "--history=" || word.substr(0, 9) == "--format=" ||
+            word == "--version") {
+            continue;
+        }
+        if (!IsCommandName(word)) return {};
+        command = word;
+    }
+    return {true, command};
+}
+
+void Declare(CLI::App& app, CliContext& context, CommandRegistry& registry,
+             const Declared& declared) {
+    for (const TopCommand& command : kCommands) {
+        if (declared.some && command.name != declared.only) continue;
+        if (command.add != nullptr) {
+            command.add(app, context, registry);
+        } else {
+            CLI::App* report = app.add_subcommand("report", "print an analysis of the history");
+            report->require_subcommand(1);
+            for (const auto add :
+                 {AddReportDraws, AddReportCalendar, AddReportFrequency, AddReportRegression,
+                  AddReportConjunction, AddReportOverdue, AddReportSkips, AddReportTrend,
+                  AddReportChart, AddReportFairness}) {
+                add(*report, context, registry);
+            }
+        }
+        assert(app.get_subcommands({}).back()->get_name() == command.name &&
+               "a command declares the name it is listed by");
+    }
+}
+
 }  // namespace
 
 int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err,
                    const WindowStarter& startWindow) {
-    CliContext context{out, err, OutputFormat::Text, {}};
-    CommandRegistry registry;
-
-    CLI::App app{
-        "Kelvara Lottery Analyzer: five numbers from 1 to 35, every draw since "
-        "Friday November 18, 1994.\nWithout a command it starts the window.",
-        "kelvara"};
-    app.set_version_flag("--version", std::string("kelvara ") + KELVARA_VERSION);
-    app.fallthrough();
-    AddPathOption(&app, "--history", context.historyFile,
-                  "the stored history, a file name (default: $KELVARA_HISTORY, else "
-                  "$XDG_DATA_HOME/kelvara/history.sqlite3)");
-    std::string format = "text";
-    AddChoiceOption(&app, "--format", format, {"text", "json", "csv"}, "text, json or csv")
-        ->default_str(format);
-
-    CLI::App* report = app.add_subcommand("report", "print an analysis of the history");
-    report->require_subcommand(1);
-    for (const auto add : {AddReportDraws, AddReportCalendar, AddReportFrequency,
-                           AddReportRegression, AddReportConjunction, AddReportOverdue,
-                           AddReportSkips, AddReportTrend, AddReportChart, AddReportFairness}) {
-        add(*report, context, registry);
-    }
-    // In the order --help lists them.
-    for (const auto add :
-         {AddImportCommand, AddExportCommand, AddAddCommand, AddHistoryCommands, AddSetCommand,
-          AddCheckCommand, AddRenderCommand, AddBacktestCommand, AddBookCommand, AddPrizesCommands,
-          AddTicketCommands, AddLedgerCommand, AddEvCommand}) {
-        add(app, context, registry);
-    }
-
     if (const std::string empty = EmptyAssignedValue(argc, argv); !empty.empty()) {
         err << "kelvara: " << empty << '\n';
         return kExitUsage;
     }
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        return Finished(out, err, app.exit(e, out, err));
-    } catch (const CLI::CallForAllHelp& e) {
-        return Finished(out, err, app.exit(e, out, err));
-    } catch (const CLI::CallForVersion& e) {
-        return Finished(out, err, app.exit(e, out, err));
-    } catch (const CLI::ParseError& e) {
-        err << "kelvara: " << UsageLine(app, e) << '\n';
-        return kExitUsage;
-    }
-    context.format = format == "json"  ? OutputFormat::Json
-                     : format == "csv" ? OutputFormat::Csv
-                                       : OutputFormat::Text;
+    Declared declared = DeclaredFor(argc, argv);
+    for (;; declared = Declared{}) {
+        CliContext context{out, err, OutputFormat::Text, {}};
+        CommandRegistry registry;
 
-    const CLI::App* chosen = DeepestChosen(app);
-    // "kelvara -- add 1 2 3 4 5": words after "--" are no command (CLI11 reads them and
-    // forgets them), and the window is not what was asked for.
-    if (chosen == &app) {
-        for (int i = 1; i + 1 < argc; ++i) {
-            if (std::string_view(argv[i]) == "--") {
-                err << "kelvara: " << PrintableExcerpt(argv[i + 1])
-                    << " is not taken after \"--\"; a command comes first, see kelvara --help\n";
-                return kExitUsage;
+        CLI::App app{
+            "Kelvara Lottery Analyzer: five numbers from 1 to 35, every draw since "
+            "Friday November 18, 1994.\nWithout a command it starts the window.",
+            "kelvara"};
+        app.set_version_flag("--version", std::string("kelvara ") + KELVARA_VERSION);
+        app.fallthrough();
+        AddPathOption(&app, "--history", context.historyFile,
+                      "the stored history, a file name (default: $KELVARA_HISTORY, else "
+                      "$XDG_DATA_HOME/kelvara/history.sqlite3)");
+        std::string format = "text";
+        AddChoiceOption(&app, "--format", format, {"text", "json", "csv"}, "text, json or csv")
+            ->default_str(format);
+        Declare(app, context, registry, declared);
+
+        try {
+            app.parse(argc, argv);
+        } catch (const CLI::CallForVersion& e) {
+            return Finished(out, err, app.exit(e, out, err));
+        } catch (const CLI::ParseError& e) {
+            if (declared.some) continue;
+            if (dynamic_cast<const CLI::CallForHelp*>(&e) != nullptr ||
+                dynamic_cast<const CLI::CallForAllHelp*>(&e) != nullptr) {
+                return Finished(out, err, app.exit(e, out, err));
+            }
+            err << "kelvara: " << UsageLine(app, e) << '\n';
+            return kExitUsage;
+        }
+        context.format = format == "json"  ? OutputFormat::Json
+                         : format == "csv" ? OutputFormat::Csv
+                                           : OutputFormat::Text;
+
+        const CLI::App* chosen = DeepestChosen(app);
+        // "kelvara -- add 1 2 3 4 5": words after "--" are no command (CLI11 reads them and
+        // forgets them), and the window is not what was asked for.
+        if (chosen == &app) {
+            for (int i = 1; i + 1 < argc; ++i) {
+                if (std::string_view(argv[i]) == "--") {
+                    err << "kelvara: " << PrintableExcerpt(argv[i + 1])
+                        << " is not taken after \"--\"; a command comes first, see kelvara "
+                           "--help\n";
+                    return kExitUsage;
+                }
             }
         }
-    }
-    if (chosen == &app && startWindow) return startWindow(context.historyFile);
-    const CommandRegistry::Action* action = registry.Find(chosen);
-    if (action == nullptr) {
-        out << app.help();
-        return Finished(out, err, kExitDone);
-    }
-    try {
-        return Finished(out, err, (*action)());
-    } catch (const UsageError& e) {
-        err << "kelvara: " << ShownMessage(e.what()) << '\n';
-        return kExitUsage;
-    } catch (const CommandFailure& e) {
-        err << "kelvara: " << ShownMessage(e.what()) << '\n';
-        return kExitFailed;
-    } catch (const std::exception& e) {
-        err << "kelvara: " << ShownMessage(e.what()) << '\n';
-        return kExitFailed;
+        if (chosen == &app && startWindow) return startWindow(context.historyFile);
+        const CommandRegistry::Action* action = registry.Find(chosen);
+        if (action == nullptr) {
+            // The help of every command.
+            if (declared.some) continue;
+            out << app.help();
+            return Finished(out, err, kExitDone);
+        }
+        try {
+            return Finished(out, err, (*action)());
+        } catch (const UsageError& e) {
+            err << "kelvara: " << ShownMessage(e.what()) << '\n';
+            return kExitUsage;
+        } catch (const CommandFailure& e) {
+            err << "kelvara: " << ShownMessage(e.what()) << '\n';
+            return kExitFailed;
+        } catch (const std::exception& e) {
+            err << "kelvara: " << ShownMessage(e.what()) << '\n';
+            return kExitFailed;
+        }
     }
 }
 

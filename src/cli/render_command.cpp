@@ -1,9 +1,11 @@
 // render: draws a view offscreen by the same code as the window, through the window library,
 // and writes its client area as a PNG. Its options are checked here, before the library (and
-// Qt) is loaded.
+// Qt) is used; --index, which needs the history, while the library loads.
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <exception>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "analysis/draw_entry.h"
 #include "cli/commands.h"
 #include "cli/five_numbers.h"
+#include "cli/font_configuration.h"
 #include "cli/gui_library.h"
 #include "cli/history_source.h"
 #include "cli/option_values.h"
@@ -141,8 +144,8 @@ void CheckIndex(const DrawHistory& history, ViewState view, int index) {
     }
 }
 
-// Every value is checked here, before the window library (and Qt) is loaded; the library
-// draws the view offscreen, by the same code as the window, and the picture is written here.
+// Every value is checked here, before the window library (and Qt) is used; the library draws
+// the view offscreen, by the same code as the window, and the picture is written here.
 int Render(CliContext& context, const RenderOptions& options) {
     gui::RenderRequest request;
     request.view = TargetView(options.view);
@@ -150,13 +153,31 @@ int Render(CliContext& context, const RenderOptions& options) {
     request.span = options.span;
     if (options.set) request.set = ReadFiveNumbers("--set", {*options.set}, NumbersWritten::AsList);
     request.number = options.number;
-    request.history = LoadCommandHistory(context);
+    // The history and the font configuration are read on threads of their own while the
+    // library and Qt load, which need neither: render then costs the longest of the three, not
+    // their sum. What the history or the index say is still said first, as when one came
+    // after the other; the fonts, which only drawing needs, wait for an index to be checked.
+    std::future<void> fonts;
+    if (!options.index) fonts = StartReadingFontConfiguration();
+    std::future<DrawHistory> reading =
+        std::async(std::launch::async, [&context] { return LoadCommandHistory(context); });
+    const gui::GuiEntry* library = nullptr;
+    std::exception_ptr libraryFailure;
+    try {
+        library = &LoadGuiLibrary();
+    } catch (...) {
+        libraryFailure = std::current_exception();
+    }
+    request.history = reading.get();
     if (options.index) {
         CheckIndex(*request.history, request.view, *options.index);
         request.index = options.index;
+        fonts = StartReadingFontConfiguration();
     }
+    if (libraryFailure) std::rethrow_exception(libraryFailure);
+    fonts.wait();
     std::string png;
-    const std::string failure = LoadGuiLibrary().render(request, png);
+    const std::string failure = library->render(request, png);
     if (!failure.empty()) throw CommandFailure(options.output + ": " + failure);
     WriteOutputFile(options.output, png, CommandHistoryFile(context));
     return kExitDone;

@@ -1,4 +1,5 @@
 // report calendar: the schedule's date and texts of draw indices, also past the newest draw.
+#include <cstddef>
 #include <memory>
 
 #include "cli/commands.h"
@@ -20,17 +21,19 @@ int ReportCalendar(CliContext& context, const IndexRange& range) {
     const auto year = report.AddColumn("year");
     const auto dateText = report.AddColumn("date_text");
     const auto spanText = report.AddColumn("span_text");
-    for (DrawIndex i = range.from; i <= range.to; ++i) {
-        const DrawDate date = DrawCalendar(i);
-        report.AddRow()
-            .Set(index, i)
-            .Set(weekday, date.WeekdayName())
-            .Set(day, date.day)
-            .Set(month, date.month)
-            .Set(year, date.year)
-            .Set(dateText, DrawDateText(date))
-            .Set(spanText, DrawSpanText(i));
-    }
+    // Written row by row as each is made.
+    report.StreamRows(static_cast<std::size_t>(range.to - range.from + 1),
+                      [&](std::size_t row, ReportFields::StreamedRow& cells) {
+                          const DrawIndex i = range.from + static_cast<DrawIndex>(row);
+                          const DrawDate date = DrawCalendar(i);
+                          cells.Set(index, i)
+                              .Set(weekday, date.WeekdayName())
+                              .Set(day, date.day)
+                              .Set(month, date.month)
+                              .Set(year, date.year)
+                              .Set(dateText, DrawDateText(date))
+                              .Set(spanText, DrawSpanText(i, date));
+                      });
     report.Write(context);
     return kExitDone;
 }

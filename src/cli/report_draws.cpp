@@ -1,4 +1,5 @@
 // report draws: every draw of the history, or a range of them, with its date and numbers.
+#include <cstddef>
 #include <memory>
 
 #include "cli/commands.h"
@@ -25,14 +26,16 @@ int ReportDraws(CliContext& context, IndexRange range) {
     const auto date = report.AddColumn("date");
     const auto dateText = report.AddColumn("date_text");
     const auto numbers = report.AddColumn("numbers").Spread({"n1", "n2", "n3", "n4", "n5"});
-    for (DrawIndex d = range.from; d <= range.to; ++d) {
-        const DrawDate drawDate = history.DateOf(d);
-        report.AddRow()
-            .Set(index, d)
-            .Set(date, DrawIsoDate(drawDate))
-            .Set(dateText, DrawDateText(drawDate))
-            .Set(numbers, Numbers(NumbersOf(history.Draw(d))));
-    }
+    // Written row by row as each is made: 28,000 draws are never held as figures.
+    report.StreamRows(static_cast<std::size_t>(range.to - range.from + 1),
+                      [&](std::size_t row, ReportFields::StreamedRow& cells) {
+                          const DrawIndex d = range.from + static_cast<DrawIndex>(row);
+                          const DrawDate drawDate = history.DateOf(d);
+                          cells.Set(index, d)
+                              .Set(date, DrawIsoDate(drawDate))
+                              .Set(dateText, DrawDateText(drawDate))
+                              .Set(numbers, history.Draw(d));
+                      });
     report.Write(context);
     return kExitDone;
 }

@@ -54,18 +54,141 @@ bool LooksNumeric(std::string_view cell) {
     });
 }
 
-// A field added to a CSV line, quoted where it holds a comma, a quote or a line end.
-void AppendCsvField(std::string& line, std::string_view cell) {
-    if (cell.find_first_of(",\"\n") == std::string_view::npos) {
-        line += cell;
+void AppendNumber(std::string& out, long long value) {
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, written.ptr);
+}
+
+// A draw's numbers (each 0..255), written with `between` between them.
+void AppendDrawNumbers(std::string& out, const DrawRecord& draw, char between) {
+    char text[kNumbersPerDraw * 4];
+    char* end = text;
+    for (std::size_t k = 0; k < draw.numbers.size(); ++k) {
+        if (k > 0) *end++ = between;
+        const unsigned n = draw.numbers[k];
+        if (n >= 100) *end++ = static_cast<char>('0' + n / 100);
+        if (n >= 10) *end++ = static_cast<char>('0' + n / 10 % 10);
+        *end++ = static_cast<char>('0' + n % 10);
+    }
+    out.append(text, end);
+}
+
+void AppendCsvField(std::string& out, std::string_view cell) {
+    if (std::none_of(cell.begin(), cell.end(),
+                     [](char c) { return c == ',' || c == '"' || c == '\n'; })) {
+        out += cell;
         return;
     }
-    line += '"';
+    out += '"';
     for (char c : cell) {
-        if (c == '"') line += '"';
-        line += c;
+        if (c == '"') out += '"';
+        out += c;
     }
-    line += '"';
+    out += '"';
+}
+
+// Printable ASCII alone, which every format writes as it is.
+bool IsPlainText(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
+}
+
+// A string as nlohmann's dump writes it (ensure_ascii off, bytes that are not UTF-8 replaced):
+// printable ASCII as it is, anything else through the library itself.
+void AppendJsonString(std::string& out, std::string_view text) {
+    const bool plain = IsPlainText(text) && text.find_first_of("\"\\") == std::string_view::npos;
+    if (plain) {
+        out += '"';
+        out += text;
+        out += '"';
+        return;
+    }
+    out += Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// A value as nlohmann's compact dump writes it.
+void AppendJsonValue(std::string& out, const Json& value) {
+    switch (value.type()) {
+        case Json::value_t::null:
+            out += "null";
+            return;
+        case Json::value_t::boolean:
+            out += value.get<bool>() ? "true" : "false";
+            return;
+        case Json::value_t::number_integer:
+            AppendNumber(out, value.get<std::int64_t>());
+            return;
+        case Json::value_t::string:
+            AppendJsonString(out, value.get_ref<const std::string&>());
+            return;
+        case Json::value_t::array: {
+            out += '[';
+            bool first = true;
+            for (const Json& element : value) {
+                if (!first) out += ',';
+                first = false;
+                AppendJsonValue(out, element);
+            }
+            out += ']';
+            return;
+        }
+        default:
+            out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+            return;
+    }
+}
+
+// A member of a JSON object at a dotted path, and what stands there (an entry).
+struct PathMember {
+    std::string_view path;
+    std::size_t entry;
+};
+
+// The object of `members` as nlohmann's ordered_json builds it by assigning their paths in
+// turn: a name takes its place where it is first met (an object for a path that goes on), and
+// a path met again replaces the value in that place. write(entry) writes a member's value.
+template <typename WriteValue>
+void AppendObject(std::string& out, const std::vector<PathMember>& members,
+                  const WriteValue& write) {
+    out += '{';
+    std::vector<bool> placed(members.size(), false);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        if (placed[i]) continue;
+        const std::string_view name = members[i].path.substr(0, members[i].path.find('.'));
+        const bool leaf = name.size() == members[i].path.size();
+        std::vector<PathMember> inside;
+        std::size_t last = i;
+        for (std::size_t j = i; j < members.size(); ++j) {
+            const std::string_view path = members[j].path;
+            if (placed[j] || path.substr(0, name.size()) != name ||
+                (path.size() > name.size() && path[name.size()] != '.')) {
+                continue;
+            }
+            placed[j] = true;
+            assert((path.size() == name.size()) == leaf &&
+                   "a field's path goes on from another field's value");
+            last = j;
+            if (!leaf) inside.push_back({path.substr(name.size() + 1), members[j].entry});
+        }
+        if (i > 0) out += ',';
+        AppendJsonString(out, name);
+        out += ':';
+        if (leaf) {
+            write(members[last].entry);
+        } else {
+            AppendObject(out, inside, write);
+        }
+    }
+    out += '}';
+}
+
+// Output is handed on in pieces of about this size.
+constexpr std::size_t kSpillSize = 64 * 1024;
+
+void Spill(std::string& out, std::ostream& stream) {
+    if (out.size() < kSpillSize) return;
+    stream.write(out.data(), static_cast<std::streamsize>(out.size()));
+    out.clear();
 }
 
 // A value as CSV writes it: as JSON writes a number, a list of numbers "3 16 18".
@@ -254,11 +377,13 @@ void ReportFields::RowCells::Put(std::size_t entry, Figure&& figure) {
 }
 
 ReportFields::Row ReportFields::AddRow() {
+    assert(!m_streamed && "a report streams its rows or adds them");
     m_rows.emplace_back();
     return Row(this, m_rows.size() - 1);
 }
 
 std::string ReportFields::Fill(std::string_view pattern, std::optional<std::size_t> row) {
+    assert((!row || !m_streamed) && "streamed rows are not kept");
     std::string filled;
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         if (pattern[i] != '{') {
@@ -353,7 +478,21 @@ void ReportFields::CheckDescription() const {
 #endif
 }
 
+template <typename Visit>
+void ReportFields::ForEachArrayValue(std::size_t first, Visit visit) const {
+    const std::string& path = m_entries[first].path;
+    for (std::size_t r = 0; r < m_rows.size(); ++r) {
+        for (std::size_t c = first; c < m_entries.size(); ++c) {
+            const Entry& column = m_entries[c];
+            if (column.kind == Kind::ColumnArray && column.inJson && column.path == path) {
+                visit(FigureAt(r, c));
+            }
+        }
+    }
+}
+
 Json ReportFields::ToJson() const {
+    assert(!m_streamed && "streamed rows are not kept");
     CheckDescription();
     Json root = Json::object();
     std::set<std::string> arraysMade;
@@ -367,17 +506,9 @@ Json ReportFields::ToJson() const {
             case Kind::ColumnArray: {
                 if (!arraysMade.insert(entry.path).second) break;
                 Json values = Json::array();
-                for (std::size_t r = 0; r < m_rows.size(); ++r) {
-                    for (std::size_t c = e; c < m_entries.size(); ++c) {
-                        const Entry& column = m_entries[c];
-                        if (column.kind != Kind::ColumnArray || !column.inJson ||
-                            column.path != entry.path) {
-                            continue;
-                        }
-                        const Figure* figure = FigureAt(r, c);
-                        values.push_back(figure ? figure->value : Json(nullptr));
-                    }
-                }
+                ForEachArrayValue(e, [&](const Figure* figure) {
+                    values.push_back(figure ? figure->value : Json(nullptr));
+                });
                 At(root, entry.path) = std::move(values);
                 break;
             }
@@ -404,114 +535,386 @@ Json ReportFields::ToJson() const {
     return root;
 }
 
-std::size_t ReportFields::ShownRows(const std::vector<OutColumn>& columns) const {
-    bool anySummary = false;
-    for (const OutColumn& column : columns) {
-        anySummary = anySummary || m_entries[column.entry].kind == Kind::Summary;
-    }
-    // A report without rows (a stored draw, a check that lists no draw) is one row of its
-    // summary fields.
-    return m_rows.empty() && anySummary ? 1 : m_rows.size();
+// --- Streamed and added rows, as each format writes them ------------------------------------
+
+ReportFields::StreamedRow::StreamedRow(const ReportFields& report)
+    : m_report(&report), m_cells(report.m_entries.size()), m_figures(report.m_entries.size()) {}
+
+ReportFields::StreamedRow::Cell& ReportFields::StreamedRow::CellOf(const Field& column) {
+    assert(column.m_report == m_report && column.m_entry < m_cells.size());
+    return m_cells[column.m_entry];
 }
 
-void ReportFields::WriteText(std::ostream& out) const {
+ReportFields::StreamedRow& ReportFields::StreamedRow::SetText(const Field& column, CellKind kind,
+                                                              std::string_view text) {
+    assert(m_report->m_entries[column.m_entry].kind == Kind::Column);
+    Cell& cell = CellOf(column);
+    cell.kind = kind;
+    cell.begin = static_cast<std::uint32_t>(m_text.size());
+    m_text.append(text);
+    cell.end = static_cast<std::uint32_t>(m_text.size());
+    return *this;
+}
+
+ReportFields::StreamedRow& ReportFields::StreamedRow::Set(const Field& column,
+                                                          const DrawRecord& draw) {
+    assert(m_report->m_entries[column.m_entry].kind == Kind::Column);
+    Cell& cell = CellOf(column);
+    cell.kind = CellKind::Draw;
+    cell.draw = draw;
+    return *this;
+}
+
+ReportFields::StreamedRow& ReportFields::StreamedRow::Set(const Field& column, Figure figure) {
+    assert(m_report->m_entries[column.m_entry].kind == Kind::Column);
+    Cell& cell = CellOf(column);
+    m_figures[column.m_entry] = std::move(figure);
+    cell.kind = CellKind::Figure;
+    cell.figure = &m_figures[column.m_entry];
+    return *this;
+}
+
+ReportFields::StreamedRow& ReportFields::StreamedRow::Blank(const Field& summaryInTable) {
+    assert(m_report->m_entries[summaryInTable.m_entry].kind == Kind::Summary);
+    Cell& cell = CellOf(summaryInTable);
+    m_figures[summaryInTable.m_entry] = Figure();
+    cell.kind = CellKind::Figure;
+    cell.figure = &m_figures[summaryInTable.m_entry];
+    return *this;
+}
+
+void ReportFields::StreamedRow::Clear() {
+    for (Cell& cell : m_cells) cell.kind = CellKind::None;
+    m_text.clear();
+}
+
+void ReportFields::StreamRows(std::size_t count, RowMaker make) {
+    assert(m_rows.empty() && !m_streamed && "a report streams its rows or adds them, once");
+    m_streamed = true;
+    m_streamedCount = count;
+    m_make = std::move(make);
+}
+
+template <typename WriteRow>
+void ReportFields::ForEachRow(WriteRow write) const {
+    StreamedRow row(*this);
+    const std::size_t count = RowCount();
+    for (std::size_t r = 0; r < count; ++r) {
+        row.Clear();
+        if (m_streamed) {
+            m_make(r, row);
+        } else {
+            for (const auto& [e, figure] : m_rows[r].cells) {
+                row.m_cells[e].kind = StreamedRow::CellKind::Figure;
+                row.m_cells[e].figure = &figure;
+            }
+        }
+        write(r, static_cast<const StreamedRow&>(row));
+    }
+}
+
+const ReportFields::StreamedRow::Cell* ReportFields::CellAt(const StreamedRow& row, std::size_t e,
+                                                            StreamedRow::Cell& summary) const {
+    const StreamedRow::Cell& own = row.m_cells[e];
+    if (own.kind != StreamedRow::CellKind::None) return &own;
+    if (m_entries[e].kind != Kind::Summary) return nullptr;
+    summary.kind = StreamedRow::CellKind::Figure;
+    summary.figure = &m_entries[e].figure;
+    return &summary;
+}
+
+void ReportFields::AppendShown(std::string& out, const StreamedRow& row,
+                               const StreamedRow::Cell* cell, std::optional<std::size_t> part) {
+    if (cell == nullptr) return;
+    switch (cell->kind) {
+        case StreamedRow::CellKind::None:
+            break;
+        case StreamedRow::CellKind::Number:
+        case StreamedRow::CellKind::Words:
+            out += row.Text(*cell);
+            break;
+        case StreamedRow::CellKind::Draw:
+            if (part) {
+                if (*part < cell->draw.numbers.size()) AppendNumber(out, cell->draw.numbers[*part]);
+                break;
+            }
+            AppendDrawNumbers(out, cell->draw, ' ');
+            break;
+        case StreamedRow::CellKind::Figure:
+            if (!part) {
+                out += cell->figure->text;
+            } else if (*part < cell->figure->parts.size()) {
+                out += cell->figure->parts[*part];
+            }
+            break;
+    }
+}
+
+void ReportFields::AppendCsv(std::string& out, const StreamedRow& row,
+                             const StreamedRow::Cell* cell, std::optional<std::size_t> part) {
+    if (cell == nullptr) return;
+    switch (cell->kind) {
+        case StreamedRow::CellKind::Words: {
+            // As a figure's words: JSON escapes a control character, CSV cannot, and shows a
+            // name's line end or terminal escape as '?', as the text shows it.
+            const std::string_view words = row.Text(*cell);
+            if (IsPlainText(words)) {
+                AppendCsvField(out, words);
+            } else {
+                AppendCsvField(out, PrintableName(words, std::string::npos));
+            }
+            break;
+        }
+        case StreamedRow::CellKind::Figure: {
+            const Figure& figure = *cell->figure;
+            if (!part) {
+                AppendCsvField(out, CsvValue(figure.value, figure.text));
+            } else if (figure.value.is_array() && *part < figure.value.size()) {
+                AppendCsvField(out, CsvValue(figure.value[*part], figure.parts.at(*part)));
+            }
+            break;
+        }
+        default:
+            // Digits and blanks, as the text shows them.
+            AppendShown(out, row, cell, part);
+            break;
+    }
+}
+
+void ReportFields::AppendJson(std::string& out, const StreamedRow& row,
+                              const StreamedRow::Cell& cell) {
+    switch (cell.kind) {
+        case StreamedRow::CellKind::None:
+            break;
+        case StreamedRow::CellKind::Number:
+            out += row.Text(cell);
+            break;
+        case StreamedRow::CellKind::Words:
+            AppendJsonString(out, row.Text(cell));
+            break;
+        case StreamedRow::CellKind::Draw:
+            out += '[';
+            AppendDrawNumbers(out, cell.draw, ',');
+            out += ']';
+            break;
+        case StreamedRow::CellKind::Figure:
+            AppendJsonValue(out, cell.figure->value);
+            break;
+    }
+}
+
+// --- Writing -------------------------------------------------------------------------------
+
+void ReportFields::WriteJsonRow(std::string& out, const StreamedRow& row,
+                                const std::vector<JsonKey>* flat) const {
+    if (flat != nullptr) {
+        out += '{';
+        bool first = true;
+        for (const JsonKey& key : *flat) {
+            const StreamedRow::Cell& cell = row.m_cells[key.entry];
+            if (cell.kind == StreamedRow::CellKind::None) continue;
+            if (!first) out += ',';
+            first = false;
+            out += key.text;
+            AppendJson(out, row, cell);
+        }
+        out += '}';
+        return;
+    }
+    std::vector<PathMember> members;
+    for (std::size_t e = 0; e < m_entries.size(); ++e) {
+        const Entry& column = m_entries[e];
+        if (column.kind == Kind::Column && column.inJson &&
+            row.m_cells[e].kind != StreamedRow::CellKind::None) {
+            members.push_back({column.path, e});
+        }
+    }
+    AppendObject(out, members, [&](std::size_t e) { AppendJson(out, row, row.m_cells[e]); });
+}
+
+void ReportFields::WriteJson(std::string& out, std::ostream& stream) const {
+    std::vector<PathMember> members;
+    std::set<std::string_view> arrays;
+    std::set<std::string_view> columnPaths;
+    // Rows whose columns are plain names, each once: each row's object in the columns' order,
+    // their keys written once here.
+    bool flat = true;
+    std::vector<JsonKey> keys;
+    for (std::size_t e = 0; e < m_entries.size(); ++e) {
+        const Entry& entry = m_entries[e];
+        if (!entry.inJson) continue;
+        if (entry.kind == Kind::Column) {
+            flat = flat && entry.path.find('.') == std::string::npos &&
+                   columnPaths.insert(entry.path).second;
+            std::string key;
+            AppendJsonString(key, entry.path);
+            keys.push_back({e, key + ':'});
+            continue;
+        }
+        if (entry.kind == Kind::ColumnArray && !arrays.insert(entry.path).second) continue;
+        members.push_back({entry.path, e});
+    }
+    AppendObject(out, members, [&](std::size_t e) {
+        const Entry& entry = m_entries[e];
+        switch (entry.kind) {
+            case Kind::Summary:
+                AppendJsonValue(out, entry.figure.value);
+                break;
+            case Kind::ColumnArray: {
+                // One array of every row's values of the columns of this path.
+                assert(!m_streamed && "streamed rows have no column arrays");
+                out += '[';
+                bool first = true;
+                ForEachArrayValue(e, [&](const Figure* figure) {
+                    if (!first) out += ',';
+                    first = false;
+                    AppendJsonValue(out, figure ? figure->value : Json(nullptr));
+                });
+                out += ']';
+                break;
+            }
+            case Kind::Rows:
+                out += '[';
+                ForEachRow([&](std::size_t r, const StreamedRow& row) {
+                    if (r > 0) out += ',';
+                    WriteJsonRow(out, row, flat ? &keys : nullptr);
+                    Spill(out, stream);
+                });
+                out += ']';
+                break;
+            case Kind::Column:
+                break;  // in the rows' objects
+        }
+    });
+    out += '\n';
+}
+
+void ReportFields::WriteText(std::string& out, std::ostream& stream) const {
     const std::vector<OutColumn> columns = TableColumns();
-    const std::size_t rowCount = ShownRows(columns);
-    // A cell's text, where its figure keeps it.
-    const auto cell = [this, &columns](std::size_t row, std::size_t c) -> std::string_view {
-        const Figure* figure = FigureAt(row, columns[c].entry);
-        if (figure == nullptr) return {};
-        const std::optional<std::size_t> part = columns[c].part;
-        if (!part) return figure->text;
-        return *part < figure->parts.size() ? std::string_view(figure->parts[*part])
-                                            : std::string_view();
-    };
-    std::vector<std::size_t> widths(columns.size(), 0);
-    for (std::size_t c = 0; c < columns.size(); ++c) widths[c] = columns[c].header.size();
-    for (std::size_t r = 0; r < rowCount; ++r) {
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            widths[c] = std::max(widths[c], cell(r, c).size());
-        }
+    for (const auto& opening : m_openings) {
+        out += opening;
+        out += '\n';
     }
-    std::string text;
-    // One line of the table, its cells cellOf(0), cellOf(1)...
-    const auto line = [&](auto cellOf, bool isHeader) {
-        text.clear();
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            const std::string_view shown = cellOf(c);
-            const std::size_t pad = widths[c] - std::min(widths[c], shown.size());
-            if (c > 0) text += "  ";
-            const bool right = !isHeader && LooksNumeric(shown);
-            const bool last = c + 1 == columns.size();
-            if (right) text.append(pad, ' ');
-            text += shown;
-            if (!right && !last) text.append(pad, ' ');
-        }
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        text += '\n';
-        out << text;
-    };
-    for (const auto& opening : m_openings) out << opening << '\n';
     if (!columns.empty()) {
-        line([&columns](std::size_t c) { return std::string_view(columns[c].header); }, true);
-        for (std::size_t r = 0; r < rowCount; ++r) {
-            line([&cell, r](std::size_t c) { return cell(r, c); }, false);
+        // Every row's cells as the table shows them, one after another, for the widths.
+        // Room for them all at once, from the first row's size: memory that grows by copies
+        // costs more than the rows themselves.
+        std::string cells;
+        std::vector<std::uint32_t> ends;
+        ends.reserve((RowCount() + 1) * columns.size());
+        std::vector<std::size_t> widths;
+        bool anySummary = false;
+        for (const OutColumn& column : columns) {
+            widths.push_back(column.header.size());
+            anySummary = anySummary || m_entries[column.entry].kind == Kind::Summary;
+        }
+        const auto keep = [&](const StreamedRow& row) {
+            StreamedRow::Cell summary;
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                const std::size_t begin = cells.size();
+                AppendShown(cells, row, CellAt(row, columns[c].entry, summary), columns[c].part);
+                widths[c] = std::max(widths[c], cells.size() - begin);
+                ends.push_back(static_cast<std::uint32_t>(cells.size()));
+            }
+            if (ends.size() == columns.size()) cells.reserve(cells.size() * (RowCount() + 8));
+        };
+        ForEachRow([&](std::size_t, const StreamedRow& row) { keep(row); });
+        // A report without rows (a stored draw, a check that lists no draw) is one row of its
+        // summary fields.
+        if (RowCount() == 0 && anySummary) keep(StreamedRow(*this));
+
+        std::size_t lineWidth = 2 * (columns.size() - 1) + 1;
+        for (const std::size_t width : widths) lineWidth += width;
+        // Each line in place: room for the widest, then what it took.
+        const auto line = [&](auto cellAt, bool isHeader) {
+            const std::size_t start = out.size();
+            out.resize(start + lineWidth);
+            char* next = out.data() + start;
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                const std::string_view cell = cellAt(c);
+                const std::size_t pad = widths[c] - std::min(widths[c], cell.size());
+                const bool right = !isHeader && LooksNumeric(cell);
+                if (c > 0) next = std::fill_n(next, 2, ' ');
+                if (right) next = std::fill_n(next, pad, ' ');
+                next = std::copy(cell.begin(), cell.end(), next);
+                if (!right && c + 1 < columns.size()) next = std::fill_n(next, pad, ' ');
+            }
+            while (next > out.data() + start && next[-1] == ' ') --next;
+            *next++ = '\n';
+            out.resize(static_cast<std::size_t>(next - out.data()));
+            Spill(out, stream);
+        };
+        line([&](std::size_t c) { return std::string_view(columns[c].header); }, true);
+        const std::string_view all(cells);
+        for (std::size_t first = 0; first < ends.size(); first += columns.size()) {
+            line(
+                [&](std::size_t c) {
+                    const std::size_t begin = first + c == 0 ? 0 : ends[first + c - 1];
+                    return all.substr(begin, ends[first + c] - begin);
+                },
+                false);
         }
     }
-    for (const auto& note : m_notes) out << note << '\n';
+    for (const auto& note : m_notes) {
+        out += note;
+        out += '\n';
+    }
 }
 
-void ReportFields::WriteCsv(std::ostream& out) const {
+void ReportFields::WriteCsv(std::string& out, std::ostream& stream) const {
     const std::vector<OutColumn> columns = CsvColumns();
-    const auto csvOf = [](const Figure& figure, std::optional<std::size_t> part) {
-        if (!part) return CsvValue(figure.value, figure.text);
-        return figure.value.is_array() && *part < figure.value.size()
-                   ? CsvValue(figure.value[*part], figure.parts.at(*part))
-                   : std::string();
-    };
-    std::string text;
+    bool anySummary = false;
     for (std::size_t c = 0; c < columns.size(); ++c) {
-        if (c > 0) text += ',';
-        AppendCsvField(text, columns[c].name);
+        if (c > 0) out += ',';
+        AppendCsvField(out, columns[c].name);
+        anySummary = anySummary || m_entries[columns[c].entry].kind == Kind::Summary;
     }
-    out << text << '\n';
-    // A summary field is the same on every row that does not blank it: written once.
-    std::vector<std::string> summaries(columns.size());
+    out += '\n';
+    // A summary field repeated on every row, written once here.
+    std::vector<std::optional<std::string>> repeated(columns.size());
+    const StreamedRow none(*this);
     for (std::size_t c = 0; c < columns.size(); ++c) {
-        const Entry& entry = m_entries[columns[c].entry];
-        if (entry.kind == Kind::Summary) summaries[c] = csvOf(entry.figure, columns[c].part);
-    }
-    const std::size_t rowCount = ShownRows(columns);
-    for (std::size_t r = 0; r < rowCount; ++r) {
-        text.clear();
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            if (c > 0) text += ',';
-            const Figure* figure = FigureAt(r, columns[c].entry);
-            if (figure == nullptr) continue;
-            AppendCsvField(text, figure == &m_entries[columns[c].entry].figure
-                                     ? summaries[c]
-                                     : csvOf(*figure, columns[c].part));
+        StreamedRow::Cell summary;
+        if (const StreamedRow::Cell* cell = CellAt(none, columns[c].entry, summary)) {
+            repeated[c].emplace();
+            AppendCsv(*repeated[c], none, cell, columns[c].part);
         }
-        text += '\n';
-        out << text;
     }
+    const auto line = [&](const StreamedRow& row) {
+        StreamedRow::Cell summary;
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            if (c > 0) out += ',';
+            const std::size_t entry = columns[c].entry;
+            if (repeated[c] && row.m_cells[entry].kind == StreamedRow::CellKind::None) {
+                out += *repeated[c];
+            } else {
+                AppendCsv(out, row, CellAt(row, entry, summary), columns[c].part);
+            }
+        }
+        out += '\n';
+        Spill(out, stream);
+    };
+    ForEachRow([&](std::size_t, const StreamedRow& row) { line(row); });
+    if (RowCount() == 0 && anySummary) line(StreamedRow(*this));
 }
 
 void ReportFields::Write(const CliContext& context) const {
     CheckDescription();
+    // Written into one buffer, handed on in pieces as it grows.
+    std::string out;
+    out.reserve(kSpillSize + 4096);
     switch (context.format) {
         case OutputFormat::Json:
-            // A name that is not UTF-8 (a byte 0xFF in a file name) is written with replacement
-            // characters rather than failing after the work is done.
-            context.out << ToJson().dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+            WriteJson(out, context.out);
             break;
         case OutputFormat::Csv:
-            WriteCsv(context.out);
+            WriteCsv(out, context.out);
             break;
         case OutputFormat::Text:
-            WriteText(context.out);
+            WriteText(out, context.out);
             break;
     }
+    context.out.write(out.data(), static_cast<std::streamsize>(out.size()));
 }
 
 }  // namespace kelvara::cli

@@ -19,13 +19,20 @@
 //    numbers written "3 16 18", true or false, null empty; never the padded texts.
 // A report without rows is one row of its summary fields: in CSV, and in the text where the
 // table shows any (a report of one record, such as a stored draw).
+// A report whose rows grow with the history streams them (StreamRows): Write asks for each
+// row in turn and writes it in the chosen format at once, nothing of it kept but, for the
+// text, its cells' texts (the table's widths need every row).
 // A field's name is its CSV column and its {name} in sentences: its JSON path with the dots
 // written '_' and a leading "chance." left out, unless Named() gives another. Names are unique
 // within a report.
 #pragma once
 
+#include <cassert>
+#include <charconv>
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -120,6 +127,57 @@ class ReportFields {
         std::size_t m_index;
     };
 
+    // One row of a streamed report (StreamRows), valid while Write asks for it: the same
+    // columns as Row, their values as they are written (a count, words, a draw's numbers) or
+    // any figure.
+    class StreamedRow {
+      public:
+        template <std::integral T>
+        requires(!std::same_as<T, bool>) StreamedRow& Set(const Field& column, T count) {
+            char digits[24];
+            const auto written = std::to_chars(digits, digits + sizeof digits, count);
+            return SetText(column, CellKind::Number, std::string_view(digits, written.ptr));
+        }
+        StreamedRow& Set(const Field& column, std::string_view words) {
+            return SetText(column, CellKind::Words, words);
+        }
+        StreamedRow& Set(const Field& column, const char* words) {
+            return Set(column, std::string_view(words));
+        }
+        StreamedRow& Set(const Field& column, const std::string& words) {
+            return Set(column, std::string_view(words));
+        }
+        // The draw's numbers in stored order, as Numbers(NumbersOf(draw)).
+        StreamedRow& Set(const Field& column, const DrawRecord& draw);
+        StreamedRow& Set(const Field& column, Figure figure);
+        // This row leaves a summary field of the table empty (text and CSV).
+        StreamedRow& Blank(const Field& summaryInTable);
+
+      private:
+        friend class ReportFields;
+        enum class CellKind : unsigned char { None, Number, Words, Draw, Figure };
+        struct Cell {
+            CellKind kind = CellKind::None;
+            std::uint32_t begin = 0;  // Number and Words: the text in m_text
+            std::uint32_t end = 0;
+            DrawRecord draw{};
+            const Figure* figure = nullptr;
+        };
+        explicit StreamedRow(const ReportFields& report);
+        StreamedRow& SetText(const Field& column, CellKind kind, std::string_view text);
+        Cell& CellOf(const Field& column);
+        void Clear();
+        std::string_view Text(const Cell& cell) const {
+            return std::string_view(m_text).substr(cell.begin, cell.end - cell.begin);
+        }
+
+        const ReportFields* m_report;
+        std::vector<Cell> m_cells;      // by entry
+        std::vector<Figure> m_figures;  // by entry: a Figure cell's own copy
+        std::string m_text;
+    };
+    using RowMaker = std::function<void(std::size_t row, StreamedRow& cells)>;
+
     // A figure of the report as a whole, at its dotted JSON path.
     Field Add(std::string path, Figure figure);
     // A field of every row, at its dotted path in each row's object.
@@ -131,11 +189,18 @@ class ReportFields {
     void Rows(std::string path);
 
     Row AddRow();
-    Row RowAt(std::size_t index) { return Row(this, index); }
-    std::size_t RowCount() const { return m_rows.size(); }
+    Row RowAt(std::size_t index) {
+        assert(!m_streamed);
+        return Row(this, index);
+    }
+    std::size_t RowCount() const { return m_streamed ? m_streamedCount : m_rows.size(); }
+    // Instead of AddRow: `count` rows, which Write asks of `make` in order, once each, and
+    // writes as they are made. Their columns are declared with AddColumn (no column array)
+    // before Write.
+    void StreamRows(std::size_t count, RowMaker make);
 
     // `pattern` with each {name} replaced by the field's text: a summary field's (which then
-    // counts as shown), or a column's in `row` when one is given.
+    // counts as shown), or a column's in `row` when one is given (not of streamed rows).
     std::string Fill(std::string_view pattern, std::optional<std::size_t> row = std::nullopt);
     // A sentence after the table: Fill(pattern).
     void Say(std::string_view pattern) { Note(Fill(pattern)); }
@@ -145,6 +210,7 @@ class ReportFields {
     // a caveat that undoes its figures): Fill(pattern).
     void SayFirst(std::string_view pattern) { m_openings.push_back(Fill(pattern)); }
 
+    // The report as JSON (not of streamed rows); Write writes the same text without it.
     Json ToJson() const;
     void Write(const CliContext& context) const;
 
@@ -185,14 +251,40 @@ class ReportFields {
     // The figure a row shows for an entry: its own cell, or the summary field's; none for a
     // column the row did not set.
     const Figure* FigureAt(std::size_t row, std::size_t entry) const;
-    // How many rows the text and the CSV show under `columns`.
-    std::size_t ShownRows(const std::vector<OutColumn>& columns) const;
     void CheckDescription() const;
-    void WriteText(std::ostream& out) const;
-    void WriteCsv(std::ostream& out) const;
+    // The figure of every row in every column array of `first`'s path, row by row (none for
+    // a row that leaves one out), as visit(figure).
+    template <typename Visit>
+    void ForEachArrayValue(std::size_t first, Visit visit) const;
+    // Each row in turn, made (streamed) or read (added), as `write(row, cells)`.
+    template <typename WriteRow>
+    void ForEachRow(WriteRow write) const;
+    // What a row shows for an entry: its own cell, else the summary field's figure.
+    const StreamedRow::Cell* CellAt(const StreamedRow& row, std::size_t entry,
+                                    StreamedRow::Cell& summary) const;
+    // A cell as the text shows it, as CSV and as JSON write it.
+    static void AppendShown(std::string& out, const StreamedRow& row, const StreamedRow::Cell* cell,
+                            std::optional<std::size_t> part);
+    static void AppendCsv(std::string& out, const StreamedRow& row, const StreamedRow::Cell* cell,
+                          std::optional<std::size_t> part);
+    static void AppendJson(std::string& out, const StreamedRow& row, const StreamedRow::Cell& cell);
+    void WriteJson(std::string& out, std::ostream& stream) const;
+    // A column of the rows' objects and its key, written `"name":`.
+    struct JsonKey {
+        std::size_t entry;
+        std::string text;
+    };
+    // A row's object; `flat`: the keys of rows whose columns are plain names, each once.
+    void WriteJsonRow(std::string& out, const StreamedRow& row,
+                      const std::vector<JsonKey>* flat) const;
+    void WriteText(std::string& out, std::ostream& stream) const;
+    void WriteCsv(std::string& out, std::ostream& stream) const;
 
     std::vector<Entry> m_entries;
     std::vector<RowCells> m_rows;
+    bool m_streamed = false;
+    std::size_t m_streamedCount = 0;
+    RowMaker m_make;
     std::vector<std::string> m_openings;
     std::vector<std::string> m_notes;
     std::vector<bool> m_mentioned;  // by entry

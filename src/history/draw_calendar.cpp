@@ -1,23 +1,13 @@
 #include "history/draw_calendar.h"
 
 #include <cassert>
+#include <charconv>
 
 namespace kelvara {
 namespace {
 
-// Sunday 0 .. Saturday 6 of a day number: 1970-01-01 was a Thursday.
-int WeekdayOf(int dayNumber) {
-    return ((dayNumber % 7) + 7 + 4) % 7;
-}
-
 bool IsGregorianLeapYear(int year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-// The schedule's own leap rule: every fourth year, no exception for centuries.
-int ScheduleMonthLength(int year, int month) {
-    if (month == 2) return year % 4 == 0 ? 29 : 28;
-    return MonthLengths[month];
 }
 
 const SchedulePeriod& PeriodOf(DrawIndex index) {
@@ -29,46 +19,50 @@ const SchedulePeriod& PeriodOf(DrawIndex index) {
 
 }  // namespace
 
-DrawDate DrawCalendar(DrawIndex index) {
+int ScheduleDayNumber(DrawIndex index) {
     assert(index >= 0 && index < kCalendarIndexLimit);
     const SchedulePeriod& period = PeriodOf(index);
     const int k = index - period.firstIndex;
-    const int q = k / period.drawsAWeek;
-    const int r = k % period.drawsAWeek;
-
-    DrawDate date;
-    date.weekday = period.weekdays[r];
-    date.month = period.baseMonth;
-    date.year = period.baseYear;
-    int d = period.baseDay + 7 * q + period.dayOffsets[r];
-    while (d > 2922) {
-        d -= 2922;
-        date.year += 8;
-    }
-    while (d > 1461) {
-        d -= 1461;
-        date.year += 4;
-    }
-    while (d > ScheduleMonthLength(date.year, date.month)) {
-        d -= ScheduleMonthLength(date.year, date.month);
-        if (++date.month > 12) {
-            date.month = 1;
-            ++date.year;
+    // Counted in days: the schedule's every-fourth-year rule and the Gregorian one differ
+    // first in 2100, well past the last supported index (March 2085).
+    static const std::array<int, DrawSchedule.size()> kBaseDays = [] {
+        std::array<int, DrawSchedule.size()> days{};
+        for (std::size_t p = 0; p < DrawSchedule.size(); ++p) {
+            const SchedulePeriod& each = DrawSchedule[p];
+            days[p] = DayNumber(DrawDate{0, each.baseDay, each.baseMonth, each.baseYear});
         }
-    }
-    date.day = d;
+        return days;
+    }();
+    const int base = kBaseDays[static_cast<std::size_t>(&period - DrawSchedule.data())];
+    return base + 7 * (k / period.drawsAWeek) + period.dayOffsets[k % period.drawsAWeek];
+}
+
+DrawDate DrawCalendar(DrawIndex index) {
+    const SchedulePeriod& period = PeriodOf(index);
+    DrawDate date = DateOfDayNumber(ScheduleDayNumber(index));
+    date.weekday = period.weekdays[(index - period.firstIndex) % period.drawsAWeek];
     return date;
 }
 
 std::string DrawDateText(const DrawDate& date) {
+    // Written in one piece: report draws writes one a draw.
+    const std::string_view weekday = date.WeekdayName();
+    const std::string_view month = MonthNames[date.month];
     std::string text;
-    text += date.WeekdayName();
+    text.reserve(weekday.size() + month.size() + 16);
+    text += weekday;
     text += ' ';
-    text += MonthNames[date.month];
-    text += date.day < 10 ? "  " : " ";
-    text += std::to_string(date.day);
+    text += month;
+    char digits[16];
+    if (date.day >= 0 && date.day < 10) {
+        text += "  ";
+        text += static_cast<char>('0' + date.day);
+    } else {
+        text += ' ';
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, date.day).ptr);
+    }
     text += ", ";
-    text += std::to_string(date.year);
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, date.year).ptr);
     return text;
 }
 
@@ -97,17 +91,6 @@ std::string DrawSpanText(DrawIndex index, const DrawDate& date) {
     return text;
 }
 
-// Day numbers after the civil calendar algorithms of H. Hinnant (eras of 400 years).
-int DayNumber(const DrawDate& date) {
-    const int y = date.year - (date.month <= 2 ? 1 : 0);
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const int yoe = y - era * 400;
-    const int mp = (date.month + 9) % 12;
-    const int doy = (153 * mp + 2) / 5 + date.day - 1;
-    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
 DrawDate DateOfDayNumber(int dayNumber) {
     const int z = dayNumber + 719468;
     const int era = (z >= 0 ? z : z - 146096) / 146097;
@@ -119,22 +102,28 @@ DrawDate DateOfDayNumber(int dayNumber) {
     date.day = doy - (153 * mp + 2) / 5 + 1;
     date.month = mp < 10 ? mp + 3 : mp - 9;
     date.year = yoe + era * 400 + (date.month <= 2 ? 1 : 0);
-    date.weekday = WeekdayOf(dayNumber);
+    date.weekday = WeekdayOfDayNumber(dayNumber);
     return date;
 }
 
 std::optional<DrawDate> MakeDrawDate(int year, int month, int day) {
+    int dayNumber = 0;
+    return MakeDrawDate(year, month, day, dayNumber);
+}
+
+std::optional<DrawDate> MakeDrawDate(int year, int month, int day, int& dayNumber) {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return std::nullopt;
     if (day > MonthLength(year, month)) return std::nullopt;
     DrawDate date{0, day, month, year};
-    date.weekday = WeekdayOf(DayNumber(date));
+    dayNumber = DayNumber(date);
+    date.weekday = WeekdayOfDayNumber(dayNumber);
     return date;
 }
 
 // From the day number of the month's first day, so that it holds for every year: a formula
 // of month and year alone with its century corrections is right only between two of them.
 int MonthFirstWeekday(int year, int month) {
-    return WeekdayOf(DayNumber(DrawDate{0, 1, month, year})) + 1;
+    return WeekdayOfDayNumber(DayNumber(DrawDate{0, 1, month, year})) + 1;
 }
 
 int MonthLength(int year, int month) {

@@ -37,14 +37,33 @@ struct DrawDate {
     friend bool operator==(const DrawDate&, const DrawDate&) = default;
 };
 
-// Days since 1970-01-01 on the Gregorian calendar, for comparing and counting dates.
-int DayNumber(const DrawDate& date);
+// Days since 1970-01-01 on the Gregorian calendar, for comparing and counting dates; after
+// the civil calendar algorithms of H. Hinnant (eras of 400 years). Inline: a stored history's
+// reader counts one a row.
+constexpr int DayNumber(const DrawDate& date) {
+    const int y = date.year - (date.month <= 2 ? 1 : 0);
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int mp = (date.month + 9) % 12;
+    const int doy = (153 * mp + 2) / 5 + date.day - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
 
 // The date (with its real weekday) of a day number.
 DrawDate DateOfDayNumber(int dayNumber);
 
 // The date of a real Gregorian day with its weekday; empty when there is no such day.
 std::optional<DrawDate> MakeDrawDate(int year, int month, int day);
+// The same, with the day's DayNumber put in `dayNumber`: a reader of many dates that compares
+// them counts each day once.
+std::optional<DrawDate> MakeDrawDate(int year, int month, int day, int& dayNumber);
+
+// Sunday 0 .. Saturday 6 of a day number.
+constexpr int WeekdayOfDayNumber(int dayNumber) {
+    // 1970-01-01 was a Thursday.
+    return ((dayNumber % 7) + 7 + 4) % 7;
+}
 
 // Whether a comes before b (the weekdays are not compared).
 inline bool IsBefore(const DrawDate& a, const DrawDate& b) {
@@ -71,6 +90,8 @@ inline constexpr std::array<SchedulePeriod, 4> DrawSchedule = {{
 
 // The date of draw i (0 <= i < kCalendarIndexLimit); also past the newest draw.
 DrawDate DrawCalendar(DrawIndex index);
+// DayNumber(DrawCalendar(index)), without making the date.
+int ScheduleDayNumber(DrawIndex index);
 
 // "Friday November 18, 1994"; a one-digit day takes an extra blank before it.
 std::string DrawDateText(const DrawDate& date);

@@ -20,7 +20,7 @@ std::vector<DrawDate> ScheduleDates(std::size_t count) {
 
 DrawHistory DrawHistory::FromArchive(std::vector<DrawRecord> archive) {
     std::vector<DrawDate> dates = ScheduleDates(archive.size());
-    return FromParts(std::move(archive), std::move(dates));
+    return FromParts(std::move(archive), std::move(dates), true);
 }
 
 DrawHistory DrawHistory::FromArchive(std::vector<DrawRecord> archive, std::vector<DrawDate> dates) {
@@ -28,23 +28,54 @@ DrawHistory DrawHistory::FromArchive(std::vector<DrawRecord> archive, std::vecto
         throw std::invalid_argument("the history has " + std::to_string(archive.size()) +
                                     " draws but " + std::to_string(dates.size()) + " dates");
     }
-    if (const auto bad = FirstDateOutOfOrder(dates)) {
-        throw std::invalid_argument("draw " + std::to_string(*bad) + "'s date " +
-                                    DrawIsoDate(dates[*bad]) + " is not after draw " +
-                                    std::to_string(*bad - 1) + "'s date " +
-                                    DrawIsoDate(dates[*bad - 1]));
+    // Each date's day number once, for its order and for the schedule's date of its draw
+    // (the same day and weekday).
+    bool followsSchedule = true;
+    int previous = 0;
+    for (std::size_t d = 0; d < dates.size(); ++d) {
+        const int day = DayNumber(dates[d]);
+        if (d > 0 && !(previous < day)) {
+            throw std::invalid_argument("draw " + std::to_string(d) + "'s date " +
+                                        DrawIsoDate(dates[d]) + " is not after draw " +
+                                        std::to_string(d - 1) + "'s date " +
+                                        DrawIsoDate(dates[d - 1]));
+        }
+        followsSchedule = followsSchedule && day == ScheduleDayNumber(static_cast<DrawIndex>(d)) &&
+                          dates[d].weekday == WeekdayOfDayNumber(day);
+        previous = day;
     }
-    return FromParts(std::move(archive), std::move(dates));
+    return FromParts(std::move(archive), std::move(dates), followsSchedule);
+}
+
+DrawHistory DrawHistory::FromCheckedDates(std::vector<DrawRecord> archive,
+                                          std::vector<DrawDate> dates, bool followsSchedule) {
+#ifndef NDEBUG
+    assert(dates.size() == archive.size());
+    assert(!FirstDateOutOfOrder(dates));
+    bool onSchedule = true;
+    for (std::size_t d = 0; d < dates.size(); ++d) {
+        const int day = DayNumber(dates[d]);
+        assert(dates[d].weekday == WeekdayOfDayNumber(day));
+        onSchedule = onSchedule && day == ScheduleDayNumber(static_cast<DrawIndex>(d));
+    }
+    assert(onSchedule == followsSchedule);
+#endif
+    return FromParts(std::move(archive), std::move(dates), followsSchedule);
 }
 
 std::optional<DrawIndex> DrawHistory::FirstDateOutOfOrder(const std::vector<DrawDate>& dates) {
+    // Each date's day number once, as IsBefore compares them.
+    int previous = dates.empty() ? 0 : DayNumber(dates.front());
     for (std::size_t d = 1; d < dates.size(); ++d) {
-        if (!IsBefore(dates[d - 1], dates[d])) return static_cast<DrawIndex>(d);
+        const int day = DayNumber(dates[d]);
+        if (!(previous < day)) return static_cast<DrawIndex>(d);
+        previous = day;
     }
     return std::nullopt;
 }
 
-DrawHistory DrawHistory::FromParts(std::vector<DrawRecord> archive, std::vector<DrawDate> dates) {
+DrawHistory DrawHistory::FromParts(std::vector<DrawRecord> archive, std::vector<DrawDate> dates,
+                                   bool followsSchedule) {
     const int count = static_cast<int>(archive.size());
     assert(count >= kRingSlots && count <= kMaxDraws);
     assert(dates.size() == archive.size());
@@ -56,9 +87,7 @@ DrawHistory DrawHistory::FromParts(std::vector<DrawRecord> archive, std::vector<
     }
     history.m_archive = std::move(archive);
     history.m_dates = std::move(dates);
-    for (DrawIndex d = 0; d < count && history.m_followsSchedule; ++d) {
-        history.m_followsSchedule = history.m_dates[d] == DrawCalendar(d);
-    }
+    history.m_followsSchedule = followsSchedule;
     history.UpdateContinuation();
     return history;
 }

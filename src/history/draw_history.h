@@ -29,6 +29,13 @@ class DrawHistory {
     // callers that read dates from outside check them first with FirstDateOutOfOrder.
     static DrawHistory FromArchive(std::vector<DrawRecord> archive, std::vector<DrawDate> dates);
 
+    // The same for dates a reader has checked already: strictly increasing, each with its real
+    // weekday, and `followsSchedule` whether each is its draw's date on the schedule
+    // (DayNumber against ScheduleDayNumber), so that a long history's dates are not counted
+    // twice. Asserted, not checked.
+    static DrawHistory FromCheckedDates(std::vector<DrawRecord> archive,
+                                        std::vector<DrawDate> dates, bool followsSchedule);
+
     // The first index whose date is not after the date before it; empty when all increase.
     static std::optional<DrawIndex> FirstDateOutOfOrder(const std::vector<DrawDate>& dates);
 
@@ -70,7 +77,8 @@ class DrawHistory {
 
   private:
     DrawHistory() = default;
-    static DrawHistory FromParts(std::vector<DrawRecord> archive, std::vector<DrawDate> dates);
+    static DrawHistory FromParts(std::vector<DrawRecord> archive, std::vector<DrawDate> dates,
+                                 bool followsSchedule);
     // Recomputes what the dates past the newest depend on.
     void UpdateContinuation();
 

@@ -61,7 +61,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"entry_index_past_the_next_draw",
                 {"render", "entry", "--index", "437", "--output", "/nonexistent/entry.png"},
                 "--index: 437 is outside 236 to 436"},
-        BadCall{"overdue_takes_no_number", {"report", "overdue", "--number", "3"}, "--number"}),
+        BadCall{"overdue_takes_no_number", {"report", "overdue", "--number", "3"}, "--number"},
+        // A word that names another command is that command, wherever it stands: the ticket
+        // has four numbers.
+        BadCall{"another_command_after_a_ticket",
+                {"check", "1", "2", "3", "4", "export"},
+                "NUMBERS: 4 given"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // backtest's rules, tickets and bounds, and a seed that is no number.

@@ -63,6 +63,29 @@ TEST(DrawCalendar, RealRisingDatesWithTheirRealWeekdays) {
     }
 }
 
+// Every supported index, counted in days with the C++ calendar types from its period's first
+// day: its weeks since then and its day within the week.
+TEST(DrawCalendar, EveryIndexIsItsWeeksAndItsDayFromItsPeriodsFirstDay) {
+    using namespace std::chrono;
+    for (DrawIndex i = 0; i < kCalendarIndexLimit; ++i) {
+        const SchedulePeriod* period = &DrawSchedule.front();
+        for (const SchedulePeriod& p : DrawSchedule) {
+            if (i >= p.firstIndex) period = &p;
+        }
+        const int k = i - period->firstIndex;
+        const sys_days first{year{period->baseYear} / period->baseMonth / period->baseDay};
+        const year_month_day expected{first + days{7 * (k / period->drawsAWeek) +
+                                                   period->dayOffsets[k % period->drawsAWeek]}};
+        const DrawDate date = DrawCalendar(i);
+        ASSERT_EQ(date.year, static_cast<int>(expected.year())) << "index " << i;
+        ASSERT_EQ(date.month, static_cast<int>(static_cast<unsigned>(expected.month())))
+            << "index " << i;
+        ASSERT_EQ(date.day, static_cast<int>(static_cast<unsigned>(expected.day())))
+            << "index " << i;
+        ASSERT_EQ(date.weekday, period->weekdays[k % period->drawsAWeek]) << "index " << i;
+    }
+}
+
 TEST(DrawCalendar, HighestSupportedIndexIsARealDate) {
     using namespace std::chrono;
     const DrawDate date = DrawCalendar(kCalendarIndexLimit - 1);

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 
 #include "history/draw_date_range.h"
@@ -17,20 +18,46 @@ using sqlite::Connection;
 using sqlite::Exec;
 using sqlite::Statement;
 
-// "YYYY-MM-DD" as a real day; empty otherwise.
-std::optional<DrawDate> ParseIsoDay(const unsigned char* text, int length) {
-    if (text == nullptr || length != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-    int parts[3] = {0, 0, 0};
-    const int starts[3] = {0, 5, 8};
-    const int lengths[3] = {4, 2, 2};
-    for (int p = 0; p < 3; ++p) {
-        for (int i = starts[p]; i < starts[p] + lengths[p]; ++i) {
-            if (text[i] < '0' || text[i] > '9') return std::nullopt;
-            parts[p] = parts[p] * 10 + (text[i] - '0');
+// Reads "YYYY-MM-DD" days, most of them in the month of the one before: a month's first day
+// number and length are found once for all its days.
+class IsoDayReader {
+  public:
+    // The real day, its DayNumber in `dayNumber`; empty otherwise.
+    std::optional<DrawDate> Read(const unsigned char* text, int length, int& dayNumber) {
+        if (text == nullptr || length != 10 || text[4] != '-' || text[7] != '-') {
+            return std::nullopt;
         }
+        // Every digit's value below 10 (a byte below '0' wraps to a large one), tested at once.
+        unsigned digits[10] = {};
+        unsigned any = 0;
+        for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+            digits[i] = static_cast<unsigned>(text[i]) - '0';
+            any |= digits[i] > 9 ? 1u : 0u;
+        }
+        if (any != 0) return std::nullopt;
+        const int year =
+            static_cast<int>(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3]);
+        const int month = static_cast<int>(digits[5] * 10 + digits[6]);
+        const int day = static_cast<int>(digits[8] * 10 + digits[9]);
+        if (year != m_year || month != m_month) {
+            int first = 0;
+            if (!MakeDrawDate(year, month, 1, first)) return std::nullopt;
+            m_year = year;
+            m_month = month;
+            m_firstDay = first;
+            m_length = MonthLength(year, month);
+        }
+        if (day < 1 || day > m_length) return std::nullopt;
+        dayNumber = m_firstDay + day - 1;
+        return DrawDate{WeekdayOfDayNumber(dayNumber), day, month, year};
     }
-    return MakeDrawDate(parts[0], parts[1], parts[2]);
-}
+
+  private:
+    int m_year = 0;  // no month read yet: year 0 is never one
+    int m_month = 0;
+    int m_firstDay = 0;
+    int m_length = 0;
+};
 
 std::string CannotRead(sqlite3* db) {
     return std::string("cannot be read: ") + sqlite3_errmsg(db);
@@ -89,6 +116,8 @@ class RowCursor {
 
     bool Prepared() const { return m_rows.Prepared(); }
     int RowsRead() const { return m_row; }
+    // Whether every day read so far is its draw's day on the schedule.
+    bool OnSchedule() const { return m_onSchedule; }
 
     // The next row into `record` and `date` (the day only for a dated file). Returns
     // SQLITE_ROW for a sound row, SQLITE_DONE after the last, else SQLite's failure with
@@ -131,21 +160,26 @@ class RowCursor {
                    " was expected: the indices have a gap";
         }
         record = DrawRecord{};
+        std::uint64_t seen = 0;  // a bit a number
         for (int i = 0; i < kNumbersPerDraw; ++i) {
             const sqlite3_int64 n = sqlite3_value_int64(values[i + 1]);
             if (n < kLowestNumber || n > kHighestNumber) {
                 return Where() + "number " + std::to_string(n) + " is outside 1 to 35";
             }
-            if (record.Contains(static_cast<int>(n))) {
+            const std::uint64_t bit = std::uint64_t{1} << n;
+            if ((seen & bit) != 0) {
                 return Where() + "number " + std::to_string(n) + " appears twice";
             }
+            seen |= bit;
             record.numbers[i] = static_cast<std::uint8_t>(n);
         }
         if (!m_dated) return {};
         sqlite3_value* dayValue = sqlite3_column_value(m_rows.Get(), kNumbersPerDraw + 1);
+        int dayNumber = 0;
         const std::optional<DrawDate> day =
             sqlite3_value_type(dayValue) == SQLITE_TEXT
-                ? ParseIsoDay(sqlite3_value_text(dayValue), sqlite3_value_bytes(dayValue))
+                ? m_days.Read(sqlite3_value_text(dayValue), sqlite3_value_bytes(dayValue),
+                              dayNumber)
                 : std::nullopt;
         if (!day) return Where() + "day is not a date written YYYY-MM-DD";
         if (!IsWithinDrawDays(*day)) {
@@ -154,11 +188,12 @@ class RowCursor {
         }
         // The history's own test of its dates' order, so that a history is made of every
         // file that passes.
-        if (m_previous && !IsBefore(*m_previous, *day)) {
+        if (m_previous && !(*m_previous < dayNumber)) {
             return Where() + "date " + DrawIsoDate(*day) +
                    " is not after the date of the draw before it";
         }
-        m_previous = day;
+        m_previous = dayNumber;
+        m_onSchedule = m_onSchedule && dayNumber == ScheduleDayNumber(expected);
         date = *day;
         return {};
     }
@@ -166,7 +201,9 @@ class RowCursor {
     Statement m_rows;
     bool m_dated;
     int m_row;  // the rows read so far, counted from the first row of the file
-    std::optional<DrawDate> m_previous;
+    IsoDayReader m_days;
+    std::optional<int> m_previous;  // the day number of the row before
+    bool m_onSchedule = true;
 };
 
 // The checks every row of a stored history must pass, in the read transaction.
@@ -203,6 +240,7 @@ std::string ReadRows(sqlite3* db, StoredRows& read, int lastRows) {
         return "holds " + std::to_string(rows.RowsRead()) + " draws; a history needs at least " +
                std::to_string(DrawHistory::kRingSlots);
     }
+    read.followsSchedule = rows.OnSchedule();
     if (compared > 0) {
         read.archive.erase(read.archive.begin());
         read.dates.erase(read.dates.begin());

@@ -18,6 +18,8 @@ struct StoredRows {
     int drawCount = 0;  // every row of the file, also when only the newest were read
     std::vector<DrawRecord> archive;
     std::vector<DrawDate> dates;  // empty for version 1: the schedule's dates
+    // Of a whole read: whether every date read is its draw's date on the schedule.
+    bool followsSchedule = true;
 };
 
 struct RowsRead {

@@ -28,6 +28,11 @@ Connection& Connection::operator=(Connection&& other) noexcept {
 }
 
 Connection Connection::Open(const std::string& name, int flags) {
+    // No count of the memory SQLite holds, which this program never asks for: every one of
+    // SQLite's allocations would take a lock of the whole process to keep it. Set before
+    // SQLite starts (once it has, the call is refused and changes nothing).
+    static const bool unCounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    static_cast<void>(unCounted);
     Connection connection;
     connection.m_opened =
         sqlite3_open_v2(name.c_str(), &connection.m_handle, flags, nullptr) == SQLITE_OK;

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iterator>
 #include <system_error>
 
@@ -46,11 +48,18 @@ bool InsertDraws(sqlite3* db, const DrawHistory& history) {
 // Inside a write transaction: how many draws there are, -1 when the indices do not run from
 // 0 without a gap.
 int StoredDrawCount(sqlite3* db) {
-    Statement count(db,
-                    "SELECT count(*), coalesce(max(idx), -1), coalesce(min(idx), 0) FROM draws");
-    if (!count.Prepared() || count.Step() != SQLITE_ROW) return -1;
+    // Each asked on its own, which SQLite answers without visiting every row: the count from
+    // the table's pages, the least and greatest index from the ends of its key.
+    Statement count(db, "SELECT count(*) FROM draws");
+    Statement greatest(db, "SELECT coalesce(max(idx), -1) FROM draws");
+    Statement least(db, "SELECT coalesce(min(idx), 0) FROM draws");
+    if (!count.Prepared() || !greatest.Prepared() || !least.Prepared() ||
+        count.Step() != SQLITE_ROW || greatest.Step() != SQLITE_ROW || least.Step() != SQLITE_ROW) {
+        return -1;
+    }
     const int rows = sqlite3_column_int(count.Get(), 0);
-    if (sqlite3_column_int(count.Get(), 1) != rows - 1 || sqlite3_column_int(count.Get(), 2) != 0) {
+    if (sqlite3_column_int(greatest.Get(), 0) != rows - 1 ||
+        sqlite3_column_int(least.Get(), 0) != 0) {
         return -1;
     }
     return rows;
@@ -105,11 +114,6 @@ std::string NumbersText(const DrawRecord& record) {
     std::string text;
     for (int n : record.numbers) text += (text.empty() ? "" : " ") + std::to_string(n);
     return text;
-}
-
-// "row R (index I): " of a sound file's draw.
-std::string RowOf(DrawIndex index) {
-    return "row " + std::to_string(index + 1) + " (index " + std::to_string(index) + "): ";
 }
 
 // Why a name that leads to something other than a regular file is no history; empty for a
@@ -311,19 +315,14 @@ HistoryLoad SqliteDrawStore::LoadRows(int lastRows, StoredRows* tail) {
         return load;
     }
     StoredRows& rows = read.rows;
-    if (!rows.dates.empty()) {
-        // The reader has checked the order already; a history is never asked to take dates
-        // out of order, which it refuses by throwing.
-        if (const std::optional<DrawIndex> bad = DrawHistory::FirstDateOutOfOrder(rows.dates)) {
-            return damaged(RowOf(*bad) + "date " + DrawIsoDate(rows.dates[*bad]) +
-                           " is not after the date of the draw before it");
-        }
-    }
+    // The reader has checked the dates (their order, each a real day) and compared each with
+    // the schedule's as it read them.
     m_state = State::Loaded;
     m_checked = identity;
     load.history = rows.dates.empty()
                        ? DrawHistory::FromArchive(std::move(rows.archive))
-                       : DrawHistory::FromArchive(std::move(rows.archive), std::move(rows.dates));
+                       : DrawHistory::FromCheckedDates(std::move(rows.archive),
+                                                       std::move(rows.dates), rows.followsSchedule);
     load.origin = HistoryOrigin::Stored;
     return load;
 }
@@ -594,42 +593,55 @@ StoreOutcome SqliteDrawStore::StoreDraw(const DrawChange& change) {
 }
 
 std::string SqliteDrawStore::CopyInto(const fs::path& copy) const {
-    std::string what;
-    {
-        const Connection source = Connection::Open(LiteralName(m_file), SQLITE_OPEN_READONLY);
-        const Connection target = Connection::Open(LiteralName(copy), SQLITE_OPEN_READWRITE);
-        if (!source.Opened()) {
-            what = source.Message();
-        } else if (!target.Opened()) {
-            what = target.Message();
-        } else if (!Exec(target, "PRAGMA journal_mode=OFF") ||
-                   !Exec(target, "PRAGMA synchronous=OFF")) {
-            // An unfinished copy never takes the backup's name, so it needs no journal, and it
-            // is written to the disk once, whole, before it does.
-            what = target.Message();
-        } else if (sqlite3_backup* backup =
-                       sqlite3_backup_init(target.Get(), "main", source.Get(), "main");
-                   backup == nullptr) {
-            what = target.Message();
-        } else {
-            const int stepRc = sqlite3_backup_step(backup, -1);
-            sqlite3_backup_finish(backup);
-            if (stepRc != SQLITE_DONE) {
-                what = sqlite3_errstr(stepRc);
-            } else if (!Exec(target, "PRAGMA journal_mode=DELETE")) {
-                // A copy that says it has a write-ahead log (the history's own mode) would
-                // need a -wal and -shm beside it whenever it is read: in the rollback mode it
-                // is a file on its own, which a reader opens as it is.
-                what = target.Message();
-            }
-        }
-    }
+    std::string what = CopyUnsynced(copy);
     // On the disk before it takes the backup's name: a crash never leaves a torn backup.
     if (what.empty() && !SyncPath(copy, O_RDONLY)) what = std::strerror(errno);
     return what;
 }
 
-SqliteDrawStore::Step SqliteDrawStore::Backup(Connection& writer, const fs::path& to) {
+std::string SqliteDrawStore::CopyUnsynced(const fs::path& copy) const {
+    const Connection source = Connection::Open(LiteralName(m_file), SQLITE_OPEN_READONLY);
+    const Connection target = Connection::Open(LiteralName(copy), SQLITE_OPEN_READWRITE);
+    if (!source.Opened()) return source.Message();
+    if (!target.Opened()) return target.Message();
+    if (!Exec(target, "PRAGMA journal_mode=OFF") || !Exec(target, "PRAGMA synchronous=OFF")) {
+        // An unfinished copy never takes the backup's name, so it needs no journal, and it
+        // is written to the disk once, whole, before it does.
+        return target.Message();
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(target.Get(), "main", source.Get(), "main");
+    if (backup == nullptr) return target.Message();
+    const int stepRc = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (stepRc != SQLITE_DONE) return sqlite3_errstr(stepRc);
+    if (!Exec(target, "PRAGMA journal_mode=DELETE")) {
+        // A copy that says it has a write-ahead log (the history's own mode) would need a
+        // -wal and -shm beside it whenever it is read: in the rollback mode it is a file on
+        // its own, which a reader opens as it is.
+        return target.Message();
+    }
+    return {};
+}
+
+namespace {
+
+// A copy made under its temporary name, synced and renamed to `to`, the folder synced: what
+// failed, else empty.
+std::string KeepCopy(TemporaryBeside& copying, const fs::path& to) {
+    // On the disk before it takes the backup's name: a crash never leaves a torn backup.
+    if (!SyncPath(copying.Path(), O_RDONLY)) return std::strerror(errno);
+    std::error_code error;
+    fs::rename(copying.Path(), to, error);
+    if (error) return error.message();
+    copying.Keep();
+    SyncPath(FolderOf(to), O_RDONLY | O_DIRECTORY);
+    return {};
+}
+
+}  // namespace
+
+SqliteDrawStore::Step SqliteDrawStore::Backup(Connection& writer, const fs::path& to,
+                                              const std::function<bool()>& meanwhile) {
     // The writer holds the write lock but has written nothing yet, so a reader of its own
     // sees exactly the committed history that is copied.
     TemporaryBeside copying(to, TemporaryBeside::Kind::Copy);
@@ -637,21 +649,25 @@ SqliteDrawStore::Step SqliteDrawStore::Backup(Connection& writer, const fs::path
         return Fail(writer,
                     "cannot copy the history to " + to.string() + " (" + copying.Error() + ")");
     }
-    std::string what = CopyInto(copying.Path());
-    std::error_code error;
+    std::string what = CopyUnsynced(copying.Path());
+    bool doneMeanwhile = true;
     if (what.empty()) {
-        fs::rename(copying.Path(), to, error);
-        if (error) {
-            what = error.message();
-        } else {
-            copying.Keep();
+        // The copy goes to the disk and takes its name (a wait on the disk) while the change
+        // is written in the writer's transaction, which is committed only after this.
+        std::future<std::string> kept;
+        try {
+            kept = std::async(std::launch::async, KeepCopy, std::ref(copying), std::cref(to));
+        } catch (const std::system_error&) {
+            // No thread to be had: one after the other.
+            what = KeepCopy(copying, to);
         }
+        doneMeanwhile = what.empty() && meanwhile();
+        if (kept.valid()) what = kept.get();
     }
     if (!what.empty()) {
         return Fail(writer, "cannot copy the history to " + to.string() + " (" + what + ")");
     }
-    SyncPath(FolderOf(to), O_RDONLY | O_DIRECTORY);
-    return StepDone::Copied;
+    return doneMeanwhile ? StepDone::Copied : StepDone::CopiedOnly;
 }
 
 SqliteDrawStore::Step SqliteDrawStore::UpgradeBackup(Connection& writer, int version) {
@@ -739,14 +755,13 @@ StoreOutcome SqliteDrawStore::ReplaceHistory(const DrawHistory& history,
             return Fail(writer, "no longer holds a history this program can write");
         }
         // The copy is taken under the same write lock, so it is exactly what the import
-        // replaces.
-        if (const Step copied = Backup(writer, BackupFile()); copied.Ends()) {
-            return copied.Ending();
-        }
+        // replaces; the new draws are written while it goes to the disk.
+        const Step copied = Backup(writer, BackupFile(), [&] {
+            return Exec(writer, "DELETE FROM draws") && InsertDraws(writer.Get(), history);
+        });
+        if (copied.Ends()) return copied.Ending();
         if (backup != nullptr) *backup = BackupKind::Copied;
-        if (!Exec(writer, "DELETE FROM draws") || !InsertDraws(writer.Get(), history)) {
-            return Fail(writer, "cannot import the history");
-        }
+        if (copied.Done() != StepDone::Copied) return Fail(writer, "cannot import the history");
     }
     // The journal starts anew: no change before this one can be undone into the new history.
     if (!JournalReplacement(writer.Get(), history, summary)) {

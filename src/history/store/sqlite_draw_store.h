@@ -160,12 +160,13 @@ class SqliteDrawStore final : public DrawStore {
     // What a step of a change did. A step that cannot go on ends the change instead, with
     // the change's outcome (never Stored).
     enum class StepDone {
-        MayWrite,  // the file was read and found sound, or there is none yet
-        Opened,    // the writer is open on the file that was read
-        Created,   // a new history, seeded, was put in place and the writer opened on it
-        Begun,     // the write lock is held and the schema is the one this program writes
-        Upgraded,  // the same, after an older file was copied and taken to the newest version
-        Copied,    // the file as it stood was copied beside it
+        MayWrite,    // the file was read and found sound, or there is none yet
+        Opened,      // the writer is open on the file that was read
+        Created,     // a new history, seeded, was put in place and the writer opened on it
+        Begun,       // the write lock is held and the schema is the one this program writes
+        Upgraded,    // the same, after an older file was copied and taken to the newest version
+        Copied,      // the file as it stood was copied beside it
+        CopiedOnly,  // the same, but the change's writes made meanwhile failed
     };
     class Step {
       public:
@@ -207,9 +208,14 @@ class SqliteDrawStore final : public DrawStore {
     // Copies the history as it stands into the new file `copy`, synced; what failed, else
     // empty.
     std::string CopyInto(const std::filesystem::path& copy) const;
+    // The same, not synced.
+    std::string CopyUnsynced(const std::filesystem::path& copy) const;
     // Copies the history as it stands to `to` (replacing what was there), under the writer's
-    // lock.
-    Step Backup(sqlite::Connection& writer, const std::filesystem::path& to);
+    // lock, and runs `meanwhile` (the change's writes) while the copy goes to the disk and
+    // takes its name: Copied when both did, CopiedOnly when the copy was kept but `meanwhile`
+    // failed (the writer's message says why), or the failure of the copy.
+    Step Backup(sqlite::Connection& writer, const std::filesystem::path& to,
+                const std::function<bool()>& meanwhile);
     // The same to the first free upgrade backup of `version`, or none where the newest one
     // there is the same copy; a backup made is taken away again if the change fails.
     Step UpgradeBackup(sqlite::Connection& writer, int version);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "history/builtin_history.h"
 #include "history/store/history_file.h"
@@ -97,6 +100,34 @@ TEST(SqliteDrawStore, ImportReplacesTheHistoryAfterCopyingTheOldOne) {
     EXPECT_EQ(backup, BackupKind::Copied);
     EXPECT_EQ(LoadOk(file).DrawArchive(), imported);
     EXPECT_EQ(LoadOk(store.BackupFile()), history);
+}
+
+// The new draws are written while the copy of the old history goes to the disk: a copy that
+// cannot take the backup's name (a folder holds it) still stores nothing, and leaves no
+// temporary copy beside the history.
+TEST(SqliteDrawStore, ImportWhoseBackupCannotTakeItsNameStoresNothing) {
+    TempFolder folder;
+    const auto file = folder / "history.sqlite3";
+    SqliteDrawStore store(file);
+    DrawHistory history = *store.Load().history;
+    ASSERT_TRUE(CommitDraw(store, history, 436, SeededDraw(1)).Ok());
+    std::filesystem::create_directories(store.BackupFile() / "kept");
+
+    std::vector<DrawRecord> imported;
+    for (unsigned i = 0; i < 300; ++i) imported.push_back(SeededDraw(i + 100));
+    const StoreOutcome outcome = store.ReplaceHistory(imported);
+    EXPECT_EQ(outcome.status, StoreStatus::Failed);
+    EXPECT_NE(outcome.reason.find("cannot copy the history to " + store.BackupFile().string()),
+              std::string::npos)
+        << outcome.reason;
+    EXPECT_EQ(LoadOk(file), history);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"history.sqlite3", "history.sqlite3.bak"}));
+    EXPECT_TRUE(std::filesystem::exists(store.BackupFile() / "kept"));
 }
 
 TEST(SqliteDrawStore, ImportWithoutADatabaseCreatesIt) {
