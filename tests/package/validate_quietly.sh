@@ -5,7 +5,7 @@
 set -u
 output=$("$@" 2>&1)
 status=$?
-printf '%s\n' "$output"
+[ -z "$output" ] || printf '%s\n' "$output"
 if [ "$status" -ne 0 ]; then
     echo "FAIL: $1 exited $status" >&2
     exit 1
