@@ -28,7 +28,10 @@ debian_root_make() {
     local mirrors=("deb http://deb.debian.org/debian $suite main"
                    "deb http://deb.debian.org/debian $suite-updates main"
                    "deb http://deb.debian.org/debian-security $suite-security main")
-    local bootstrap=(mmdebstrap --quiet --variant=apt --format=tar --include=passwd "$suite")
+    # dpkg in the root does not sync every file it unpacks: a root for tests, not to keep, whose
+    # hundreds of packages otherwise take minutes on a busy disk.
+    local bootstrap=(mmdebstrap --quiet --variant=apt --format=tar --include=passwd
+                     --dpkgopt=force-unsafe-io "$suite")
     cache=${KELVARA_BOOTSTRAP_CACHE:-$PWD/build-install-test-cache}
     key=$(printf '%s\n' "${bootstrap[@]}" "${mirrors[@]}" | sha256sum | cut -c1-16)
     tarball=$cache/debian-$suite-$key.tar
