@@ -71,7 +71,7 @@ package-check: package
 # The .deb installed with apt into a clean Debian root (mmdebstrap), used as a normal user
 # without network, then purged. It compares with the host build's render, so it builds too.
 install-test: package build
-	./scripts/install-test
+	HOST_KELVARA=$(BUILD)/src/kelvara ./scripts/install-test
 
 # The source package built in a clean root as a normal user: the Build-Depends are complete.
 clean-build-test: package

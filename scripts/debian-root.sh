@@ -57,6 +57,14 @@ debian_root_make() {
     cp /etc/resolv.conf "$target/etc/resolv.conf"
 }
 
+# Unmounts what debian_root_make mounted in ROOT and removes it (a failed run keeps its root for
+# a look; the next run removes it).
+# Usage: debian_root_remove ROOT
+debian_root_remove() {
+    umount "$1/var/cache/apt/archives" "$1/dev/shm" "$1/proc"
+    rm -rf --one-file-system "$1"
+}
+
 # A command in the root ($root) as root, with a clean environment; apt-get there, keeping what it
 # downloads for the next root.
 as_root() {
