@@ -1,5 +1,5 @@
-// The chance figures: report fairness and backtest all over 28,000 draws, and the figures each
-// report adds, over the built-in history.
+// The chance figures: report fairness and backtest all over 28,000 draws, the exact
+// distributions behind them, and the figures each report adds, over the built-in history.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -59,7 +59,8 @@ void BM_GapChance(benchmark::State& state) {
 void BM_SkipChance(benchmark::State& state) {
     const SkipHistogram cells =
         ComputeSkipHistogram(History(state.range(0)).DrawArchive(), 1, kAllDrawsSpan);
-    for (auto _ : state) benchmark::DoNotOptimize(chance::JudgeSkips(cells));
+    const int draws = History(state.range(0)).DrawCount();
+    for (auto _ : state) benchmark::DoNotOptimize(chance::JudgeSkips(cells, draws, kAllDrawsSpan));
     Label(state);
 }
 
@@ -73,7 +74,40 @@ void BM_SlopeChance(benchmark::State& state) {
     Label(state);
 }
 
+// The exact distribution of random tickets' total matches (the backtest's p and envelope, the
+// fairness report's overlap), by its recurrence.
+void BM_MatchSum(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(chance::MatchSumProbabilities(static_cast<int>(state.range(0))));
+    }
+}
+
+// The trend's band for the whole walk: a bisection of the walk's exact chance of leaving it.
+void BM_TrendChance(benchmark::State& state) {
+    TrendSeriesResult trend = TrendSeries(History(1).DrawArchive(), 0, 7);
+    for (auto _ : state) benchmark::DoNotOptimize(chance::JudgeTrend(trend));
+    state.SetLabel("600 draws");
+}
+
+void BM_SkipExpectation(benchmark::State& state) {
+    const int draws = History(state.range(0)).DrawCount();
+    for (auto _ : state) benchmark::DoNotOptimize(chance::ExpectedSkips(draws, kAllDrawsSpan));
+    Label(state);
+}
+
+void BM_FairnessCalibratedP(benchmark::State& state) {
+    double x = 0.001;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(chance::CalibratedFairnessP(x, 436));
+        x = x < 1 ? x * 1.01 : 0.001;
+    }
+}
+
 BENCHMARK(BM_Fairness)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchSum)->Arg(235)->Arg(27800)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrendChance)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SkipExpectation)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FairnessCalibratedP);
 BENCHMARK(BM_BacktestAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BacktestRule)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrequencyChance)->Arg(0)->Unit(benchmark::kMicrosecond);

@@ -1,12 +1,15 @@
 // The stored history at its largest (28,000 draws): loading and checking the database (whole,
-// or its newest 200 draws), a correction with its journal entry, importing a CSV file (the
-// export and a published layout), and the ticket check over every draw.
+// or its newest 200 draws), a correction with its journal entry, the newest correction to
+// undo in a long journal, importing a CSV file (the export and a published layout), and the
+// ticket check over every draw.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "analysis/ticket_check.h"
+#include "history/builtin_history.h"
 #include "history/csv_history.h"
 #include "history/store/sqlite_draw_store.h"
 
@@ -94,6 +97,46 @@ void BM_CorrectNewestDraw(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CorrectNewestDraw)->Unit(benchmark::kMillisecond);
+
+// What history undo looks for in a journal of state.range(0) rows: every correction but the
+// oldest taken back by the undo after it, so that the one to undo is the oldest of all.
+void BM_NewestUndoableInALongJournal(benchmark::State& state) {
+    Folder folder;
+    const fs::path file = folder / "history.sqlite3";
+    SqliteDrawStore store(file);
+    if (!store.ReplaceHistory(BuiltInHistory().DrawArchive()).Ok()) {
+        state.SkipWithError("cannot create");
+        return;
+    }
+    {
+        const sqlite::Connection db =
+            sqlite::Connection::Open(file.string(), SQLITE_OPEN_READWRITE);
+        const DrawRecord held = BuiltInHistory().Draw(435);
+        const DrawRecord other{{1, 2, 3, 4, 5}};
+        bool written = db.Opened() && sqlite::Exec(db, "BEGIN");
+        written =
+            written && JournalCorrection(db.Get(), 435, held, other, ChangeSource::CommandLine, 0);
+        for (std::int64_t id = 2; written && id <= state.range(0); id += 2) {
+            written = JournalCorrection(db.Get(), 435, held, other, ChangeSource::CommandLine, 0) &&
+                      JournalCorrection(db.Get(), 435, other, held, ChangeSource::Undo, id);
+        }
+        if (!written || !sqlite::Exec(db, "COMMIT")) {
+            state.SkipWithError("cannot write the journal");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        std::string error;
+        const std::optional<CorrectionEntry> entry = store.NewestUndoable(error);
+        if (!entry || entry->id != 1) state.SkipWithError(("not the oldest: " + error).c_str());
+        benchmark::DoNotOptimize(entry);
+    }
+}
+BENCHMARK(BM_NewestUndoableInALongJournal)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ReadCsv(benchmark::State& state) {
     const std::string text = WriteHistoryCsv(LargestArchive());

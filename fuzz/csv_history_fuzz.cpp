@@ -1,8 +1,10 @@
 // libFuzzer target for the CSV history reader: any bytes in, never a crash, a leak or
-// undefined behaviour; a read without problems gives a history the store would accept.
+// undefined behaviour; a read without problems gives a history the store would accept, five
+// number columns with printable names, and an export that reads back as it is.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "history/csv_history.h"
@@ -20,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         options.dateOrder = (choice & 6) == 2   ? DateOrder::DayFirst
                             : (choice & 6) == 4 ? DateOrder::MonthFirst
                                                 : DateOrder::FromFile;
+        if ((choice & 8) != 0) options.centuryPivot = (choice >> 4) * 6;  // 0 to 90
     }
     const CsvReadResult read = ReadHistoryCsv(text, options);
     if (read.Ok()) {
@@ -31,15 +34,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!IsValidDraw(draw)) std::abort();
         }
         const ImportedHistory imported = MakeImportedHistory("fuzz.csv", read);
-        if (options.schedule == ScheduleCheck::Required && !imported.history.FollowsSchedule()) {
-            std::abort();
+        if (!read.datesAsGiven && !imported.history.FollowsSchedule()) std::abort();
+        if (read.numberColumns.size() != kNumbersPerDraw) std::abort();
+        // Every name a summary shows is printable: no escape reaches a terminal.
+        for (const auto* names : {&read.numberColumns, &read.dateColumns, &read.ignoredColumns}) {
+            for (const auto& name : *names) {
+                for (const char c : name) {
+                    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) std::abort();
+                }
+            }
         }
-        // What was read writes out and reads back the same, dates included.
-        CsvReadOptions asGiven;
-        asGiven.schedule = ScheduleCheck::DatesAsGiven;
-        const CsvReadResult again =
-            ReadHistoryCsv(WriteHistoryCsv(read.draws, read.dates), asGiven);
+        // What was read writes out and reads back the same without options, dates included,
+        // and writes out again byte for byte.
+        const std::string written = WriteHistoryCsv(read.draws, read.dates);
+        const CsvReadResult again = ReadHistoryCsv(written);
         if (again.draws != read.draws || again.dates != read.dates) std::abort();
+        if (WriteHistoryCsv(again.draws, again.dates) != written) std::abort();
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <exception>
 #include <future>
 #include <iostream>
 #include <optional>
@@ -16,7 +17,6 @@
 #include "cli/gui_library.h"
 #include "history/builtin_history.h"
 #include "history/store/history_file.h"
-#include "history/store/history_stamp.h"
 #include "history/store/sqlite_draw_store.h"
 
 namespace {
@@ -33,10 +33,16 @@ int RunWindow(const std::string& historyOption) {
     kelvara::SqliteDrawStore store(kelvara::HistoryFilePath(historyOption));
     kelvara::gui::WindowRequest request;
     request.store = &store;
-    request.historyFile = store.File().string();
-    std::future<kelvara::HistoryLoad> reading = std::async(std::launch::async, [&store, &request] {
-        request.historyStamp = kelvara::StampOfHistoryFile(request.historyFile);
-        return store.Load();
+    std::future<kelvara::HistoryLoad> reading = std::async(std::launch::async, [&store] {
+        // What a file holds is reported, never thrown; this keeps anything else (no memory)
+        // from ending the window in the library's start.
+        try {
+            return store.Load();
+        } catch (const std::exception& e) {
+            kelvara::HistoryLoad failed;
+            failed.error = store.File().string() + ": cannot be read: " + e.what();
+            return failed;
+        }
     });
     request.finishReading = [&reading, &fonts](kelvara::gui::WindowRequest& finished) {
         kelvara::HistoryLoad load = reading.get();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,9 +31,16 @@ inline constexpr int kDefaultBacktestSpan = 200;
 // The overdue rating reads the 200 draws before the ticket.
 inline constexpr int kOverdueRuleHistory = 200;
 
-inline constexpr std::string_view kNoBetterVerdict = "no better than random tickets";
+// What a rule's matches say at the 5% level, and the sentence that says it with its p.
+enum class BacktestFinding { NotShownBetter, Better, Worse };
 inline constexpr std::string_view kBetterVerdict = "better than random tickets at the 5% level";
 inline constexpr std::string_view kWorseVerdict = "worse than random tickets at the 5% level";
+// A rule whose matches do not differ from random tickets' at the 5% level is not shown to be
+// better: that is no proof that it is no better.
+inline constexpr std::string_view kNotShownBetterVerdict = "not shown to be better";
+// "better than random tickets at the 5% level (p 0.003)", "not shown to be better (p 0.86)";
+// the p is the one the finding follows (adjusted for the rules played together).
+std::string BacktestVerdictText(BacktestFinding finding, double p);
 
 struct BacktestOptions {
     BacktestRule rule = BacktestRule::Hot;
@@ -52,12 +60,25 @@ struct BacktestResult {
     double expectedMean = kExpectedMatches;
     double z = 0;
     double p = 1;
-    std::optional<double> pHolm;       // set by AdjustForRules
-    std::array<double, 2> envelope{};  // 2.5% and 97.5% of the mean of random tickets
-    std::uint64_t seed = kDefaultSeed;
-    int simulations = kSimulations;
-    std::string_view verdict = kNoBetterVerdict;
+    std::optional<double> pHolm;  // set by AdjustForRules
+    // The means that random tickets over the same draws reach with two-sided p at least
+    // envelopeLevel: exact, from the distribution of their total. A mean outside it has a p
+    // below the level. For one rule the level is 5%; for rules played together it is 5%
+    // shared among them (Bonferroni), so that all their envelopes hold at once in 95% of fair
+    // runs and a mean outside its envelope is always one that Holm's adjustment rejects.
+    std::array<double, 2> envelope{};
+    double envelopeLevel = 0.05;
+    double envelopeCoverage = 0;        // the chance that random tickets' mean lies inside
+    std::uint64_t seed = kDefaultSeed;  // the random rule's tickets
+    int simulations = 0;                // none: every figure but the random rule's is exact
+    BacktestFinding finding = BacktestFinding::NotShownBetter;
+    std::string verdict;  // BacktestVerdictText of the finding and the p it follows
 };
+
+// "random tickets' mean lies in 0.6229 to 0.8093 with chance 95.4% (exact)"; for rules played
+// together each envelope holds at 5% shared among them: "... with chance 99.1% for each rule,
+// at least 95% for all 5 at once (exact)".
+std::string EnvelopeText(const BacktestResult& result, int rulesTogether);
 
 // Called now and then with the rule being played, its draws played so far and to play.
 using BacktestProgress = std::function<void(BacktestRule rule, int played, int total)>;

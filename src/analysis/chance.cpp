@@ -6,6 +6,7 @@
 #include <boost/math/distributions/chi_squared.hpp>
 #include <boost/math/distributions/hypergeometric.hpp>
 #include <boost/math/distributions/normal.hpp>
+#include <boost/math/special_functions/binomial.hpp>
 #include <boost/random/binomial_distribution.hpp>
 #include <cassert>
 #include <cmath>
@@ -72,6 +73,81 @@ double BinomialTwoSidedP(int k, int n, double p) {
     return std::min(1.0, total);
 }
 
+BinomialTable::BinomialTable(int n, double p)
+    : m_n(std::max(0, n)),
+      m_mean(m_n * p),
+      m_pmf(m_n + 1, 0.0),
+      m_lower(m_n + 1),
+      m_upper(m_n + 2) {
+    if (m_n == 0 || p <= 0 || p >= 1) {
+        // A certain outcome.
+        const int sure = p >= 1 ? m_n : 0;
+        m_pmf[sure] = 1;
+    } else {
+        const binomial_distribution<double> dist(m_n, p);
+        const int mode = std::min(m_n, static_cast<int>(std::floor((m_n + 1) * p)));
+        m_pmf[mode] = pdf(dist, mode);
+        const double odds = p / (1 - p);
+        for (int k = mode; k < m_n; ++k) {
+            m_pmf[k + 1] = m_pmf[k] * (static_cast<double>(m_n - k) / (k + 1)) * odds;
+        }
+        for (int k = mode; k > 0; --k) {
+            m_pmf[k - 1] = m_pmf[k] * (static_cast<double>(k) / (m_n - k + 1)) / odds;
+        }
+    }
+    double sum = 0;
+    for (int k = 0; k <= m_n; ++k) m_lower[k] = sum += m_pmf[k];
+    sum = 0;
+    m_upper[m_n + 1] = 0;
+    for (int k = m_n; k >= 0; --k) m_upper[k] = sum += m_pmf[k];
+}
+
+double BinomialTable::Probability(int k) const {
+    return k < 0 || k > m_n ? 0.0 : m_pmf[k];
+}
+
+double BinomialTable::LowerTail(int k) const {
+    if (k < 0) return 0.0;
+    return k >= m_n ? 1.0 : std::min(1.0, m_lower[k]);
+}
+
+double BinomialTable::UpperTail(int k) const {
+    if (k <= 0) return 1.0;
+    return k > m_n ? 0.0 : std::min(1.0, m_upper[k]);
+}
+
+double BinomialTable::TwoSidedP(int k) const {
+    if (m_n == 0 || k == m_mean) return 1.0;
+    if (k < 0 || k > m_n) return 0.0;
+    const double d = m_pmf[k] * (1 + kTieTolerance);
+    // Past the mean the probabilities fall, before it they rise: the far side's outcomes no
+    // more likely than k form one tail, found by bisection.
+    if (k < m_mean) {
+        int lo = static_cast<int>(std::ceil(m_mean));
+        int hi = m_n + 1;
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (m_pmf[mid] <= d) {
+                hi = mid;
+            } else {
+                lo = mid + 1;
+            }
+        }
+        return std::min(1.0, LowerTail(k) + UpperTail(lo));
+    }
+    int lo = -1;
+    int hi = static_cast<int>(std::floor(m_mean));
+    while (lo < hi) {
+        const int mid = lo + (hi - lo + 1) / 2;
+        if (m_pmf[mid] <= d) {
+            lo = mid;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return std::min(1.0, UpperTail(k) + LowerTail(lo));
+}
+
 double TwoSidedFromProbabilities(std::span<const double> probabilities, int observed) {
     if (observed < 0 || observed >= static_cast<int>(probabilities.size())) return 0.0;
     const double d = probabilities[observed] * (1 + kTieTolerance);
@@ -124,6 +200,16 @@ std::vector<double> HolmAdjust(std::span<const double> pValues) {
     return adjusted;
 }
 
+CountFigures JudgeCount(int k, const BinomialTable& table, double p) {
+    const int n = table.Trials();
+    CountFigures f;
+    f.expected = n * p;
+    f.sd = std::sqrt(n * p * (1 - p));
+    if (f.sd > 0) f.z = (k - f.expected) / f.sd;
+    f.p = table.TwoSidedP(k);
+    return f;
+}
+
 CountFigures JudgeCount(int k, int n, double p) {
     CountFigures f;
     f.expected = n * p;
@@ -144,10 +230,15 @@ double BeyondTwoSdProbability(int n, double p) {
 }
 
 std::array<double, kDrawSize + 1> MatchProbabilities() {
-    const boost::math::hypergeometric_distribution<double> dist(kDrawSize, kDrawSize, kPoolSize);
-    std::array<double, kDrawSize + 1> result{};
-    for (int m = 0; m <= kDrawSize; ++m) result[m] = pdf(dist, static_cast<unsigned>(m));
-    return result;
+    // Computed once: the multinomial sampler and every backtest ask for them again and again.
+    static const std::array<double, kDrawSize + 1> probabilities = [] {
+        const boost::math::hypergeometric_distribution<double> dist(kDrawSize, kDrawSize,
+                                                                    kPoolSize);
+        std::array<double, kDrawSize + 1> result{};
+        for (int m = 0; m <= kDrawSize; ++m) result[m] = pdf(dist, static_cast<unsigned>(m));
+        return result;
+    }();
+    return probabilities;
 }
 
 double MatchVariance() {
@@ -156,57 +247,139 @@ double MatchVariance() {
 }
 
 std::vector<double> MatchSumProbabilities(int count) {
-    const auto single = MatchProbabilities();
-    std::vector<double> sum = {1.0};
-    for (int i = 0; i < count; ++i) {
-        std::vector<double> next(sum.size() + kDrawSize, 0.0);
-        for (std::size_t s = 0; s < sum.size(); ++s) {
-            for (int m = 0; m <= kDrawSize; ++m) next[s + m] += sum[s] * single[m];
+    if (count <= 0) return {1.0};
+    const auto a = MatchProbabilities();
+    const int top = kDrawSize * count;
+    std::vector<double> b(top + 1, 0.0);
+    // The coefficients b_k of P(x)^m, P(x) = sum a_i x^i, satisfy
+    //   k a_0 b_k = sum_{i=1..5} ((m + 1) i - k) a_i b_(k-i),
+    // with every term positive up to k = m + 1, past the mode; beyond it the few negative
+    // terms only touch totals many standard deviations out. b_0 = a_0^m underflows for long
+    // runs, so the values start at 1 and are scaled down whenever they grow large; the run
+    // stops once past the mode the values fall below 1e-300 of the largest.
+    const double m1 = count + 1.0;
+    b[0] = 1.0;
+    double largest = 1.0;
+    constexpr double kRescaleAbove = 1e250;
+    for (int k = 1; k <= top; ++k) {
+        double sum = 0;
+        for (int i = 1; i <= std::min(kDrawSize, k); ++i) sum += (m1 * i - k) * a[i] * b[k - i];
+        const double value = std::max(0.0, sum / (k * a[0]));
+        b[k] = value;
+        if (value > kRescaleAbove) {
+            for (int j = 0; j <= k; ++j) b[j] *= 1 / kRescaleAbove;
+            largest *= 1 / kRescaleAbove;
         }
-        sum = std::move(next);
+        largest = std::max(largest, b[k]);
+        if (k > m1 && b[k] < largest * 1e-300) break;
     }
-    return sum;
+    double total = 0;
+    for (double v : b) total += v;
+    for (double& v : b) v /= total;
+    return b;
 }
 
 double MatchMeanP(long totalMatches, int count) {
     if (count <= 0) return 1.0;
-    if (count <= kExactMatchSumLimit) {
-        const std::vector<double> sum = MatchSumProbabilities(count);
-        return TwoSidedFromProbabilities(sum, static_cast<int>(totalMatches));
+    const std::vector<double> sum = MatchSumProbabilities(count);
+    return TwoSidedFromProbabilities(sum, static_cast<int>(totalMatches));
+}
+
+AcceptedRange AcceptedTotals(std::span<const double> probabilities, double level) {
+    // The outcomes are dropped from the outside in, the less likely tail first, while what is
+    // dropped stays below the level: the two-sided p of an outcome is the mass of every
+    // outcome no more likely than it.
+    AcceptedRange range;
+    const int size = static_cast<int>(probabilities.size());
+    int lo = 0;
+    int hi = size - 1;
+    double dropped = 0;
+    while (lo < hi) {
+        const bool lowFirst = probabilities[lo] <= probabilities[hi];
+        const double next = lowFirst ? probabilities[lo] : probabilities[hi];
+        // The p of the outcome about to go: everything already gone plus every outcome
+        // left that is no more likely (on a rise-and-fall distribution, ties on both ends).
+        double p = dropped + next;
+        if (!lowFirst && probabilities[lo] <= next * (1 + kTieTolerance)) p += probabilities[lo];
+        if (lowFirst && probabilities[hi] <= next * (1 + kTieTolerance)) p += probabilities[hi];
+        if (p >= level) break;
+        dropped += next;
+        if (lowFirst) {
+            ++lo;
+        } else {
+            --hi;
+        }
     }
-    const double z = (static_cast<double>(totalMatches) / count - kExpectedMatches) /
-                     std::sqrt(MatchVariance() / count);
-    return NormalTwoSidedP(z);
+    range.lowest = lo;
+    range.highest = hi;
+    return range;
 }
 
 double RankSumTwoSidedP(std::span<const int> hitPositions, int n) {
-    const int k = static_cast<int>(hitPositions.size());
-    if (k == 0 || k >= n) return 1.0;
+    const int hits = static_cast<int>(hitPositions.size());
+    if (hits == 0 || hits >= n) return 1.0;
     const long w = std::accumulate(hitPositions.begin(), hitPositions.end(), 0L);
+    const long u = w - static_cast<long>(hits) * (hits + 1) / 2;
+    const long cells = static_cast<long>(hits) * (n - hits);
     if (n <= kExactRankSumLimit) {
-        // ways[j][s]: the j-subsets of the positions seen so far whose sum is s.
-        const int maxSum = n * (n + 1) / 2;
-        std::vector<std::vector<double>> ways(k + 1, std::vector<double>(maxSum + 1, 0.0));
-        ways[0][0] = 1;
-        for (int position = 1; position <= n; ++position) {
-            for (int j = std::min(k, position); j >= 1; --j) {
-                for (int s = maxSum; s >= position; --s) ways[j][s] += ways[j - 1][s - position];
-            }
+        // [n over k] = [n over n-k]: the fewer factors, the fewer steps.
+        const int k = std::min(hits, n - hits);
+        const int l = n - k;
+        // The distribution is symmetric about kl/2: twice the lower tail up to the nearer end.
+        const long nearer = std::min(u, cells - u);
+        std::vector<double> c(nearer + 1, 0.0);
+        c[0] = 1;
+        for (int i = 1; i <= k; ++i) {
+            for (long j = i; j <= nearer; ++j) c[j] += c[j - i];
+            const long a = l + i;
+            for (long j = nearer; j >= a; --j) c[j] -= c[j - a];
         }
-        double total = 0;
-        double atMost = 0;
-        double atLeast = 0;
-        for (int s = 0; s <= maxSum; ++s) {
-            total += ways[k][s];
-            if (s <= w) atMost += ways[k][s];
-            if (s >= w) atLeast += ways[k][s];
-        }
-        return std::min(1.0, 2 * std::min(atMost, atLeast) / total);
+        double tail = 0;
+        for (double v : c) tail += v;
+        const double subsets = boost::math::binomial_coefficient<double>(n, k);
+        return std::min(1.0, 2 * tail / subsets);
     }
-    const double mean = k * (n + 1) / 2.0;
-    const double sd = std::sqrt(static_cast<double>(k) * (n - k) * (n + 1) / 12.0);
+    const double mean = hits * (n + 1) / 2.0;
+    const double sd = std::sqrt(static_cast<double>(hits) * (n - hits) * (n + 1) / 12.0);
     const double distance = std::max(0.0, std::abs(w - mean) - 0.5);
     return NormalTwoSidedP(distance / sd);
+}
+
+double SomeNumberMissingP(int draws) {
+    // Fewer than seven draws hold fewer than 35 numbers.
+    if (static_cast<long>(draws) * kDrawSize < kPoolSize) return 1.0;
+    // unseen[u]: the chance that u numbers are still unseen after the draws read so far.
+    std::array<double, kPoolSize + 1> unseen{};
+    unseen[kPoolSize] = 1;
+    // fresh[u][k]: the chance that a draw brings k of u unseen numbers; the same for every call.
+    using Fresh = std::array<std::array<double, kDrawSize + 1>, kPoolSize + 1>;
+    static const Fresh fresh = [] {
+        Fresh table{};
+        for (int u = 1; u <= kPoolSize; ++u) {
+            const boost::math::hypergeometric_distribution<double> dist(static_cast<unsigned>(u),
+                                                                        kDrawSize, kPoolSize);
+            const int fewest = std::max(0, u + kDrawSize - kPoolSize);
+            for (int k = fewest; k <= std::min(kDrawSize, u); ++k) {
+                table[u][k] = pdf(dist, static_cast<unsigned>(k));
+            }
+        }
+        return table;
+    }();
+    for (int d = 0; d < draws; ++d) {
+        std::array<double, kPoolSize + 1> next{};
+        next[0] = unseen[0];
+        for (int u = 1; u <= kPoolSize; ++u) {
+            if (unseen[u] == 0) continue;
+            for (int k = 0; k <= std::min(kDrawSize, u); ++k)
+                next[u - k] += unseen[u] * fresh[u][k];
+        }
+        unseen = next;
+    }
+    // Summed over the unseen states, not as 1 - P(none unseen), so that a small tail keeps its
+    // digits.
+    double missing = 0;
+    for (int u = 1; u <= kPoolSize; ++u) missing += unseen[u];
+    return std::min(1.0, missing);
 }
 
 FairDrawSource::FairDrawSource(std::uint64_t seed) : m_engine(seed) {

@@ -28,6 +28,27 @@ inline constexpr double kTieTolerance = 1e-7;
 // probabilities of every outcome no more likely than k. 1 for n = 0.
 double BinomialTwoSidedP(int k, int n, double p);
 
+// Binomial(n, p) tabulated once, for many counts judged against the same n: each tail and
+// two-sided p is then a look-up. The probabilities run outward from the mode by their ratio,
+// so far tails keep their relative accuracy (about n x 1e-16).
+class BinomialTable {
+  public:
+    BinomialTable(int n, double p);
+    int Trials() const { return m_n; }
+    double Probability(int k) const;
+    double LowerTail(int k) const;  // P(X <= k)
+    double UpperTail(int k) const;  // P(X >= k)
+    // As BinomialTwoSidedP.
+    double TwoSidedP(int k) const;
+
+  private:
+    int m_n;
+    double m_mean;
+    std::vector<double> m_pmf;
+    std::vector<double> m_lower;  // m_lower[k] = P(X <= k)
+    std::vector<double> m_upper;  // m_upper[k] = P(X >= k)
+};
+
 // P(X >= k) and P(X <= k) for X ~ Binomial(n, p), exact.
 double BinomialUpperTail(int k, int n, double p);
 double BinomialLowerTail(int k, int n, double p);
@@ -63,6 +84,7 @@ struct CountFigures {
     double p = 1;             // exact two-sided
 };
 CountFigures JudgeCount(int k, int n, double p);
+CountFigures JudgeCount(int k, const BinomialTable& table, double p);
 
 // P(|X - np| >= 2 sd) for X ~ Binomial(n, p), exact.
 double BeyondTwoSdProbability(int n, double p);
@@ -72,19 +94,36 @@ std::array<double, kDrawSize + 1> MatchProbabilities();
 double MatchVariance();
 
 // The distribution of the sum of `count` independent ticket matches, each with the
-// probabilities above; index = the total. Costs count^2 steps, so callers keep count small.
+// probabilities above; index = the total. Exact for every count: the coefficients of the
+// count-th power of the match polynomial by J. C. P. Miller's recurrence, about 25 x count
+// steps. Totals whose probability is below 1e-300 of the largest are 0.
 std::vector<double> MatchSumProbabilities(int count);
 
-// The two-sided p of a mean of `count` independent matches: exact for counts up to
-// kExactMatchSumLimit, the normal tail above.
-inline constexpr int kExactMatchSumLimit = 500;
+// The two-sided p of a total of `count` independent matches (as TwoSidedFromProbabilities),
+// exact for every count.
 double MatchMeanP(long totalMatches, int count);
 
+// The totals whose two-sided p is at least `level`: for a distribution that rises to one mode
+// and falls, one run of outcomes [lowest, highest]. A total outside it has p below `level`.
+struct AcceptedRange {
+    long lowest = 0;
+    long highest = 0;
+};
+AcceptedRange AcceptedTotals(std::span<const double> probabilities, double level);
+
 // Wilcoxon rank-sum test of the k positions (1..n, distinct) that hold a hit against a
-// uniform k-subset of 1..n: exact by counting subsets for n up to kExactRankSumLimit, the
-// normal tail with a continuity correction above. Two-sided; 1 when k is 0 or n.
-inline constexpr int kExactRankSumLimit = 50;
+// uniform k-subset of 1..n, two-sided (twice the nearer tail, at most 1); 1 when k is 0 or n.
+// Exact for n up to kExactRankSumLimit: the rank sum's distribution is that of the Gaussian
+// binomial coefficient [n over k], whose lower half is built factor by factor (a division
+// by 1 - q^i, then a product with 1 - q^(n-k+i)) without loss; the normal tail with a
+// continuity correction above.
+inline constexpr int kExactRankSumLimit = 1000;
 double RankSumTwoSidedP(std::span<const int> hitPositions, int n);
+
+// The chance that some number is missing from `draws` fair draws: read backwards, a history
+// matters only through how many numbers are still unseen, and with u unseen the next draw
+// brings Hypergeometric(35, u, 5) new ones. A Markov chain over u, exact; 1 for draws below 7.
+double SomeNumberMissingP(int draws);
 
 // SplitMix64 (Steele, Lea and Flood): a 64-bit generator whose every output follows from its
 // few lines, so every platform gives the same figures; good enough for simulation. A

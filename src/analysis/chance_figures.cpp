@@ -5,14 +5,18 @@
 #include <boost/math/distributions/hypergeometric.hpp>
 #include <cmath>
 
+#include "analysis/chance_words.h"
+#include "analysis/fairness.h"
+
 namespace kelvara::chance {
 
 NumberCountChance JudgeNumberCounts(const NumberCounts& counts, int draws) {
     NumberCountChance result;
     std::vector<int> perNumber(counts.begin() + kLowestNumber, counts.end());
     std::vector<double> pValues;
+    const BinomialTable table(draws, kHitProbability);
     for (int n = kLowestNumber; n <= kHighestNumber; ++n) {
-        const CountFigures f = JudgeCount(counts[n], draws, kHitProbability);
+        const CountFigures f = JudgeCount(counts[n], table, kHitProbability);
         result.expected = f.expected;
         result.sd = f.sd;
         result.z[n] = f.z;
@@ -21,15 +25,41 @@ NumberCountChance JudgeNumberCounts(const NumberCounts& counts, int draws) {
         if (f.z && std::abs(*f.z) >= 2) ++result.beyondTwoSdObserved;
     }
     result.chiSquare = CorrectedChiSquare(perNumber, kDrawSize, draws);
+    if (const SquaredCountTail* tail = SimulatedSquaredTail(draws); tail && result.chiSquare) {
+        // Where the chi-square tail misleads, the simulated tail of the same statistic.
+        long squares = 0;
+        for (int c : perNumber) squares += static_cast<long>(c) * c;
+        const SimulatedP simulated = SquaredTailP(*tail, squares);
+        result.chiSquare->pValue = simulated.p;
+        result.chiSquareSe = simulated.standardError;
+    }
     result.beyondTwoSdExpected = kPoolSize * BeyondTwoSdProbability(draws, kHitProbability);
+    result.beyondTwoSdText = CountText(result.beyondTwoSdObserved, "number", "numbers") +
+                             " beyond 2 sd, " + FigureText(result.beyondTwoSdExpected) +
+                             " expected";
     const std::vector<double> adjusted = HolmAdjust(pValues);
-    result.holmMinP = *std::min_element(adjusted.begin(), adjusted.end());
+    const auto smallest = std::min_element(adjusted.begin(), adjusted.end());
+    result.holmMinP = *smallest;
+    const int notable = static_cast<int>(smallest - adjusted.begin()) + kLowestNumber;
     for (int n = kLowestNumber; n <= kHighestNumber; ++n) {
         if (adjusted[n - kLowestNumber] < kSignificance) result.holmFlagged.push_back(n);
     }
-    const bool fair = (!result.chiSquare || result.chiSquare->pValue >= kSignificance) &&
-                      result.holmMinP >= kSignificance;
+    const double chiP = result.chiSquare ? result.chiSquare->pValue : 1.0;
+    result.combinedP =
+        result.chiSquare ? std::min(1.0, 2 * std::min(chiP, result.holmMinP)) : result.holmMinP;
+    const bool fair = result.combinedP >= kSignificance;
     result.verdict = fair ? kFairVerdict : kUnfairVerdict;
+    std::string what = "chi-square and number flags together";
+    if (!fair) {
+        what = result.holmMinP <= chiP
+                   ? "number " + std::to_string(notable) + " drawn " +
+                         CountText(counts[notable], "time", "times") + " in " +
+                         std::to_string(draws) + " draws, " + FigureText(result.expected) +
+                         " expected; with the chi-square"
+                   : "the counts spread more than a fair draw's; with the number flags";
+    }
+    result.verdictText =
+        std::string(result.verdict) + " (" + what + ", p " + PValueText(result.combinedP) + ")";
     return result;
 }
 
@@ -39,6 +69,8 @@ CompanionChance JudgeCompanions(const NumberCounts& companions, int testedNumber
     constexpr double kCompanionProbability = static_cast<double>(kCompanionsPerDraw) / kOthers;
     CompanionChance result;
     std::vector<int> others;
+    std::vector<double> pValues;
+    std::vector<int> numbers;
     for (int n = kLowestNumber; n <= kHighestNumber; ++n) {
         if (n == testedNumber) continue;
         const CountFigures f = JudgeCount(companions[n], drawn, kCompanionProbability);
@@ -47,30 +79,55 @@ CompanionChance JudgeCompanions(const NumberCounts& companions, int testedNumber
         result.z[n] = f.z;
         result.p[n] = f.p;
         others.push_back(companions[n]);
+        pValues.push_back(f.p);
+        numbers.push_back(n);
     }
-    result.chiSquare = CorrectedChiSquare(others, kCompanionsPerDraw, drawn);
+    if (drawn >= kCompanionChiSquareDraws) {
+        result.chiSquare = CorrectedChiSquare(others, kCompanionsPerDraw, drawn);
+    } else if (drawn > 0) {
+        result.noChiSquareReason =
+            "no chi-square: number " + std::to_string(testedNumber) + " was drawn " +
+            CountText(drawn, "time", "times") + ", and the chi-square over its companions needs " +
+            std::to_string(kCompanionChiSquareDraws) + " (5 expected for each)";
+    } else {
+        result.noChiSquareReason =
+            "no chi-square: number " + std::to_string(testedNumber) + " was not drawn";
+    }
+    const std::vector<double> adjusted = HolmAdjust(pValues);
+    const auto smallest = std::min_element(adjusted.begin(), adjusted.end());
+    result.holmMinP = *smallest;
+    result.notableCompanion = numbers[smallest - adjusted.begin()];
+    result.combinedP = result.chiSquare
+                           ? std::min(1.0, 2 * std::min(result.chiSquare->pValue, result.holmMinP))
+                           : result.holmMinP;
+    const bool fair = result.combinedP >= kSignificance;
+    result.verdict = fair ? kFairVerdict : kUnfairVerdict;
+    const std::string test = result.chiSquare ? "the chi-square and the smallest companion p after "
+                                                "Holm's adjustment for 34, together"
+                                              : "the smallest companion p after Holm's "
+                                                "adjustment for 34";
+    if (fair) {
+        result.verdictText = "no companion of " + std::to_string(testedNumber) +
+                             " stands out at the 5% level (" + test + ", p " +
+                             PValueText(result.combinedP) + ")";
+    } else {
+        result.verdictText = "the companions of " + std::to_string(testedNumber) + " are " +
+                             std::string(kUnfairVerdict) + ": number " +
+                             std::to_string(result.notableCompanion) + " drawn with it " +
+                             CountText(companions[result.notableCompanion], "time", "times") +
+                             ", " + FigureText(result.expected) + " expected (" + test + ", p " +
+                             PValueText(result.combinedP) + ")";
+    }
     return result;
 }
 
-SkipChance JudgeSkips(const SkipHistogram& cells) {
-    SkipChance result;
-    long skips = 0;
-    double total = 0;
-    for (int s = 0; s < kSkipCells; ++s) {
-        skips += cells[s];
-        total += static_cast<double>(s) * cells[s];
-    }
-    const double miss = 1 - kHitProbability;
-    for (int s = 0; s < kLongSkipCell; ++s) {
-        result.expected[s] = skips * std::pow(miss, s) * kHitProbability;
-    }
-    result.expected[kLongSkipCell] = skips * std::pow(miss, kLongSkipCell);
-    result.expectedMeanSkip = static_cast<double>(kPoolSize - kDrawSize) / kDrawSize;
-    if (skips == 0) return result;
-    result.meanSkip = total / skips;
+namespace {
 
-    // Pool from the top: cells join the group being built, from cell 99 down, until it expects
-    // 5; a short group left at the bottom joins the one above it.
+// Pearson's X^2 over groups of cells pooled from the top: cells join the group being built,
+// from cell 99 down, until it expects 5; a short group left at the bottom joins the one above
+// it. None when fewer than two groups can be made.
+std::optional<ChiSquareResult> PooledChiSquare(const SkipHistogram& cells,
+                                               const std::array<double, kSkipCells>& expected) {
     struct Group {
         double expected = 0;
         long observed = 0;
@@ -78,7 +135,7 @@ SkipChance JudgeSkips(const SkipHistogram& cells) {
     std::vector<Group> groups;
     Group building;
     for (int s = kLongSkipCell; s >= 0; --s) {
-        building.expected += result.expected[s];
+        building.expected += expected[s];
         building.observed += cells[s];
         if (building.expected >= 5) {
             groups.push_back(building);
@@ -89,7 +146,7 @@ SkipChance JudgeSkips(const SkipHistogram& cells) {
         groups.back().expected += building.expected;
         groups.back().observed += building.observed;
     }
-    if (groups.size() < 2) return result;
+    if (groups.size() < 2) return std::nullopt;
     double x = 0;
     for (const Group& g : groups) {
         x += (g.observed - g.expected) * (g.observed - g.expected) / g.expected;
@@ -98,7 +155,74 @@ SkipChance JudgeSkips(const SkipHistogram& cells) {
     chi.chiSquare = x;
     chi.df = static_cast<int>(groups.size()) - 1;
     chi.pValue = ChiSquareUpperTail(x, chi.df);
-    result.chiSquare = chi;
+    return chi;
+}
+
+void SetMeanSkip(SkipChance& result, const SkipHistogram& cells, long& skips) {
+    skips = 0;
+    double total = 0;
+    for (int s = 0; s < kSkipCells; ++s) {
+        skips += cells[s];
+        total += static_cast<double>(s) * cells[s];
+    }
+    if (skips > 0) result.meanSkip = total / skips;
+}
+
+}  // namespace
+
+SkipChance JudgeSkips(const SkipHistogram& cells) {
+    SkipChance result;
+    long skips = 0;
+    SetMeanSkip(result, cells, skips);
+    const double miss = 1 - kHitProbability;
+    for (int s = 0; s < kLongSkipCell; ++s) {
+        result.expected[s] = skips * std::pow(miss, s) * kHitProbability;
+    }
+    result.expected[kLongSkipCell] = skips * std::pow(miss, kLongSkipCell);
+    result.expectedMeanSkip = static_cast<double>(kPoolSize - kDrawSize) / kDrawSize;
+    if (skips == 0) return result;
+    result.chiSquare = PooledChiSquare(cells, result.expected);
+    return result;
+}
+
+SkipExpectation ExpectedSkips(int drawCount, int span) {
+    SkipExpectation e;
+    const int d = drawCount;
+    const int length = span == kAllDrawsSpan ? d : std::min<int>(SpanLength[span], d);
+    const int first = d - length;
+    const double q = kHitProbability;
+    const double miss = 1 - q;
+    double missRun = 1;  // (6/7)^g
+    for (int g = 0; g <= d; ++g) {
+        double cell = std::max(0, d - std::max(first, g + 1)) * q * q * missRun;
+        if (g >= first && g <= d - 1) cell += q * missRun;
+        if (g >= 1 && g <= d - 1) cell += q * missRun;
+        if (g == d) cell += missRun;
+        e.cells[std::min(g, kLongSkipCell)] += cell;
+        e.skips += cell;
+        missRun *= miss;
+        if (missRun < 1e-300) break;
+    }
+    const double leadRun = (1 - q) / q * (1 - std::pow(miss, first));        // E[w]
+    const double inverseHits = (1 - std::pow(miss, length)) / (length * q);  // E[1/(H' + 1)]
+    e.meanSkip = (leadRun + length + 1 - q) * inverseHits - 1;
+    return e;
+}
+
+SkipChance JudgeSkips(const SkipHistogram& cells, int drawCount, int span) {
+    SkipChance result;
+    long skips = 0;
+    SetMeanSkip(result, cells, skips);
+    const SkipExpectation e = ExpectedSkips(drawCount, span);
+    result.expected = e.cells;
+    result.expectedMeanSkip = e.meanSkip;
+    // Only over every draw are the skips many enough for the pooled chi-square to hold its
+    // level; it compares their shape, the expectations scaled to the skips counted.
+    if (span == kAllDrawsSpan && skips > 0 && e.skips > 0) {
+        std::array<double, kSkipCells> scaled{};
+        for (int g = 0; g < kSkipCells; ++g) scaled[g] = e.cells[g] * skips / e.skips;
+        result.chiSquare = PooledChiSquare(cells, scaled);
+    }
     return result;
 }
 
@@ -124,39 +248,23 @@ GapChance JudgeGaps(const std::vector<DrawRecord>& archive, std::uint64_t seed) 
         result.tail[n] = std::pow(miss, result.gaps[n]);
         result.longestGap = std::max(result.longestGap, result.gaps[n]);
     }
-    // The longest current gap is at least g exactly when some number is missing from the last g
-    // fair draws. Read backwards, a history only matters through how many numbers are still
-    // unseen: with u unseen, the next draw brings Hypergeometric(35, u, 5) new ones. Each
-    // simulated history walks that count down until all 35 are seen or g draws are read.
-    std::array<std::array<double, kDrawSize + 1>, kPoolSize + 1> newNumbers{};
-    for (int unseenNow = 1; unseenNow <= kPoolSize; ++unseenNow) {
-        const boost::math::hypergeometric_distribution<double> fresh(
-            static_cast<unsigned>(unseenNow), kDrawSize, kPoolSize);
-        // Fewer than u + 5 - 35 new ones cannot be drawn, more than u neither.
-        const int fewest = std::max(0, unseenNow + kDrawSize - kPoolSize);
-        for (int k = fewest; k <= kDrawSize; ++k) {
-            newNumbers[unseenNow][k] =
-                k <= unseenNow ? boost::math::cdf(fresh, static_cast<unsigned>(k)) : 1.0;
-        }
-        newNumbers[unseenNow][std::min(kDrawSize, unseenNow)] = 1.0;
-    }
-    FairDrawSource source(seed);
-    int atLeast = 0;
-    for (int i = 0; i < result.simulations; ++i) {
-        int left = kPoolSize;
-        for (int drawn = 0; drawn < result.longestGap && left > 0; ++drawn) {
-            const double u = source.Uniform();
-            // k new numbers: the count of cumulative probabilities at or below u, without
-            // branches (the table's last entry is 1, above every u).
-            const auto& cumulative = newNumbers[left];
-            int k = 0;
-            for (int j = 0; j < kDrawSize; ++j) k += u >= cumulative[j] ? 1 : 0;
-            left -= k;
-        }
-        if (left > 0) ++atLeast;
-    }
-    result.pLongest = static_cast<double>(atLeast) / result.simulations;
+    // The longest current gap is at least g exactly when some number is missing from the last
+    // g fair draws; when a number was never drawn, from all of them.
+    result.pLongest = SomeNumberMissingP(result.longestGap);
     return result;
+}
+
+std::string GapClosingText(const GapChance& figures) {
+    std::vector<int> longest;
+    for (int n = kLowestNumber; n <= kHighestNumber; ++n) {
+        if (figures.gaps[n] == figures.longestGap) longest.push_back(n);
+    }
+    std::string numbers;
+    for (int n : longest) numbers += (numbers.empty() ? "" : ", ") + std::to_string(n);
+    return "the longest current gap, " + CountText(figures.longestGap, "draw", "draws") + " (" +
+           (longest.size() == 1 ? "number " : "numbers ") + numbers +
+           "), is reached or passed by some number in a fair history with chance " +
+           PValueText(figures.pLongest) + " (exact)";
 }
 
 double SlopeP(const HitSeries& hits, int span) {
@@ -169,6 +277,34 @@ double SlopeP(const HitSeries& hits, int span) {
     return RankSumTwoSidedP(positions, n);
 }
 
+double TrendLeavesBandP(int n, double z) {
+    // inside[k]: the chance of k hits so far with the walk 7k - i inside the band all along.
+    std::vector<double> inside(n + 2, 0.0);
+    inside[0] = 1;
+    const double q = kHitProbability;
+    int lowest = 0;
+    int highest = 0;
+    for (int i = 1; i <= n; ++i) {
+        const double half = z * std::sqrt(6.0 * i);
+        // 7k - i within +-half (a little room for rounding at the bounds).
+        const int from = std::max(0, static_cast<int>(std::ceil((i - half) / 7 - 1e-9)));
+        const int to = std::min(i, static_cast<int>(std::floor((i + half) / 7 + 1e-9)));
+        for (int k = std::min(highest + 1, n); k >= lowest; --k) {
+            const double stay = k <= highest ? inside[k] * (1 - q) : 0.0;
+            const double rise = k >= 1 && k - 1 >= lowest ? inside[k - 1] * q : 0.0;
+            inside[k] = stay + rise;
+        }
+        for (int k = lowest; k < from; ++k) inside[k] = 0;
+        for (int k = to + 1; k <= std::min(highest + 1, n); ++k) inside[k] = 0;
+        lowest = from;
+        highest = to;
+        if (lowest > highest) return 1.0;
+    }
+    double stayed = 0;
+    for (int k = lowest; k <= highest; ++k) stayed += inside[k];
+    return std::clamp(1 - stayed, 0.0, 1.0);
+}
+
 TrendChance JudgeTrend(const TrendSeriesResult& trend) {
     TrendChance result;
     const int n = trend.plotted;
@@ -177,6 +313,28 @@ TrendChance JudgeTrend(const TrendSeriesResult& trend) {
     // T(n) = 6k - (n - k) = 7k - n.
     const int k = (trend.values.back() + n) / 7;
     result.p = BinomialTwoSidedP(k, n, kHitProbability);
+    result.pointwiseLeaves = TrendLeavesBandP(n, 2);
+    // The smallest z on a grid of 0.01 whose band a fair walk leaves with chance at most 5%:
+    // the chance falls as z grows, in steps, since the walk moves on whole numbers.
+    // One step's walk of 6 leaves anything below 6 / sqrt(6) = 2.449 with chance 1/7; no fair
+    // walk of 600 steps needs more than 4.
+    double lo = 2;
+    double hi = 4;
+    while (hi - lo > 0.01) {
+        const double mid = (lo + hi) / 2;
+        (TrendLeavesBandP(n, mid) <= kSignificance ? hi : lo) = mid;
+    }
+    result.simultaneousZ = std::ceil(hi * 100 - 1e-9) / 100;
+    result.simultaneousBand = result.simultaneousZ * std::sqrt(6.0 * n);
+    result.simultaneousLeaves = TrendLeavesBandP(n, result.simultaneousZ);
+    result.bandText =
+        "the band +-2 sd (2 sqrt(6 i) at step i) holds step by step only: a fair "
+        "walk of " +
+        std::to_string(n) + " draws leaves it somewhere with chance " +
+        PValueText(result.pointwiseLeaves) + "; the band +-" + FigureText(result.simultaneousZ) +
+        " sqrt(6 i) holds for the whole walk (a "
+        "fair walk leaves it with chance " +
+        PValueText(result.simultaneousLeaves) + ", exact)";
     return result;
 }
 
@@ -190,6 +348,24 @@ CheckChance JudgeCheck(const TicketCheck& check, int draws) {
         result.p[m] = f.p;
     }
     return result;
+}
+
+std::string CheckCaveatText(const TicketCheck& check) {
+    std::string text;
+    std::vector<DrawIndex> same;
+    for (const TicketMatch& match : check.draws) {
+        if (match.matched.size() == static_cast<std::size_t>(kNumbersPerDraw)) {
+            same.push_back(match.index);
+        }
+    }
+    if (!same.empty()) {
+        std::string indices;
+        for (DrawIndex i : same) indices += (indices.empty() ? "" : ", ") + std::to_string(i);
+        text = "this ticket is " + std::string(same.size() == 1 ? "draw " : "draws ") + indices +
+               " as stored: a ticket taken from the draws matches them by construction, and its "
+               "p values say nothing about chance; ";
+    }
+    return text + "the p values assume the ticket was chosen before these draws";
 }
 
 }  // namespace kelvara::chance

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "analysis/chance_words.h"
 #include "analysis/frequency_counts.h"
 
 namespace kelvara {
@@ -61,18 +62,23 @@ RegressionResult AnalyseRegressionSpan(const HitSeries& hits, int span) {
     double sxy = 0;
     double sxx = 0;
     double syy = 0;
+    double sumAbsProducts = 0;  // the scale of sxy's rounding
     for (int s = f; s <= RecentDraws::kNewestSlot; ++s) {
         const double dx = (s - f + 1) - meanX;
         const double dy = hits[s] - meanY;
         sxy += dx * dy;
+        sumAbsProducts += std::abs(dx * dy);
         sxx += dx * dx;
         syy += dy * dy;
     }
     result.meanPosition = meanX;
     result.frequency = meanY;
-    result.slope = sxy / sxx;
-    result.intercept = meanY - result.slope * meanX;
-    result.endValue = n * result.slope + result.intercept;
+    result.slope = chance::ZeroWithinRounding(sxy, sumAbsProducts) / sxx;
+    result.intercept = chance::ZeroWithinRounding(meanY - result.slope * meanX,
+                                                  meanY + std::abs(result.slope) * meanX);
+    result.endValue =
+        chance::ZeroWithinRounding(n * result.slope + result.intercept,
+                                   std::abs(n * result.slope) + std::abs(result.intercept));
 
     const double covariance = sxy / n;
     const double sx = std::sqrt(sxx / n);

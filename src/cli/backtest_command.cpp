@@ -1,16 +1,19 @@
 // backtest RULE: a playing rule walked forward through the history against random tickets;
 // backtest all plays every rule and adjusts for their number.
+#include <algorithm>
 #include <chrono>
 #include <memory>
-#include <sstream>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/backtest.h"
-#include "cli/chance_output.h"
+#include "cli/commands.h"
+#include "cli/five_numbers.h"
 #include "cli/history_source.h"
 #include "cli/option_values.h"
-#include "cli/report_output.h"
+#include "cli/report_fields.h"
 
 namespace kelvara::cli {
 namespace {
@@ -24,27 +27,6 @@ struct BacktestArguments {
     int span = chance::kDefaultBacktestSpan;
     int seed = static_cast<int>(chance::kDefaultSeed);
 };
-
-DrawRecord ParseTicket(const std::string& text) {
-    const std::string accepts = "five distinct numbers from 1 to 35, written a,b,c,d,e";
-    if (text.empty()) throw UsageError("TICKET: the ticket rule needs a ticket, " + accepts);
-    DrawRecord ticket;
-    std::stringstream parts(text);
-    std::string part;
-    int count = 0;
-    while (std::getline(parts, part, ',')) {
-        const std::optional<int> number = ParseDecimal(part);
-        if (!number || *number < kLowestNumber || *number > kHighestNumber ||
-            count == kNumbersPerDraw) {
-            throw UsageError("TICKET: \"" + text + "\" is not " + accepts);
-        }
-        ticket.numbers[count++] = static_cast<std::uint8_t>(*number);
-    }
-    if (count != kNumbersPerDraw || text.back() == ',' || !IsValidDraw(ticket)) {
-        throw UsageError("TICKET: \"" + text + "\" is not " + accepts);
-    }
-    return ticket;
-}
 
 // A line on standard error that keeps its place, once the run has taken a second.
 class ProgressLine {
@@ -73,31 +55,91 @@ class ProgressLine {
     std::size_t m_lastLength = 0;
 };
 
-Json ResultJson(const chance::BacktestResult& r) {
-    Json json = {{"rule", chance::RuleName(r.rule)},
-                 {"from", r.from},
-                 {"tickets", r.tickets},
-                 {"matches", r.matches},
-                 {"expected", r.expected},
-                 {"mean", r.mean},
-                 {"expected_mean", r.expectedMean},
-                 {"z", r.z},
-                 {"p", r.p}};
-    if (r.pHolm) json["p_holm"] = *r.pHolm;
-    json["envelope"] = r.envelope;
-    json["seed"] = r.seed;
-    json["simulations"] = r.simulations;
-    json["verdict"] = r.verdict;
-    return json;
+// A result's fields in the order of its JSON object, whether it stands alone (backtest RULE)
+// or is one of the rules (backtest all). A figure added here reaches both, in every format.
+std::vector<std::pair<std::string, Figure>> ResultFigures(const chance::BacktestResult& r) {
+    std::vector<std::pair<std::string, Figure>> figures = {
+        {"rule", chance::RuleName(r.rule)},
+        {"from", r.from},
+        {"tickets", r.tickets},
+        {"matches", Numbers({r.matches.begin(), r.matches.end()})},
+        {"expected", Chances({r.expected.begin(), r.expected.end()})},
+        {"mean", Chance(r.mean)},
+        {"expected_mean", Chance(r.expectedMean)},
+        {"z", Chance(r.z)},
+        {"p", Chance(r.p)}};
+    if (r.pHolm) figures.emplace_back("p_holm", Chance(r.pHolm));
+    figures.emplace_back("envelope", Chances({r.envelope.begin(), r.envelope.end()}));
+    figures.emplace_back("seed", r.seed);
+    figures.emplace_back("simulations", r.simulations);
+    figures.emplace_back("verdict", r.verdict);
+    return figures;
 }
 
-std::string Summary(const chance::BacktestResult& r) {
-    return std::string(chance::RuleName(r.rule)) + ": mean " + ChanceText(r.mean) +
-           " matches against " + ChanceText(r.expectedMean) + " (z " + ChanceText(r.z) + ", p " +
-           ChanceText(r.p) + (r.pHolm ? ", after Holm " + ChanceText(*r.pHolm) : "") +
-           "); random tickets' mean lies in " + ChanceText(r.envelope[0]) + " to " +
-           ChanceText(r.envelope[1]) + " in 95% of " + std::to_string(r.simulations) +
-           " runs (seed " + std::to_string(r.seed) + "); " + std::string(r.verdict);
+const std::vector<std::string> kEnvelopeNames = {"envelope_low", "envelope_high"};
+
+std::vector<std::string> TierNames(const std::string& prefix) {
+    std::vector<std::string> names;
+    for (int m = 0; m <= kNumbersPerDraw; ++m) names.push_back(prefix + "_" + std::to_string(m));
+    return names;
+}
+
+// One rule: its matches and their expected counts as rows by tiers, the rest as its summary.
+ReportFields OneRuleReport(const chance::BacktestResult& r, int last) {
+    ReportFields report;
+    const auto matched = report.AddColumn("matched").NotInJson();
+    for (int m = 0; m <= kNumbersPerDraw; ++m) report.AddRow().Set(matched, m);
+    for (auto& [name, figure] : ResultFigures(r)) {
+        if (name == "matches" || name == "expected") {
+            auto column = report.AddColumnArray(name, name);
+            if (name == "matches") column.Header("tickets");
+            for (int m = 0; m <= kNumbersPerDraw; ++m) {
+                report.RowAt(m).Set(column, Figure(figure.value[m], figure.parts[m]));
+            }
+        } else {
+            auto field = report.Add(name, figure);
+            // The analysis words the exact envelope; nothing is simulated.
+            if (name == "envelope") field.Spread(kEnvelopeNames).NotInText();
+            if (name == "simulations") field.NotInText();
+        }
+    }
+    report.Add("to", last).NotInJson();
+    report.Say("{tickets} tickets, draws {from} to {to}");
+    report.Note(
+        report.Fill(
+            std::string("{rule}: mean {mean} matches against {expected_mean} (z {z}, p {p}") +
+            (r.pHolm ? ", after Holm {p_holm}" : "") + "); ") +
+        chance::EnvelopeText(r, 1) + report.Fill(" (random tickets' seed {seed}); {verdict}"));
+    return report;
+}
+
+// Every rule, a row each; the text's table leaves out what every rule shares.
+ReportFields AllRulesReport(const std::vector<chance::BacktestResult>& results, int last) {
+    static const std::set<std::string> kShared = {"from", "matches", "expected", "expected_mean",
+                                                  "simulations"};
+    ReportFields report;
+    report.Rows("rules");
+    std::vector<ReportFields::Field> columns;
+    for (const auto& [name, figure] : ResultFigures(results.front())) {
+        auto column = report.AddColumn(name);
+        if (kShared.count(name) != 0) column.NotInText();
+        if (name == "matches" || name == "expected") column.Spread(TierNames(name));
+        if (name == "envelope") column.Spread(kEnvelopeNames, {"low", "high"});
+        columns.push_back(column);
+    }
+    for (const chance::BacktestResult& r : results) {
+        ReportFields::Row row = report.AddRow();
+        std::vector<std::pair<std::string, Figure>> figures = ResultFigures(r);
+        for (std::size_t i = 0; i < columns.size(); ++i) row.Set(columns[i], figures[i].second);
+    }
+    report.Add("to", last).NotInJson();
+    report.Add("rule_count", static_cast<int>(results.size())).NotInJson();
+    report.Note(report.Fill(
+        "draws {from} to {to}; low and high: the envelope of random tickets' mean that holds "
+        "for all {rule_count} rules at once in 95% of fair runs; p_holm adjusted for "
+        "{rule_count} rules",
+        0));
+    return report;
 }
 
 int Backtest(CliContext& context, const BacktestArguments& arguments) {
@@ -106,7 +148,14 @@ int Backtest(CliContext& context, const BacktestArguments& arguments) {
     chance::BacktestOptions options;
     if (!all) options.rule = *rule;  // CLI11 has checked the name
     if (options.rule == chance::BacktestRule::Ticket && !all) {
-        options.ticket = ParseTicket(arguments.ticket);
+        if (arguments.ticket.empty()) {
+            throw UsageError(
+                "TICKET: the ticket rule needs a ticket, five distinct numbers from 1 to 35, "
+                "written a,b,c,d,e");
+        }
+        const FiveNumbers ticket =
+            ReadFiveNumbers("TICKET", {arguments.ticket}, NumbersWritten::AsList);
+        std::copy(ticket.begin(), ticket.end(), options.ticket.numbers.begin());
     } else if (!arguments.ticket.empty()) {
         throw UsageError("TICKET: only the ticket rule takes a ticket");
     }
@@ -133,37 +182,9 @@ int Backtest(CliContext& context, const BacktestArguments& arguments) {
                                  progress.Show(chance::RuleName(rule), done, total);
                              });
 
-    Report report;
-    if (all) {
-        Json rules = Json::array();
-        report.table.header = {"rule",   "tickets", "mean", "z",    "p",
-                               "p_holm", "low",     "high", "seed", "verdict"};
-        for (const chance::BacktestResult& r : results) {
-            rules.push_back(ResultJson(r));
-            report.table.rows.push_back({std::string(chance::RuleName(r.rule)),
-                                         std::to_string(r.tickets), ChanceText(r.mean),
-                                         ChanceText(r.z), ChanceText(r.p), ChanceText(r.pHolm),
-                                         ChanceText(r.envelope[0]), ChanceText(r.envelope[1]),
-                                         std::to_string(r.seed), std::string(r.verdict)});
-        }
-        report.json["rules"] = std::move(rules);
-        report.table.notes.push_back(
-            "draws " + std::to_string(options.from) + " to " + std::to_string(last) +
-            "; low and high: the 95% envelope of random tickets' mean; p_holm adjusted for " +
-            std::to_string(results.size()) + " rules");
-    } else {
-        const chance::BacktestResult& r = results.front();
-        report.json = ResultJson(r);
-        report.table.header = {"matched", "tickets", "expected"};
-        for (int m = 0; m <= kNumbersPerDraw; ++m) {
-            report.table.rows.push_back(
-                {std::to_string(m), std::to_string(r.matches[m]), ChanceText(r.expected[m])});
-        }
-        report.table.notes.push_back(std::to_string(r.tickets) + " tickets, draws " +
-                                     std::to_string(r.from) + " to " + std::to_string(last));
-        report.table.notes.push_back(Summary(r));
-    }
-    WriteReport(context, report);
+    const ReportFields report =
+        all ? AllRulesReport(results, last) : OneRuleReport(results.front(), last);
+    report.Write(context);
     return kExitDone;
 }
 

@@ -51,12 +51,4 @@ class CommandRegistry {
     std::map<const CLI::App*, Action> m_actions;
 };
 
-// Each group of commands adds itself to the parsed tree.
-void AddHistoryReports(CLI::App& report, CliContext& context, CommandRegistry& registry);
-void AddAnalysisReports(CLI::App& report, CliContext& context, CommandRegistry& registry);
-void AddStoreCommands(CLI::App& app, CliContext& context, CommandRegistry& registry);
-void AddWindowCommands(CLI::App& app, CliContext& context, CommandRegistry& registry);
-void AddFairnessReport(CLI::App& report, CliContext& context, CommandRegistry& registry);
-void AddBacktestCommand(CLI::App& app, CliContext& context, CommandRegistry& registry);
-
 }  // namespace kelvara::cli

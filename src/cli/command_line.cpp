@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "cli/cli_context.h"
+#include "cli/commands.h"
 #include "cli/fd_output.h"
 #include "cli/option_values.h"
 
@@ -61,12 +62,16 @@ int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err,
 
     CLI::App* report = app.add_subcommand("report", "print an analysis of the history");
     report->require_subcommand(1);
-    AddHistoryReports(*report, context, registry);
-    AddAnalysisReports(*report, context, registry);
-    AddFairnessReport(*report, context, registry);
-    AddStoreCommands(app, context, registry);
-    AddWindowCommands(app, context, registry);
-    AddBacktestCommand(app, context, registry);
+    for (const auto add : {AddReportDraws, AddReportCalendar, AddReportFrequency,
+                           AddReportRegression, AddReportConjunction, AddReportOverdue,
+                           AddReportSkips, AddReportTrend, AddReportChart, AddReportFairness}) {
+        add(*report, context, registry);
+    }
+    // In the order --help lists them.
+    for (const auto add : {AddImportCommand, AddExportCommand, AddAddCommand, AddHistoryCommands,
+                           AddSetCommand, AddCheckCommand, AddRenderCommand, AddBacktestCommand}) {
+        add(app, context, registry);
+    }
 
     if (const std::string empty = EmptyAssignedValue(argc, argv); !empty.empty()) {
         err << "kelvara: " << empty << '\n';

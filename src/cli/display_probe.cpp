@@ -78,6 +78,19 @@ bool ConnectTcp(const std::string& host, int port) {
     return ok;
 }
 
+// The screen that DISPLAY ("[host]:N[.S]") names: S, 0 without it.
+int ScreenNumber(const std::string& display) {
+    const std::size_t colon = display.rfind(':');
+    const std::size_t dot = display.find('.', colon == std::string::npos ? 0 : colon);
+    if (dot == std::string::npos) return 0;
+    const std::string number = display.substr(dot + 1);
+    if (number.empty() || number.size() > 5 ||
+        number.find_first_not_of("0123456789") != std::string::npos) {
+        return 0;
+    }
+    return std::stoi(number);
+}
+
 // Whether an X server answers at DISPLAY ("[host]:N[.S]"): its local socket, or its TCP port
 // for a remote host. Only a connect: nothing of the X protocol, no library.
 bool XServerAnswers(const std::string& display) {
@@ -125,16 +138,30 @@ std::string XcbReason(int error) {
     }
 }
 
-// libxcb's three calls that a connection setup needs, loaded only for the window: the commands
-// that show nothing never load it.
+// The calls of libxcb that a connection setup and one request need, loaded only for the
+// window: the commands that show nothing never load it.
 struct XcbCalls {
     using Connect = xcb_connection_t* (*)(const char*, int*);
     using HasError = int (*)(xcb_connection_t*);
     using Disconnect = void (*)(xcb_connection_t*);
+    using GetSetup = const xcb_setup_t* (*)(xcb_connection_t*);
+    using GetInputFocus = xcb_get_input_focus_cookie_t (*)(xcb_connection_t*);
+    using GetInputFocusReply = xcb_get_input_focus_reply_t* (*)(xcb_connection_t*,
+                                                                xcb_get_input_focus_cookie_t,
+                                                                xcb_generic_error_t**);
     Connect connect = nullptr;
     HasError hasError = nullptr;
     Disconnect disconnect = nullptr;
+    GetSetup getSetup = nullptr;
+    GetInputFocus getInputFocus = nullptr;
+    GetInputFocusReply getInputFocusReply = nullptr;
 };
+
+template <typename Call>
+bool Load(void* library, const char* name, Call& call) {
+    call = reinterpret_cast<Call>(::dlsym(library, name));
+    return call != nullptr;
+}
 
 // Loaded by the thread that starts the probe, before it starts: the loader is one lock, and a
 // probe that waited for it behind the window library's load would finish only after it.
@@ -143,63 +170,158 @@ std::optional<XcbCalls> LoadXcb() {
     void* library = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) return std::nullopt;
     XcbCalls calls;
-    calls.connect = reinterpret_cast<XcbCalls::Connect>(::dlsym(library, "xcb_connect"));
-    calls.hasError =
-        reinterpret_cast<XcbCalls::HasError>(::dlsym(library, "xcb_connection_has_error"));
-    calls.disconnect = reinterpret_cast<XcbCalls::Disconnect>(::dlsym(library, "xcb_disconnect"));
-    if (calls.connect == nullptr || calls.hasError == nullptr || calls.disconnect == nullptr) {
+    if (!Load(library, "xcb_connect", calls.connect) ||
+        !Load(library, "xcb_connection_has_error", calls.hasError) ||
+        !Load(library, "xcb_disconnect", calls.disconnect) ||
+        !Load(library, "xcb_get_setup", calls.getSetup) ||
+        !Load(library, "xcb_get_input_focus", calls.getInputFocus) ||
+        !Load(library, "xcb_get_input_focus_reply", calls.getInputFocusReply)) {
         return std::nullopt;
     }
     return calls;
 }
 
-// A whole X connection setup, as Qt's xcb platform will make it, on a thread of its own so that
-// a server that never answers costs a time limit instead of a hung window. Such a thread is left
-// blocked in its read and goes with the process, which ends with the reason; there is nothing
-// of it to share but its answer. Empty when it succeeded, else the reason.
+constexpr int kSetupWaitMs = 5000;
+
+// The time an X server has for its setup and one request: 5 seconds, or less for a test
+// (KELVARA_TEST_DISPLAY_WAIT_MS, see the header).
+int SetupWaitMs() {
+    const std::string hook = Environment("KELVARA_TEST_DISPLAY_WAIT_MS");
+    if (hook.empty() || hook.size() > 4 ||
+        hook.find_first_not_of("0123456789") != std::string::npos) {
+        return kSetupWaitMs;
+    }
+    const int ms = std::stoi(hook);
+    return ms > 0 && ms < kSetupWaitMs ? ms : kSetupWaitMs;
+}
+
+std::string WaitText(int ms) {
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " seconds" : std::to_string(ms) + " ms";
+}
+
+// What Xlib checks of a setup reply that libxcb has taken whole (8 bytes and `length` words):
+// the protocol's version, resource ids to make, and every part (the vendor, the pixmap formats,
+// each screen with its depths and their visuals) inside the reply's own length, and a screen at
+// least. Empty when it holds; else what is wrong, in words.
+std::optional<std::string> SetupReplyProblem(const xcb_setup_t& setup) {
+    // Only the first 8 bytes (up to `length`) are there whatever the reply says.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&setup);
+    const std::size_t size = 8 + std::size_t{setup.length} * 4;
+    if (setup.protocol_major_version != 11) {
+        return "its setup reply is for X protocol version " +
+               std::to_string(setup.protocol_major_version) + ", not 11";
+    }
+    if (size < sizeof(xcb_setup_t)) return "its setup reply is shorter than one";
+    if (setup.resource_id_mask == 0) return "its setup reply gives no resource ids";
+    std::size_t at = 0;
+    // Steps over the next `length` bytes; false where they are not all inside the reply.
+    const auto take = [&at, size](std::size_t length) {
+        if (length > size - at) return false;
+        at += length;
+        return true;
+    };
+    bool fits = take(sizeof(xcb_setup_t)) && take((std::size_t{setup.vendor_len} + 3) / 4 * 4) &&
+                take(std::size_t{setup.pixmap_formats_len} * sizeof(xcb_format_t));
+    for (int s = 0; fits && s < setup.roots_len; ++s) {
+        xcb_screen_t root;
+        fits = take(sizeof root);
+        if (!fits) break;
+        std::memcpy(&root, bytes + at - sizeof root, sizeof root);
+        for (int d = 0; fits && d < root.allowed_depths_len; ++d) {
+            xcb_depth_t depth;
+            fits = take(sizeof depth);
+            if (!fits) break;
+            std::memcpy(&depth, bytes + at - sizeof depth, sizeof depth);
+            fits = take(std::size_t{depth.visuals_len} * sizeof(xcb_visualtype_t));
+        }
+    }
+    if (!fits) return "its setup reply's parts do not fit its length";
+    if (setup.roots_len == 0) return "its setup reply names no screen";
+    return std::nullopt;
+}
+
+// A whole X connection setup, as Qt's xcb platform will make it, and one request answered, on
+// a thread of its own so that a server that never answers costs a time limit instead of a hung
+// window. Such a thread is left blocked in its read and goes with the process, which ends with
+// the reason; there is nothing of it to share but its answer. Empty when it succeeded, else the
+// reason.
 std::optional<std::string> XSetupProblem(const std::string& display,
                                          const std::optional<XcbCalls>& xcb) {
     if (!xcb) return std::nullopt;
-    const auto connect = xcb->connect;
-    const auto hasError = xcb->hasError;
-    const auto disconnect = xcb->disconnect;
+    const XcbCalls calls = *xcb;
+    const int screen = ScreenNumber(display);
 
     struct Answer {
         std::mutex mutex;
         std::condition_variable given;
         bool done = false;
-        int error = 0;
+        bool setUp = false;  // the setup is through; the request is asked
+        std::optional<std::string> problem;
     };
     const auto answer = std::make_shared<Answer>();
-    std::thread setup([answer, display, connect, hasError, disconnect] {
+    std::thread setup([answer, display, screen, calls] {
         // A server that closes mid-setup makes libxcb's write raise SIGPIPE at the thread that
         // wrote: held back here, the write fails with EPIPE and the setup says so.
         sigset_t pipe;
         sigemptyset(&pipe);
         sigaddset(&pipe, SIGPIPE);
         ::pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-        xcb_connection_t* connection = connect(display.c_str(), nullptr);
-        const int error = hasError(connection);
-        disconnect(connection);
+        // Without a screen asked for: libxcb would look for it in a reply that it has not
+        // checked. The reply is checked here first, then the screen.
+        xcb_connection_t* connection = calls.connect(display.c_str(), nullptr);
+        std::optional<std::string> problem;
+        if (const int error = calls.hasError(connection); error != 0) {
+            problem = XcbReason(error);
+        } else {
+            const xcb_setup_t& reply = *calls.getSetup(connection);
+            if (const std::optional<std::string> malformed = SetupReplyProblem(reply)) {
+                problem = "what answers there is no X server (" + *malformed + ")";
+            } else if (screen >= reply.roots_len) {
+                problem = "the X server has no screen " + std::to_string(screen) + " (it has " +
+                          std::to_string(reply.roots_len) + ")";
+            }
+        }
+        if (!problem) {
+            {
+                const std::lock_guard lock(answer->mutex);
+                answer->setUp = true;
+            }
+            // Xlib's open and Qt's start ask and wait: a server that answers no request would
+            // hold the window forever.
+            xcb_generic_error_t* error = nullptr;
+            xcb_get_input_focus_reply_t* reply =
+                calls.getInputFocusReply(connection, calls.getInputFocus(connection), &error);
+            if (reply == nullptr && error == nullptr) {
+                problem =
+                    "the X server closed the connection after its setup, before it "
+                    "answered a request";
+            }
+            std::free(reply);
+            std::free(error);
+        }
+        calls.disconnect(connection);
         const std::lock_guard lock(answer->mutex);
-        answer->error = error;
+        answer->problem = std::move(problem);
         answer->done = true;
         answer->given.notify_one();
     });
-    constexpr int kWaitMs = 5000;
+    const int waitMs = SetupWaitMs();
     std::unique_lock lock(answer->mutex);
-    if (!answer->given.wait_for(lock, std::chrono::milliseconds(kWaitMs),
+    if (!answer->given.wait_for(lock, std::chrono::milliseconds(waitMs),
                                 [&answer] { return answer->done; })) {
+        const bool setUp = answer->setUp;
         lock.unlock();
         setup.detach();
+        if (setUp) {
+            return "the X server answered its setup but not a request within " + WaitText(waitMs);
+        }
         return "the X server accepted the connection but did not answer its setup within " +
-               std::to_string(kWaitMs / 1000) + " seconds";
+               WaitText(waitMs);
     }
-    const int error = answer->error;
+    std::optional<std::string> problem = std::move(answer->problem);
     lock.unlock();
     setup.join();
-    if (error != 0) return XcbReason(error);
-    return std::nullopt;
+    return problem;
 }
 
 // Why Qt's xcb platform could not start on DISPLAY; empty when it can.

@@ -64,4 +64,17 @@ void CheckRange(const std::string& option, int value, int lowest, int highest) {
     }
 }
 
+void AddIndexRangeOptions(CLI::App* command, IndexRange& range, int limit) {
+    const std::string accepts = " draw index, 0 to " + std::to_string(limit - 1);
+    AddIntegerOption(command, "--from", range.from, 0, limit - 1, "the first" + accepts);
+    AddIntegerOption(command, "--to", range.to, 0, limit - 1, "the last" + accepts);
+}
+
+void CheckOrder(const IndexRange& range) {
+    if (range.from > range.to) {
+        throw UsageError("--from: " + std::to_string(range.from) + " is after --to " +
+                         std::to_string(range.to));
+    }
+}
+
 }  // namespace kelvara::cli

@@ -32,4 +32,17 @@ CLI::Option* AddSpanOption(CLI::App* command, Span& span,
 // Throws UsageError naming the option and its accepted range when value is outside it.
 void CheckRange(const std::string& option, int value, int lowest, int highest);
 
+// --from I and --to I, draw indices below `limit` (report draws, report calendar).
+struct IndexRange {
+    int from = -1;  // -1: not given
+    int to = -1;
+};
+void AddIndexRangeOptions(CLI::App* command, IndexRange& range, int limit);
+// Throws UsageError when --from is after --to.
+void CheckOrder(const IndexRange& range);
+
+// A change that meets another program's change is tried again on the history as it now is,
+// this many times in all.
+inline constexpr int kStoreAttempts = 100;
+
 }  // namespace kelvara::cli

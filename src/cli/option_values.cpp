@@ -59,30 +59,4 @@ CLI::Option* AddPathOption(CLI::App* command, const std::string& name, std::stri
         ->type_name("FILE");
 }
 
-CLI::Option* AddNumbersArgument(CLI::App* command, std::vector<int>& numbers) {
-    static const std::string kAccepts = "five distinct numbers from 1 to 35";
-    return command
-        ->add_option_function<std::vector<std::string>>(
-            "numbers",
-            [&numbers](const std::vector<std::string>& texts) {
-                numbers.clear();
-                for (const std::string& text : texts) {
-                    const std::optional<int> parsed = ParseDecimal(text);
-                    if (!parsed) {
-                        RefuseValue("NUMBERS",
-                                    NotAWholeNumber(text, 1, 35, kAccepts, Sign::Refused));
-                    }
-                    if (*parsed < 1 || *parsed > 35) {
-                        RefuseValue("NUMBERS", std::to_string(*parsed) + " is outside 1 to 35; " +
-                                                   "a draw is " + kAccepts);
-                    }
-                    numbers.push_back(*parsed);
-                }
-            },
-            kAccepts)
-        ->required()
-        ->expected(5)
-        ->type_name("N");
-}
-
 }  // namespace kelvara::cli

@@ -1,6 +1,6 @@
 // How the command line reads the values it is given: whole numbers in plain decimal only,
-// choices from a fixed list, lists of five numbers, paths that may not be empty. Knows nothing
-// of the commands that use them; the words of a refusal are in usage_errors.h.
+// choices from a fixed list, paths that may not be empty (five numbers: five_numbers.h). Knows
+// nothing of the commands that use them; the words of a refusal are in usage_errors.h.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -24,8 +24,5 @@ CLI::Option* AddChoiceOption(CLI::App* command, const std::string& name, std::st
 // An option or argument that takes a text that may not be empty (a file name).
 CLI::Option* AddPathOption(CLI::App* command, const std::string& name, std::string& value,
                            const std::string& accepts);
-
-// The positional argument of five numbers from 1 to 35 (add, set, check).
-CLI::Option* AddNumbersArgument(CLI::App* command, std::vector<int>& numbers);
 
 }  // namespace kelvara::cli

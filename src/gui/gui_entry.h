@@ -13,26 +13,22 @@
 #include "analysis/span.h"
 #include "history/draw_history.h"
 #include "history/draw_store.h"
-#include "history/store/history_stamp.h"
 #include "model/view_state.h"
 
 namespace kelvara::gui {
 
 // The window program on the stored history. What the program began on threads before it loaded
 // the library (the history's reading, the machine's font configuration) goes on while Qt
-// starts: finishReading waits for it and fills in history, loadError and historyStamp, called
-// once the window's application exists and before its first text. loadError: the stored file
-// failed its checks (the history is then the built-in one and the store refuses every change);
-// the user is told.
+// starts: finishReading waits for it and fills in history and loadError, called once the
+// window's application exists and before its first text. loadError: the stored file failed
+// its checks (the history is then the built-in one and the store refuses every change); the
+// user is told. The store, when there is one, also tells whether another program changed the
+// history since it was read, which the window asks to keep its views up to date.
 struct WindowRequest {
     std::function<void(WindowRequest&)> finishReading;
     std::optional<DrawHistory> history;  // given once finishReading returns
     DrawStore* store = nullptr;
     std::string loadError;
-    // The stored history's file, watched for changes by other programs; empty: none.
-    std::string historyFile;
-    // The file as it was just before the history was read from it.
-    HistoryFileStamp historyStamp;
 };
 
 // One view drawn offscreen, every value already checked by the command line.
@@ -51,7 +47,7 @@ struct RenderRequest {
 // layout: a foreign library that exports the same symbol, or one of another build, is refused.
 inline constexpr std::uint32_t kGuiEntryMagic = 0x4B564755;  // "KVGU"
 // Raised with every change of the table or of the requests.
-inline constexpr std::uint32_t kGuiEntryVersion = 2;
+inline constexpr std::uint32_t kGuiEntryVersion = 3;
 
 struct GuiEntry {
     std::uint32_t magic;

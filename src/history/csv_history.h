@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,15 +14,23 @@
 #include "history/draw_calendar.h"
 #include "history/draw_history.h"
 #include "history/draw_record.h"
+#include "history/written_date.h"
 
 namespace kelvara {
 
 inline constexpr std::string_view kHistoryCsvHeader = "index,date,n1,n2,n3,n4,n5";
 
+// The first line of a file whose dates are the draws' own, some of them off the schedule: the
+// reader then takes them as given without being asked. Any comment line before the header that
+// starts so says the same.
+inline constexpr std::string_view kDatesAsGivenComment =
+    "# dates as given: each draw on its own date, some off the schedule";
+
 // The header line, then one line a draw: index, ISO date, numbers in stored order. "\n" ends
 // every line.
 std::string WriteHistoryCsv(std::span<const DrawRecord> archive);
-// The same with each draw's own date (one per draw).
+// The same with each draw's own date (one per draw). Where a date is not the schedule's date of
+// its draw, kDatesAsGivenComment comes first, so that the file reads back as it is.
 std::string WriteHistoryCsv(std::span<const DrawRecord> archive, std::span<const DrawDate> dates);
 
 struct CsvProblem {
@@ -29,15 +38,16 @@ struct CsvProblem {
     std::string what;
 };
 
-// How slashed dates such as 05/06/1995 are read when the file itself does not tell.
-enum class DateOrder { FromFile, DayFirst, MonthFirst };
-
 // Whether every date must be the schedule's date of its draw, or the file's dates are taken.
 enum class ScheduleCheck { Required, DatesAsGiven };
 
 struct CsvReadOptions {
+    // How dates such as 05/06/1995 or 01.02.1998 are read when no date of the file tells.
     DateOrder dateOrder = DateOrder::FromFile;
     ScheduleCheck schedule = ScheduleCheck::Required;
+    // Two-digit years YY: 19YY from the pivot to 99, 20YY below it (0..99). Without it a file
+    // with two-digit years is refused: a century is never guessed.
+    std::optional<int> centuryPivot;
 };
 
 enum class OffScheduleKind {
@@ -62,9 +72,19 @@ struct CsvReadResult {
 
     int lineCount = 0;         // every line of the file, header, comments and blank ones too
     bool newestFirst = false;  // the file ran newest first and was read in reverse
-    bool hasDates = false;     // the file has a date column
-    std::vector<std::string> ignoredColumns;   // by their header name or as "column N"
-    std::vector<OffScheduleDraw> offSchedule;  // with ScheduleCheck::DatesAsGiven, in date order
+    bool hasDates = false;     // the file has a date column (or a date over three)
+    // The dates were taken as given: asked for, or said so by the file's own comment line.
+    bool datesAsGiven = false;
+
+    // The columns taken and left, by their header names (control characters masked, see
+    // PrintableName) or as "column N": the five numbers' columns, number 1 first; the date's
+    // column, or its three in the file's order where a date is split over day, month and year;
+    // the index column (empty without one); every other column.
+    std::vector<std::string> numberColumns;
+    std::vector<std::string> dateColumns;
+    std::string indexColumn;
+    std::vector<std::string> ignoredColumns;
+    std::vector<OffScheduleDraw> offSchedule;  // with the dates as given, in date order
 
     bool Ok() const { return problems.empty(); }
 };
@@ -75,17 +95,31 @@ inline constexpr std::size_t kLongestCsvLine = 1024;
 
 // Reads a history: the export format, lines of five numbers, or a published file, its fields
 // separated by commas, semicolons, tabs or blanks. Skips blank lines and lines starting with
-// '#'; takes a UTF-8 byte order mark and CRLF line ends. A first line with names is a header
-// of any names: the columns are found by their content, one date column and the first five
-// adjacent columns of numbers 1 to 35; an "index" column (or, without a header, a first
+// '#'; takes a UTF-8 byte order mark and LF, CRLF or CR line ends. A first line with names is a
+// header, unless it holds five numbers 1 to 35: that is a draw.
+//
+// Nothing is guessed. The numbers are the columns the header names as the five (Ball 1..Ball
+// 5, N1..N5, Number 1...), else the only five columns of numbers 1 to 35; more such columns
+// and no header that settles it is refused, naming them. The date is the column named like one
+// (Date, Draw Date, Datum, Fecha...), else three columns named day, month and year, else the
+// column that holds dates, else a year column beside two of day and month. A column named like
+// a date whose dates cannot be read, or a column of what looks like dates in a form not read,
+// is refused, never left out (the order of a newest-first file rests on its dates). So is
+// ScheduleCheck::DatesAsGiven without a date. An "index" column (or, without a header, a first
 // column counting from 0) must run 0, 1, 2, ...; every other column is ignored and named.
-// Dates are 1994-11-18, 18-Nov-1994, 18/11/1994 or 11/18/1994 (the file's dates, else
-// options.dateOrder, tell which), or 20081004. A file whose dates fall newest first is read
-// in reverse. Dates strictly increase; with ScheduleCheck::Required each must be the
-// schedule's date of its draw. The file must hold between 200 and DrawHistory::kMaxDraws
-// draws. Numbers keep the order they are written in. Reading stops at the first line past
-// that limit and at the first line longer than kLongestCsvLine.
+//
+// Dates are read as ReadWrittenDate reads them; where day and month may stand either way the
+// file's dates (a number above 12), else options.dateOrder, tell which; two-digit years need
+// options.centuryPivot. A file whose dates fall newest first is read in reverse. Dates strictly
+// increase; with ScheduleCheck::Required each must be the schedule's date of its draw. The file
+// must hold between 200 and DrawHistory::kMaxDraws draws. Numbers keep the order they are
+// written in. Reading stops at the first line past that limit and at the first line longer
+// than kLongestCsvLine.
 CsvReadResult ReadHistoryCsv(std::string_view text, const CsvReadOptions& options = {});
+
+// The columns a read took, for the import's summary: "date from Draw Date; numbers from Ball 1,
+// Ball 2, Ball 3, Ball 4, Ball 5" (with "; index from index" where there is one).
+std::string TakenColumnsText(const CsvReadResult& read);
 
 // What an import hands to the store, beside the history with its dates.
 struct ImportSummary {

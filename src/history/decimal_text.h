@@ -25,4 +25,10 @@ bool IsDecimalDigits(std::string_view text, Sign sign = Sign::Refused);
 // terminal escape, a newline, a byte of another encoding) as '?'.
 std::string PrintableExcerpt(std::string_view text, std::size_t longest = 40);
 
+// A name taken from a file (a column's header) as a message or a table shows it, unquoted:
+// printable UTF-8 kept as it is, every control character (a terminal escape, a carriage
+// return, a bell, C1 controls), direction override and byte that is not UTF-8 as '?'; at most
+// `longest` characters, then "...".
+std::string PrintableName(std::string_view text, std::size_t longest = 40);
+
 }  // namespace kelvara

@@ -60,6 +60,12 @@ class DrawStore {
         error = "the stored history cannot be read again";
         return std::nullopt;
     }
+
+    // Whether the stored history may have changed since it was last read (another program
+    // wrote, replaced or removed it, or this store stored a change), so that a holder of it
+    // reads it again. Cheap enough to ask once a second. A store that keeps no history of its
+    // own never changes.
+    virtual bool ChangedSinceRead() { return false; }
 };
 
 // Stores draw `index` of `history` (one of the last 200, or the next one) and changes the

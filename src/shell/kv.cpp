@@ -114,6 +114,12 @@ bool KV::ReloadChangedHistory() {
     return true;
 }
 
+void KV::ReportLoadProblem(const std::string& loadError) {
+    if (m_main == nullptr) return;
+    m_main->ReportStoreProblem(loadError +
+                               "\n\nThe built-in history is shown; the file is left as it is.");
+}
+
 void KV::TraceCommand(const AnalyzerWindow& window, int id) const {
     if (m_trace) m_trace(window, id);
 }

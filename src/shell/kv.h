@@ -65,6 +65,10 @@ class KV {
     // Reads the stored history again; when another program changed it, the open windows show
     // it at once (a draw entry view keeps its selection and says so). True when it changed.
     bool ReloadChangedHistory();
+    // Tells the user that the stored history failed its checks (`loadError` names the file,
+    // the row and what is wrong), so that the built-in history is shown and the file is kept
+    // as it is: over the main window, through the same hook as a store problem.
+    void ReportLoadProblem(const std::string& loadError);
 
     // Called with every command a window handles, before it is handled (for tests).
     using CommandTrace = std::function<void(const AnalyzerWindow& window, int id)>;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/fairness.h"
+#include "history/builtin_history.h"
 
 namespace kelvara::chance {
 namespace {
@@ -76,6 +77,20 @@ TEST(NumberCountChance, NumberOneInEveryDrawStandsOut) {
     EXPECT_NEAR(figures.beyondTwoSdExpected, 1.4907419469214016, 1e-9);
     EXPECT_GE(figures.beyondTwoSdObserved, 1);
     EXPECT_EQ(figures.verdict, kUnfairVerdict);
+    EXPECT_EQ(figures.verdictText.rfind(std::string(kUnfairVerdict) +
+                                            " (number 1 drawn 200 times in 200 draws, 28.57 "
+                                            "expected; with the chi-square, p ",
+                                        0),
+              0u)
+        << figures.verdictText;
+}
+
+TEST(NumberCountChance, OneNumberIsOneNumber) {
+    // 1 in every draw of 10, the others in turn: only number 1 is beyond 2 sd.
+    const NumberCountChance figures = JudgeNumberCounts(CountsOf(NumberOneEveryDraw(10)), 10);
+    EXPECT_EQ(figures.beyondTwoSdObserved, 1);
+    EXPECT_EQ(figures.beyondTwoSdText.rfind("1 number beyond 2 sd, ", 0), 0u)
+        << figures.beyondTwoSdText;
 }
 
 TEST(CompanionChance, EvenCompanionsAndTheTestedNumberLeftOut) {
@@ -87,9 +102,18 @@ TEST(CompanionChance, EvenCompanionsAndTheTestedNumberLeftOut) {
     EXPECT_FALSE(figures.z[35]);
     ASSERT_TRUE(figures.p[1]);
     EXPECT_EQ(*figures.p[1], 1.0);
-    ASSERT_TRUE(figures.chiSquare);
-    EXPECT_EQ(figures.chiSquare->df, 33);
-    EXPECT_EQ(figures.chiSquare->chiSquare, 0.0);
+    // 34 draws with the number: too few for the chi-square over its companions.
+    EXPECT_FALSE(figures.chiSquare);
+    EXPECT_EQ(figures.noChiSquareReason,
+              "no chi-square: number 35 was drawn 34 times, and the chi-square over its "
+              "companions needs 43 (5 expected for each)");
+    EXPECT_EQ(figures.verdict, kFairVerdict);
+    NumberCounts six{};
+    for (int n = 1; n <= 34; ++n) six[n] = 6;  // drawn 51 times, each companion 6
+    const CompanionChance even = JudgeCompanions(six, 35, 51);
+    ASSERT_TRUE(even.chiSquare);
+    EXPECT_EQ(even.chiSquare->df, 33);
+    EXPECT_EQ(even.chiSquare->chiSquare, 0.0);
 
     companions[7] = 34;  // one companion in every draw: scipy.stats.binomtest(34, 34, 4/34)
     EXPECT_NEAR(*JudgeCompanions(companions, 35, 34).p[7] / 2.510478611744848e-32, 1.0, 1e-6);
@@ -128,6 +152,7 @@ TEST(GapChance, ShortGapsAreCertain) {
     EXPECT_NEAR(figures.tail[21], std::pow(6.0 / 7, 6), 1e-15);
     // Six draws hold at most 30 numbers: some number is always missing.
     EXPECT_EQ(figures.pLongest, 1.0);
+    EXPECT_EQ(SomeNumberMissingP(0), 1.0);
 }
 
 TEST(GapChance, TheLongestGapAgainstTheExactChance) {
@@ -140,13 +165,22 @@ TEST(GapChance, TheLongestGapAgainstTheExactChance) {
     const GapChance figures = JudgeGaps(archive, 99);
     EXPECT_EQ(figures.gaps[35], 34);
     EXPECT_EQ(figures.longestGap, 34);
-    EXPECT_EQ(figures.seed, 99u);
-    EXPECT_EQ(figures.simulations, 10000);
-    // P(some number missing from 34 fair draws), by inclusion and exclusion:
-    // sum((-1)**(j+1) * comb(35, j) * (comb(35 - j, 5) / comb(35, 5))**34 for j in 1..30)
-    // = 0.1717569233830666; the simulation is within 3 standard errors (0.0113).
-    EXPECT_NEAR(figures.pLongest, 0.1717569233830666, 0.0113);
-    EXPECT_EQ(JudgeGaps(archive, 99).pLongest, figures.pLongest);
+    // P(some number missing from 34 fair draws), by inclusion and exclusion in Python 3.11's
+    // fractions: sum((-1)**(j+1) * comb(35, j) * Fraction(comb(35 - j, 5), comb(35, 5))**34
+    // for j in 1..30) = 0.1717569233830666.
+    EXPECT_NEAR(figures.pLongest / 0.1717569233830666, 1.0, 1e-12);
+    EXPECT_EQ(GapClosingText(figures),
+              "the longest current gap, 34 draws (number 35), is reached or passed by some "
+              "number in a fair history with chance 0.17 (exact)");
+}
+
+TEST(GapChance, SomeNumberMissingIsExact) {
+    // The same inclusion and exclusion, for the built-in history's longest gap (50) and more.
+    const std::vector<std::pair<int, double>> cases = {
+        {34, 0.17175692338306695}, {50, 0.015636272683071783}, {60, 0.0033630377582245514}};
+    for (auto [draws, exact] : cases) {
+        EXPECT_NEAR(SomeNumberMissingP(draws) / exact, 1.0, 1e-12) << draws;
+    }
 }
 
 TEST(TrendChance, EndValueAndBand) {
@@ -157,6 +191,51 @@ TEST(TrendChance, EndValueAndBand) {
     const TrendChance figures = JudgeTrend(trend);
     EXPECT_NEAR(figures.p, 0.10210241052844535, 1e-12);  // scipy.stats.binomtest(100, 600, 1/7)
     EXPECT_DOUBLE_EQ(figures.band, 120.0);               // 2 sqrt(6 x 600)
+}
+
+struct WalkCase {
+    const char* name;
+    int n;
+    // Python 3.11's fractions, the walk's distribution step by step, kept inside the band:
+    double pointwiseLeaves;  // z = 2
+    double z;                // the smallest z on a grid of 0.01 left with chance <= 5%
+    double simultaneousLeaves;
+};
+
+class TrendBand : public testing::TestWithParam<WalkCase> {};
+
+TEST_P(TrendBand, HoldsForTheWholeWalk) {
+    const WalkCase& c = GetParam();
+    TrendSeriesResult trend;
+    trend.plotted = c.n;
+    trend.values.assign(c.n, 0);
+    trend.values.back() = 7 * (c.n / 7) - c.n;
+    const TrendChance figures = JudgeTrend(trend);
+    EXPECT_NEAR(figures.pointwiseLeaves / c.pointwiseLeaves, 1.0, 1e-9);
+    EXPECT_DOUBLE_EQ(figures.simultaneousZ, c.z);
+    EXPECT_NEAR(figures.simultaneousLeaves / c.simultaneousLeaves, 1.0, 1e-9);
+    EXPECT_NE(figures.bandText.find("a fair walk of " + std::to_string(c.n) +
+                                    " draws leaves it somewhere with chance"),
+              std::string::npos)
+        << figures.bandText;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walks, TrendBand,
+    testing::Values(WalkCase{"Of100", 100, 0.36584217320603296, 3.11, 0.04943929957454134},
+                    WalkCase{"Of436", 436, 0.4642817028999145, 3.25, 0.048924326521462905}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CheckChance, SaysWhatItsPValuesAssume) {
+    TicketCheck check;
+    EXPECT_EQ(CheckCaveatText(check),
+              "the p values assume the ticket was chosen before these draws");
+    check.draws.push_back({0, {3, 16, 18, 28, 35}});
+    check.draws.push_back({7, {3, 16, 18}});
+    EXPECT_EQ(CheckCaveatText(check),
+              "this ticket is draw 0 as stored: a ticket taken from the draws matches them by "
+              "construction, and its p values say nothing about chance; the p values assume the "
+              "ticket was chosen before these draws");
 }
 
 TEST(CheckChance, TiersAgainstTheHypergeometric) {
@@ -170,7 +249,8 @@ TEST(CheckChance, TiersAgainstTheHypergeometric) {
 }
 
 TEST(Fairness, EvenCountsThatNeverRepeatAreCaughtByTheOverlap) {
-    const std::vector<SpanFairness> spans = JudgeFairness(CycleArchive(280));
+    const FairnessReport report = JudgeFairnessReport(CycleArchive(280));
+    const std::vector<SpanFairness>& spans = report.spans;
     ASSERT_EQ(spans.size(), 6u);
     const std::vector<int> lengths = {kWholeHistory, 200, 100, 50, 25, 10};
     const std::vector<int> draws = {280, 200, 100, 50, 25, 10};
@@ -183,9 +263,40 @@ TEST(Fairness, EvenCountsThatNeverRepeatAreCaughtByTheOverlap) {
     EXPECT_EQ(spans[0].chiSquare->chiSquare, 0.0);
     // 279 pairs that share nothing: 0.43897705709849916**279, far below 5%.
     EXPECT_LT(spans[0].overlapP, 1e-50);
-    EXPECT_EQ(spans[0].verdict, kUnfairVerdict);
+    EXPECT_EQ(spans[0].notable, FairnessTest::Overlap);
+    EXPECT_EQ(spans[0].verdict.rfind("a draw shares 0 numbers with the draw before, on average "
+                                     "over 279 pairs (0.7143 expected); adjusted for everything "
+                                     "this report tests, p ",
+                                     0),
+              0u)
+        << spans[0].verdict;
+    EXPECT_FALSE(report.fair);
+    EXPECT_EQ(report.notableSpan, 0u);
+    EXPECT_EQ(report.verdict.rfind(std::string(kUnfairVerdict) + ": a draw shares 0", 0), 0u);
     // Ten draws that share nothing: 0.439**9 = 0.00061 is as unlikely as anything there.
     EXPECT_LT(spans[5].overlapP, 0.05);
+}
+
+TEST(Fairness, TheBuiltInHistoryIsJudgedOnceAndSaysHow) {
+    // 7 is absent from the last 50 draws: it stands out in that span's words, with its p
+    // adjusted for all 18 tests, and the report as a whole is consistent with a fair draw.
+    const FairnessReport report = JudgeFairnessReport(BuiltInHistory().DrawArchive());
+    ASSERT_EQ(report.spans.size(), 6u);
+    EXPECT_TRUE(report.fair);
+    EXPECT_GT(report.p, 0.05);
+    EXPECT_GT(report.standardError, 0);
+    EXPECT_EQ(report.spans[3].verdict.rfind("number 7 not drawn in 50 draws; adjusted for "
+                                            "everything this report tests, p ",
+                                            0),
+              0u)
+        << report.spans[3].verdict;
+    EXPECT_GT(report.spans[3].adjustedP, 0.05);
+    EXPECT_EQ(report.verdict.rfind(
+                  std::string(kFairVerdict) + ": adjusted for all 18 tests of this report, p ", 0),
+              0u)
+        << report.verdict;
+    EXPECT_NE(report.verdict.find("(simulated, SE "), std::string::npos);
+    EXPECT_NE(report.method.find("a history of 436 draws"), std::string::npos) << report.method;
 }
 
 TEST(Fairness, OneDrawOverAndOverIsFlaggedInEverySpan) {
@@ -196,14 +307,19 @@ TEST(Fairness, OneDrawOverAndOverIsFlaggedInEverySpan) {
     // 1..5 in every draw stand out anywhere. A number never drawn in 50 draws has p below
     // (6/7)^50 = 0.00045 x 2, which survives Holm's 30; in 25 draws (6/7)^25 = 0.021 does not.
     const std::vector<std::vector<int>> flagged = {every, every, every, every, drawn, drawn};
-    const std::vector<SpanFairness> spans = JudgeFairness(archive);
+    const FairnessReport report = JudgeFairnessReport(archive);
+    const std::vector<SpanFairness>& spans = report.spans;
     ASSERT_EQ(spans.size(), flagged.size());
     for (std::size_t i = 0; i < spans.size(); ++i) {
         EXPECT_EQ(spans[i].holmFlagged, flagged[i]) << spans[i].length;
         EXPECT_EQ(spans[i].overlapMean, 5.0);
         EXPECT_GT(spans[i].overlapZ, 10);
-        EXPECT_EQ(spans[i].verdict, kUnfairVerdict);
+        // No span's words call the draw unfair on their own.
+        EXPECT_EQ(spans[i].verdict.find("consistent"), std::string::npos) << spans[i].verdict;
+        EXPECT_EQ(spans[i].verdict.find("unfair"), std::string::npos) << spans[i].verdict;
     }
+    EXPECT_FALSE(report.fair);
+    EXPECT_LT(report.p, 1e-4);
 }
 
 }  // namespace

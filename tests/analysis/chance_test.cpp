@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/chance_figures.h"
+#include "analysis/chance_words.h"
 
 namespace kelvara::chance {
 namespace {
@@ -120,7 +121,7 @@ struct MatchMeanCase {
     const char* name;
     long total;
     int count;
-    double p;  // the minimum-likelihood two-sided p of numpy.convolve'd hypergeom pmfs
+    double p;  // the minimum-likelihood two-sided p of the convolved hypergeometric pmfs
 };
 
 class MatchMean : public testing::TestWithParam<MatchMeanCase> {};
@@ -134,16 +135,20 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MatchMean,
     testing::Values(MatchMeanCase{"FifteenIn10", 15, 10, 0.0019362400667250759},
                     MatchMeanCase{"Near5Over7In236", 155, 236, 0.24945806595504813},
-                    // Above 500 the normal tail: 2 * scipy.stats.norm.sf(z), z from var 0.5402
-                    MatchMeanCase{"NormalAbove500", 750, 1000, 0.12439356089523354}),
+                    // Above 500 tickets, from Python 3.11's integers: the numerators
+                    // comb(5, i) * comb(30, 5 - i) convolved 600 times, exactly, the outcomes
+                    // no more likely than the total summed over comb(35, 5)**600.
+                    MatchMeanCase{"NearTheMeanIn600", 450, 600, 0.23247144067635378},
+                    MatchMeanCase{"LowIn600", 400, 600, 0.11347755896696343},
+                    MatchMeanCase{"HighIn600", 470, 600, 0.02273978003669903},
+                    MatchMeanCase{"FarBelowIn600", 380, 600, 0.00703856577905289}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RankSumCase {
     const char* name;
     std::vector<int> hits;
     int n;
-    // scipy.stats.mannwhitneyu(hits, the other positions, method='exact' up to 50 positions,
-    // 'asymptotic' with use_continuity=True above).pvalue
+    // scipy.stats.mannwhitneyu(hits, the other positions, method='exact').pvalue
     double p;
 };
 
@@ -164,8 +169,15 @@ std::vector<int> HitsOf200() {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RankSum,
     testing::Values(RankSumCase{"LastThreeOf10", {8, 9, 10}, 10, 0.016666666666666666},
+                    // The lower tail: hits at the start.
+                    RankSumCase{"FirstThreeOf10", {1, 2, 3}, 10, 0.016666666666666666},
                     RankSumCase{"SpreadOver50", {3, 7, 20, 33, 41, 44, 48}, 50, 0.6415736791731242},
-                    RankSumCase{"LateOver200", HitsOf200(), 200, 0.04293486074242446}),
+                    RankSumCase{"EarlyOver100",
+                                {1, 2, 4, 7, 9, 12, 15, 20, 33, 41, 60, 88},
+                                100,
+                                0.0005292740168775677},
+                    // The normal tail with continuity gave 0.04293 here.
+                    RankSumCase{"LateOver200", HitsOf200(), 200, 0.042456688706329446}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RankSum, NoHitsOrEveryHitIsCertain) {
@@ -194,6 +206,35 @@ TEST(FairDrawSource, OneSeedGivesOneSequence) {
     EXPECT_TRUE(differs);
     const auto tiers = a.TierCounts(1000);
     EXPECT_EQ(tiers[0] + tiers[1] + tiers[2] + tiers[3] + tiers[4] + tiers[5], 1000);
+}
+
+struct TextCase {
+    const char* name;
+    double p;
+    const char* text;
+};
+
+class PValueTexts : public testing::TestWithParam<TextCase> {};
+
+TEST_P(PValueTexts, CarryTheDigitsTheyNeed) {
+    EXPECT_EQ(PValueText(GetParam().p), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PValueTexts,
+                         testing::Values(TextCase{"Large", 0.8612, "0.86"},
+                                         TextCase{"JustUnderTheLevel", 0.0496, "0.0496"},
+                                         TextCase{"Small", 1.234e-7, "1.23e-07"},
+                                         TextCase{"Certain", 1.0, "1"},
+                                         TextCase{"Underflowed", 0.0, "below 1e-300"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Texts, SimulatedFiguresAndCounts) {
+    EXPECT_EQ(SimulatedText(0.31234, 0.0023), "0.312 (simulated, SE 0.002)");
+    EXPECT_EQ(SimulatedText(0.0512, 0.00011), "0.0512 (simulated, SE 0.0001)");
+    EXPECT_EQ(CountText(1, "number", "numbers"), "1 number");
+    EXPECT_EQ(CountText(2, "number", "numbers"), "2 numbers");
+    EXPECT_EQ(ZeroWithinRounding(5.551115123125783e-17, 0.2), 0.0);
+    EXPECT_EQ(ZeroWithinRounding(1e-9, 0.2), 1e-9);
 }
 
 }  // namespace

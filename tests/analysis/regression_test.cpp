@@ -119,5 +119,16 @@ TEST(FixedText, RoundsPadsAndDropsTheSignOfZero) {
     EXPECT_EQ(FixedText(100, 2, 5), "100.00");  // longer than the width: nothing cut
 }
 
+// Sums that cancel are 0, not a rounding's remainder: in the built-in history's last 10 draws
+// number 3's line runs through the origin (intercept -2.8e-17 as computed) and number 27's is
+// flat (slope 5.4e-18).
+TEST(Regression, ValuesZeroWithinRoundingAreZero) {
+    const RecentDraws recent = BuildRecentDraws(BuiltInHistory());
+    EXPECT_EQ(AnalyseRegressionSpan(BuildHitSeries(recent, 3), 5).intercept, 0.0);
+    EXPECT_NEAR(AnalyseRegressionSpan(BuildHitSeries(recent, 3), 5).slope, 0.4 / 11, 1e-15);
+    EXPECT_EQ(AnalyseRegressionSpan(BuildHitSeries(recent, 27), 5).slope, 0.0);
+    EXPECT_EQ(AnalyseRegressionSpan(BuildHitSeries(recent, 27), 5).endValue, 0.2);
+}
+
 }  // namespace
 }  // namespace kelvara

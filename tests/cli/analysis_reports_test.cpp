@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <numeric>
+#include <sstream>
 
+#include "csv_table.h"
 #include "run_kelvara.h"
 
 namespace kelvara {
@@ -148,9 +152,102 @@ TEST(AnalysisReports, TextAndCsv) {
     EXPECT_EQ(csv.exitCode, 0);
     // Today's columns first, the chance figures at the right. Draw 0 holds 3: one hit in one
     // draw, expected 1/7, sd sqrt(1/7 x 6/7), z 6/7 / sd, scipy.stats.binomtest(1, 1, 1/7).
-    EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')), "number,count,expected,sd,z,p");
-    EXPECT_NE(csv.out.find("\n3,1,0.1429,0.3499,2.449,0.1429\n"), std::string::npos) << csv.out;
+    const test_support::CsvTable table = test_support::ReadCsv(csv.out);
+    EXPECT_EQ(std::vector<std::string>(table.header.begin(), table.header.begin() + 6),
+              (std::vector<std::string>{"number", "count", "expected", "sd", "z", "p"}));
+    ASSERT_EQ(table.rows.size(), 35u);
+    const std::vector<std::string> number3 = {"3", "1", "0.1429", "0.3499", "2.449", "0.1429"};
+    for (std::size_t c = 0; c < number3.size(); ++c) {
+        EXPECT_TRUE(test_support::SameFigure(table.rows[2][c], number3[c]))
+            << table.header[c] << ": " << table.rows[2][c];
+    }
 }
+
+// Every value of a report's JSON array is a row of its text table and of its CSV, the last one
+// too: the CSV carries the value as the JSON writes it, the text as a table shows it.
+struct RowsCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* values;      // the JSON array, as a JSON pointer
+    const char* csvColumn;   // its CSV column
+    std::size_t textColumn;  // its column of the text table, counted from 0
+    std::size_t notes;       // the text's lines after the table
+    std::size_t rows;        // the values, worked out from the history
+    friend void PrintTo(const RowsCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class EveryFormat : public testing::TestWithParam<RowsCase> {};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST_P(EveryFormat, HasARowForEveryValue) {
+    const RowsCase& c = GetParam();
+    const Json values = RunJson(c.arguments)[Json::json_pointer(c.values)];
+    ASSERT_TRUE(values.is_array());
+    ASSERT_EQ(values.size(), c.rows);
+
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--format", "csv"});
+    const auto csv = RunKelvara(arguments, kBuiltInOnly);
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    const test_support::CsvTable table = test_support::ReadCsv(csv.out);
+    ASSERT_EQ(table.rows.size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(table.At(i, c.csvColumn), values[i].dump()) << "row " << i;
+    }
+
+    const auto text = RunKelvara(c.arguments, kBuiltInOnly);
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    const std::vector<std::string> lines = Lines(text.out);
+    ASSERT_EQ(lines.size(), 1 + values.size() + c.notes) << text.out;
+    std::istringstream lastRow(lines[values.size()]);
+    std::vector<std::string> cells{std::istream_iterator<std::string>(lastRow), {}};
+    ASSERT_GT(cells.size(), c.textColumn) << lines[values.size()];
+    EXPECT_NEAR(std::stod(cells[c.textColumn]), values.back().get<double>(),
+                1e-9 * std::max(1.0, std::fabs(values.back().get<double>())))
+        << lines[values.size()];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, EveryFormat,
+    testing::Values(
+        // Draws 0 to 435, 236 to 435, 435 alone.
+        RowsCase{"Trend", {"report", "trend"}, "/values", "value", 2, 2, 436},
+        RowsCase{"TrendOfTheLast200",
+                 {"report", "trend", "--start", "236", "--number", "9"},
+                 "/values",
+                 "value",
+                 2,
+                 2,
+                 200},
+        RowsCase{"TrendOfTheNewestDraw",
+                 {"report", "trend", "--start", "435"},
+                 "/values",
+                 "value",
+                 2,
+                 2,
+                 1},
+        // The numbers 1 to 35.
+        RowsCase{
+            "Frequency", {"report", "frequency", "--span", "10"}, "/counts", "count", 1, 2, 35},
+        RowsCase{"Chart", {"report", "chart", "--to", "100"}, "/counts", "count", 1, 2, 35},
+        RowsCase{"Conjunction",
+                 {"report", "conjunction", "--number", "35"},
+                 "/counts",
+                 "together",
+                 1,
+                 2,
+                 35},
+        RowsCase{"Overdue", {"report", "overdue"}, "/scores", "score", 1, 2, 35},
+        // Tickets that matched 0 to 5 numbers.
+        RowsCase{
+            "BacktestTiers", {"backtest", "hot", "--span", "10"}, "/matches", "matches", 1, 2, 6}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kelvara

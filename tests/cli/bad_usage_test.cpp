@@ -54,6 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"trend_start_negative", {"report", "trend", "--start", "-1"}, "--start"},
         BadCall{"chart_to_past_newest", {"report", "chart", "--to", "436"}, "--to"},
         BadCall{"chart_to_negative", {"report", "chart", "--to", "-1"}, "--to"},
+        // The entry view reaches the next new draw (436 after the built-in 436), no further.
+        BadCall{"entry_index_past_the_next_draw",
+                {"render", "entry", "--index", "437", "--output", "/nonexistent/entry.png"},
+                "--index: 437 is outside 236 to 436"},
         BadCall{"overdue_takes_no_number", {"report", "overdue", "--number", "3"}, "--number"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "csv_table.h"
 #include "own_history.h"
 
 namespace kelvara {
@@ -112,7 +113,9 @@ struct CsvCase {
     const char* name;
     std::vector<std::string> arguments;
     const char* header;
-    const char* firstRow;  // the figures at the right from SciPy 1.10, as the call beside says
+    // The first row's first fields: the figures at the right from SciPy 1.10, as the call
+    // beside says, to four significant digits (CSV writes them in full).
+    const char* firstRow;
     friend void PrintTo(const CsvCase& row, std::ostream* os) { *os << row.name; }
 };
 
@@ -123,11 +126,15 @@ TEST_P(ChanceCsv, AddsTheColumnsAtTheRight) {
     arguments.insert(arguments.end(), {"--format", "csv"});
     const RunResult result = Run(arguments);
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    const std::size_t headerEnd = result.out.find('\n');
-    EXPECT_EQ(result.out.substr(0, headerEnd), GetParam().header);
-    EXPECT_EQ(
-        result.out.substr(headerEnd + 1, result.out.find('\n', headerEnd + 1) - headerEnd - 1),
-        GetParam().firstRow);
+    EXPECT_EQ(result.out.substr(0, result.out.find('\n')), GetParam().header);
+    const test_support::CsvTable table = test_support::ReadCsv(result.out);
+    ASSERT_FALSE(table.rows.empty());
+    const std::vector<std::string> expected = test_support::CsvFields(GetParam().firstRow);
+    ASSERT_GE(table.rows[0].size(), expected.size());
+    for (std::size_t c = 0; c < expected.size(); ++c) {
+        EXPECT_TRUE(test_support::SameFigure(table.rows[0][c], expected[c]))
+            << table.header[c] << ": " << table.rows[0][c] << " is not " << expected[c];
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,29 +144,45 @@ INSTANTIATE_TEST_SUITE_P(
         // scipy.stats.binomtest(35, 200, 1/7).pvalue.
         CsvCase{"Frequency",
                 {"report", "frequency"},
-                "number,count,expected,sd,z,p",
-                "1,35,28.57,4.949,1.299,0.1895"},
+                "number,count,expected,sd,z,p,span,lowest,highest,chi_square,df,p_value,"
+                "beyond_2sd_observed,beyond_2sd_expected,holm_min_p,verdict",
+                "1,35,28.57,4.949,1.299,0.1895,200,18,40"},
         // 71 of all 436: binomtest(71, 436, 1/7).
         CsvCase{"Chart",
                 {"report", "chart"},
-                "number,count,expected,sd,z,p",
-                "1,71,62.29,7.307,1.193,0.2442"},
+                "number,count,expected,sd,z,p,to,lowest,highest,span_text,from_text,chi_square,df,"
+                "p_value,beyond_2sd_observed,beyond_2sd_expected,holm_min_p,verdict",
+                "1,71,62.29,7.307,1.193,0.2442,435"},
         // The tested number has no figures of its own.
-        CsvCase{"Conjunction", {"report", "conjunction"}, "number,together,expected,z,p", "1,0,,,"},
-        // 36 skips counted: cell s expects 36 (6/7)^s / 7.
+        CsvCase{"Conjunction",
+                {"report", "conjunction"},
+                "number,together,expected,z,p,tested_number,span,drawn,lowest,highest,sd,"
+                "chi_square,df,p_value",
+                "1,0,,,,1,200,35"},
+        // The last 200 of 436 draws: cell g expects (436 - max(236, g + 1)) (6/7)^g / 49 plus
+        // (6/7)^g / 7 for the skip after the last appearance (g >= 1), in exact fractions.
         CsvCase{"Skips",
                 {"report", "skips"},
-                "skips,+0,+1,+2,+3,+4,+5,+6,+7,+8,+9,e+0,e+1,e+2,e+3,e+4,e+5,e+6,e+7,e+8,e+9",
-                "0,5,4,5,4,6,1,1,1,3,4,5.143,4.408,3.778,3.239,2.776,2.379,2.04,1.748,1.498,1.284"},
+                "skips,+0,+1,+2,+3,+4,+5,+6,+7,+8,+9,e+0,e+1,e+2,e+3,e+4,e+5,e+6,e+7,e+8,e+9,"
+                "number,span,draw_count,mean_skip,expected_mean_skip,chi_square,df,p_value",
+                "0,5,4,5,4,6,1,1,1,3,4,4.082,3.621,3.104,2.66,2.28,1.955,1.675,1.436,1.231,1.055"},
         // Number 1 last drawn 4 draws back: (6/7)^4.
-        CsvCase{
-            "Overdue", {"report", "overdue"}, "number,score,gap,p_gap", "1,0.09666666667,4,0.5398"},
+        CsvCase{"Overdue",
+                {"report", "overdue"},
+                "number,score,gap,p_gap,range,longest_gap,p_longest,seed,simulations",
+                "1,0.09666666667,4,0.5398"},
         // Step 1 of a fair walk: 2 sqrt(6).
-        CsvCase{"Trend", {"report", "trend"}, "step,index,value,band", "1,0,-1,4.899"},
+        CsvCase{"Trend",
+                {"report", "trend"},
+                "step,index,value,band,number,start,span,plotted,end,start_text,end_text,"
+                "end_value,p,end_band",
+                "1,0,-1,4.899"},
         // Draw 0 itself: 436 x hypergeom(35, 5, 5).pmf(5), binomtest(1, 436, that pmf).
         CsvCase{"Check",
                 {"check", "3", "16", "18", "28", "35"},
-                "index,date_text,numbers,matched,tier_expected,tier_p",
+                "index,date_text,numbers,matched,tier_expected,tier_p,ticket,matches_5,matches_4,"
+                "matches_3,matches_2,draw_count,expected_5,expected_4,expected_3,expected_2,sd_5,"
+                "sd_4,sd_3,sd_2,p_5,p_4,p_3,p_2",
                 "0,\"Friday November 18, 1994\",3 16 18 28 35,3 16 18 28 35,0.001343,0.001342"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -179,11 +202,14 @@ TEST_F(ChanceReports, PerNumberArraysHave35EntriesAndTheTestedNumberIsNull) {
 
     const Json skips = RunJson({"report", "skips"})["chance"];
     EXPECT_EQ(skips["expected"].size(), 100u);
-    EXPECT_EQ(skips["expected_mean_skip"], 6.0);
+    // (E[w] + 200 + 6/7) (1 - (6/7)^200) / (200/7) - 1, E[w] = 6 (1 - (6/7)^236), in fractions.
+    EXPECT_NEAR(skips["expected_mean_skip"].get<double>(), 6.2399999999997044, 1e-9);
+    EXPECT_TRUE(skips["df"].is_null());
 
     const Json overdue = RunJson({"report", "overdue"})["chance"];
     EXPECT_EQ(overdue["gaps"].size(), 35u);
-    EXPECT_EQ(overdue["simulations"], 10000);
+    // p_longest is exact: nothing is simulated.
+    EXPECT_EQ(overdue["simulations"], 0);
     int longest = 0;
     for (const auto& g : overdue["gaps"]) longest = std::max(longest, g.get<int>());
     EXPECT_EQ(overdue["longest_gap"], longest);
@@ -201,12 +227,15 @@ TEST_F(ChanceReports, RegressionSpansGainTheSlopeP) {
     EXPECT_EQ(report["spans"][2]["p_slope"], 1.0);
 }
 
-TEST_F(ChanceReports, TheOverdueSimulationNamesItsSeedAndRepeats) {
+TEST_F(ChanceReports, TheOverdueLongestGapIsExact) {
     const Json first = RunJson({"report", "overdue", "--seed", "7"});
     EXPECT_EQ(first["chance"]["seed"], 7);
-    EXPECT_EQ(RunJson({"report", "overdue", "--seed", "7"}), first);
+    EXPECT_EQ(RunJson({"report", "overdue", "--seed", "8"})["chance"]["p_longest"],
+              first["chance"]["p_longest"]);
+    // Number 7, 50 draws: inclusion and exclusion in exact fractions gives 0.015636272683071783.
+    EXPECT_NEAR(first["chance"]["p_longest"].get<double>(), 0.015636272683071783, 1e-12);
     const RunResult text = Run({"report", "overdue", "--seed", "7"});
-    EXPECT_NE(text.out.find("(seed 7)"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("chance 0.0156 (exact)"), std::string::npos) << text.out;
 }
 
 TEST_F(ChanceReports, TextEndsWithTheChanceLine) {
@@ -247,7 +276,8 @@ TEST_F(ChanceReports, FairnessJudgesEverySpan) {
                                               "holm_flagged", "overlap", "verdict"}));
     const RunResult csv = Run({"report", "fairness", "--format", "csv"});
     EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
-              "span,draws,chi_square,df,p_value,flagged,overlap_mean,overlap_z,overlap_p,verdict");
+              "span,draws,chi_square,df,p_value,holm_flagged,overlap_mean,overlap_z,overlap_p,"
+              "verdict,overlap_expected");
 }
 
 TEST_F(ChanceReports, BacktestShapesForOneRuleAndForAll) {
@@ -281,9 +311,128 @@ TEST_F(ChanceReports, RepeatOnAHistoryOfOneDrawMatchesEveryTime) {
     EXPECT_EQ(result["tickets"], 249);
     EXPECT_EQ(result["matches"], Json::parse("[0,0,0,0,0,249]"));
     EXPECT_EQ(result["mean"], 5.0);
-    EXPECT_EQ(result["verdict"], "better than random tickets at the 5% level");
+    EXPECT_EQ(result["verdict"], "better than random tickets at the 5% level (p below 1e-300)");
     const Json ticket = RunJson({"backtest", "ticket", "11,12,13,1,2", "--from", "1"});
     EXPECT_EQ(ticket["matches"], Json::parse("[0,0,0,249,0,0]"));
+}
+
+// CSV carries every figure of the JSON as the JSON writes it, on every row for a figure of the
+// whole report: the drifts of old (a correlation written as its padded text, a verdict, a mean
+// or a chi-square missing) cannot come back.
+struct CsvJsonCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* pointer;  // in the JSON
+    const char* column;   // in the CSV
+    int row;              // the CSV row; kEveryRow for a figure of the whole report
+    friend void PrintTo(const CsvJsonCase& row, std::ostream* os) { *os << row.name; }
+};
+
+constexpr int kEveryRow = -1;
+
+class CsvCarriesTheJson : public ChanceReports, public testing::WithParamInterface<CsvJsonCase> {};
+
+TEST_P(CsvCarriesTheJson, FigureForFigure) {
+    const CsvJsonCase& c = GetParam();
+    const Json figure = RunJson(c.arguments)[Json::json_pointer(c.pointer)];
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--format", "csv"});
+    const RunResult result = Run(arguments);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const test_support::CsvTable table = test_support::ReadCsv(result.out);
+    ASSERT_TRUE(table.Column(c.column).has_value()) << result.out.substr(0, result.out.find('\n'));
+    ASSERT_GT(static_cast<int>(table.rows.size()), c.row);
+    const std::string expected = figure.is_string() ? figure.get<std::string>()
+                                 : figure.is_null() ? std::string()
+                                                    : figure.dump();
+    const std::size_t first = c.row == kEveryRow ? 0 : static_cast<std::size_t>(c.row);
+    const std::size_t end = c.row == kEveryRow ? table.rows.size() : first + 1;
+    for (std::size_t row = first; row < end; ++row) {
+        EXPECT_EQ(table.At(row, c.column), expected) << "row " << row;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, CsvCarriesTheJson,
+    testing::Values(
+        // The span of 200 draws is row 0 of five; its correlation a number, not "  0.0541".
+        CsvJsonCase{"RegressionCorrelation",
+                    {"report", "regression"},
+                    "/spans/0/correlation",
+                    "correlation",
+                    0},
+        CsvJsonCase{"RegressionFactorText",
+                    {"report", "regression"},
+                    "/spans/1/regression_factor_text",
+                    "regression_factor_text",
+                    1},
+        // Number 7 is in none of the last 10 draws: no correlation, an empty field.
+        CsvJsonCase{"RegressionNoCorrelation",
+                    {"report", "regression", "--number", "7"},
+                    "/spans/4/correlation",
+                    "correlation",
+                    4},
+        CsvJsonCase{"FrequencyChiSquare",
+                    {"report", "frequency"},
+                    "/chance/chi_square",
+                    "chi_square",
+                    kEveryRow},
+        CsvJsonCase{"FrequencyP", {"report", "frequency"}, "/chance/p_value", "p_value", kEveryRow},
+        CsvJsonCase{"FrequencyVerdict",
+                    {"report", "frequency", "--span", "50"},
+                    "/chance/verdict",
+                    "verdict",
+                    kEveryRow},
+        CsvJsonCase{"BacktestMean", {"backtest", "hot"}, "/mean", "mean", kEveryRow},
+        CsvJsonCase{"BacktestZ", {"backtest", "cold"}, "/z", "z", kEveryRow},
+        CsvJsonCase{"BacktestP", {"backtest", "repeat"}, "/p", "p", kEveryRow},
+        CsvJsonCase{"BacktestEnvelopeLow",
+                    {"backtest", "random"},
+                    "/envelope/0",
+                    "envelope_low",
+                    kEveryRow},
+        CsvJsonCase{"BacktestEnvelopeHigh",
+                    {"backtest", "random"},
+                    "/envelope/1",
+                    "envelope_high",
+                    kEveryRow},
+        CsvJsonCase{"BacktestVerdict", {"backtest", "overdue"}, "/verdict", "verdict", kEveryRow},
+        CsvJsonCase{"BacktestAllHolm", {"backtest", "all"}, "/rules/4/p_holm", "p_holm", 4},
+        CsvJsonCase{"FairnessOverlapExpected",
+                    {"report", "fairness"},
+                    "/spans/2/overlap/expected",
+                    "overlap_expected",
+                    2},
+        CsvJsonCase{"TrendBand",
+                    {"report", "trend", "--start", "300"},
+                    "/chance/band",
+                    "end_band",
+                    kEveryRow},
+        CsvJsonCase{"SkipsMeanSkip",
+                    {"report", "skips", "--span", "all"},
+                    "/chance/mean_skip",
+                    "mean_skip",
+                    kEveryRow},
+        CsvJsonCase{
+            "CheckTier", {"check", "1", "2", "3", "4", "5"}, "/chance/p/3", "p_3", kEveryRow}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A report without rows is one CSV row of its summary, the row's own columns empty; the text
+// shows the table's header alone. No draw of 11..15 matches three numbers of 1..5.
+TEST_F(ChanceReports, ACsvWithoutRowsIsOneRowOfTheSummary) {
+    ImportSameDraw(250);
+    const RunResult csv = Run({"check", "1", "2", "3", "4", "5", "--format", "csv"});
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    const test_support::CsvTable table = test_support::ReadCsv(csv.out);
+    ASSERT_EQ(table.rows.size(), 1u) << csv.out;
+    EXPECT_EQ(table.At(0, "index"), "");
+    EXPECT_EQ(table.At(0, "ticket"), "1 2 3 4 5");
+    EXPECT_EQ(table.At(0, "matches_2"), "0");
+    EXPECT_EQ(table.At(0, "draw_count"), "250");
+    const RunResult text = Run({"check", "1", "2", "3", "4", "5"});
+    EXPECT_EQ(text.out.substr(0, text.out.find('\n') + 1),
+              "index  date_text  numbers  matched  tier_expected  tier_p\n");
+    EXPECT_EQ(text.out.find("\nticket 1 2 3 4 5 over 250 draws:"), text.out.find('\n'));
 }
 
 }  // namespace

@@ -223,7 +223,7 @@ TEST_F(Hardening, AHistoryNamedFileColonIsThatFileNotAUri) {
     // The file real.sqlite3 holds only its own draw.
     const RunResult plain = RunKelvara({"--history", (m_folder / "real.sqlite3").string(), "report",
                                         "draws", "--from", "436", "--format", "csv"});
-    EXPECT_TRUE(Holds(plain.out, ",1,2,3,4,5\n")) << plain.out;
+    EXPECT_TRUE(Holds(plain.out, ",1,2,3,4,5,437\n")) << plain.out;
     for (const auto& entry : fs::directory_iterator(m_folder)) {
         EXPECT_FALSE(Holds(entry.path().filename().string(), ".new-")) << entry.path();
     }

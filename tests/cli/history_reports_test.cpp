@@ -73,8 +73,8 @@ TEST(CommandLine, TextAndCsvFormats) {
     EXPECT_NE(text.out.find("Friday November 18, 1994"), std::string::npos);
     const auto csv = RunKelvara({"report", "draws", "--to", "0", "--format", "csv"});
     EXPECT_EQ(csv.out,
-              "index,date,date_text,n1,n2,n3,n4,n5\n"
-              "0,1994-11-18,\"Friday November 18, 1994\",3,16,18,28,35\n");
+              "index,date,date_text,n1,n2,n3,n4,n5,draw_count\n"
+              "0,1994-11-18,\"Friday November 18, 1994\",3,16,18,28,35,436\n");
 }
 
 TEST(CommandLine, HelpAndVersion) {

@@ -3,7 +3,6 @@
 // the longest a folder takes, pipes by name, bytes that are not UTF-8 in a JSON report, values
 // with control characters or twenty digits, and words after "--".
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,9 +14,11 @@
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 
 #include "run_kelvara.h"
+#include "support/as_nobody.h"
 #include "support/temp_folder.h"
 
 namespace kelvara {
@@ -27,7 +28,7 @@ using test_support::RunKelvara;
 using test_support::RunResult;
 namespace fs = std::filesystem;
 
-constexpr uid_t kNobody = 65534;
+using test_support::kNobody;
 
 bool Holds(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -73,12 +74,6 @@ test_support::ChildSetup FileSizeLimit(rlim_t bytes) {
     };
 }
 
-test_support::ChildSetup AsNobody() {
-    return [] {
-        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
-    };
-}
-
 class Hostile : public testing::Test {
   protected:
     void SetUp() override {
@@ -89,12 +84,34 @@ class Hostile : public testing::Test {
         m_history = m_folder / "history.sqlite3";
     }
 
+    std::vector<std::string> Environment() const {
+        return {"XDG_DATA_HOME=" + (m_root / "data").string(),
+                "XDG_RUNTIME_DIR=" + (m_root / "run").string()};
+    }
     RunResult Run(std::vector<std::string> arguments, const test_support::ChildSetup& setup = {}) {
         arguments.insert(arguments.begin(), {"--history", m_history.string()});
-        return RunKelvara(arguments,
-                          {"XDG_DATA_HOME=" + (m_root / "data").string(),
-                           "XDG_RUNTIME_DIR=" + (m_root / "run").string()},
-                          setup);
+        return RunKelvara(arguments, Environment(), setup);
+    }
+
+    // The program and the window library it loads from beside itself, where nobody may run
+    // them: the build's may lie where nobody may not enter (a checkout in root's home). Made
+    // by the tests that run as nobody, which skip with the reason where nobody cannot run them.
+    const test_support::FilesForNobody& ForNobody() {
+        if (!m_forNobody) {
+            const fs::path program = KELVARA_EXE;
+            m_forNobody.emplace(
+                m_root / "for-nobody",
+                std::vector<fs::path>{program, program.parent_path() / "libkelvara_gui.so"});
+        }
+        return *m_forNobody;
+    }
+    // Runs that copy as nobody; the folders it works in must be open to nobody.
+    RunResult RunAsNobody(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"--history", m_history.string()});
+        std::vector<std::string> environment = Environment();
+        for (const std::string& entry : ForNobody().Environment()) environment.push_back(entry);
+        return test_support::RunProcess((ForNobody() / "kelvara").string(), arguments, environment,
+                                        test_support::BecomeNobody);
     }
     void MakeHistory() {
         const RunResult made = Run({"add", "1", "2", "3", "4", "5"});
@@ -107,6 +124,7 @@ class Hostile : public testing::Test {
     fs::path m_root = m_temp.Path();
     fs::path m_folder;
     fs::path m_history;
+    std::optional<test_support::FilesForNobody> m_forNobody;
 };
 
 // ---- the history as an output -------------------------------------------------------------
@@ -203,16 +221,16 @@ TEST_F(Hostile, AFileOfModeFourFourFourIsNotReplaced) {
     std::ofstream(target) << "kept";
     ASSERT_EQ(chmod(target.c_str(), 0444), 0);
     // Root may write any file, as its shell redirect may: the refusal is tried as nobody.
-    test_support::ChildSetup setup;
-    if (geteuid() == 0) {
+    const bool asNobody = geteuid() == 0;
+    if (asNobody) {
         ASSERT_EQ(chmod(m_root.c_str(), 0755), 0);
         ASSERT_EQ(chmod(m_folder.c_str(), 0777), 0);
         ASSERT_EQ(chown(target.c_str(), kNobody, kNobody), 0);
-        setup = AsNobody();
+        if (ForNobody().Problem()) GTEST_SKIP() << *ForNobody().Problem();
     }
     for (const auto& command : std::vector<std::vector<std::string>>{
              {"export", target.string()}, {"render", "main", "--output", target.string()}}) {
-        const RunResult result = Run(command, setup);
+        const RunResult result = asNobody ? RunAsNobody(command) : Run(command);
         EXPECT_EQ(result.exitCode, 1) << command[0] << ": " << result.err;
         EXPECT_TRUE(Holds(result.err, target.string() + ": may not be written")) << result.err;
         EXPECT_EQ(test_support::ReadBytes(target.string()), "kept");
@@ -241,8 +259,9 @@ TEST_P(AnotherUsersFile, IsWrittenAsARedirectWouldAndKeepsItsOwner) {
     const fs::path target = m_folder / "root.csv";
     std::ofstream(target) << "root's";
     ASSERT_EQ(chmod(target.c_str(), row.mode), 0);
+    if (ForNobody().Problem()) GTEST_SKIP() << *ForNobody().Problem();
 
-    const RunResult result = Run({"export", target.string()}, AsNobody());
+    const RunResult result = RunAsNobody({"export", target.string()});
     EXPECT_EQ(result.exitCode, row.exitCode) << result.err;
     struct stat status {};
     ASSERT_EQ(stat(target.c_str(), &status), 0);
@@ -279,17 +298,19 @@ TEST_F(Hostile, AThirdUsersFileInAStickyFolderIsWrittenWhenARedirectMayWriteIt) 
         ASSERT_EQ(chmod(file.c_str(), 0666), 0);
         ASSERT_EQ(chown(file.c_str(), kThirdUser, kThirdUser), 0);
     }
+    if (ForNobody().Problem()) GTEST_SKIP() << *ForNobody().Problem();
     const std::string redirect = "sh -c ': > " + probe.string() + "' 2>/dev/null";
     const pid_t shell = fork();
     if (shell == 0) {
-        AsNobody()();
+        test_support::RestoreDefaultSignals();
+        test_support::BecomeNobody();
         _exit(system(redirect.c_str()) == 0 ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(shell, &status, 0), shell);
     const bool redirectMayWrite = WIFEXITED(status) && WEXITSTATUS(status) == 0;
 
-    const RunResult result = Run({"export", target.string()}, AsNobody());
+    const RunResult result = RunAsNobody({"export", target.string()});
     EXPECT_EQ(result.exitCode, redirectMayWrite ? 0 : 1) << result.err;
     EXPECT_EQ(test_support::ReadBytes(target.string()),
               redirectMayWrite ? Exported() : std::string("the third user's"));
@@ -446,14 +467,15 @@ TEST_F(Hostile, AnImportWhoseReportCannotBeWrittenSaysTheDrawsWereStored) {
 TEST_F(Hostile, ANewFileInAFolderThatMayNotBeWrittenNamesTheFolder) {
     const fs::path closed = m_folder / "closed";
     fs::create_directories(closed);
-    test_support::ChildSetup setup;
-    if (geteuid() == 0) {
+    const bool asNobody = geteuid() == 0;
+    if (asNobody) {
         ASSERT_EQ(chmod(m_root.c_str(), 0755), 0);
         ASSERT_EQ(chmod(m_folder.c_str(), 0755), 0);
-        setup = AsNobody();
+        if (ForNobody().Problem()) GTEST_SKIP() << *ForNobody().Problem();
     }
     ASSERT_EQ(chmod(closed.c_str(), 0555), 0);
-    const RunResult result = Run({"export", (closed / "new.csv").string()}, setup);
+    const std::vector<std::string> command = {"export", (closed / "new.csv").string()};
+    const RunResult result = asNobody ? RunAsNobody(command) : Run(command);
     EXPECT_EQ(result.exitCode, 1) << result.err;
     EXPECT_TRUE(Holds(result.err,
                       "cannot be created: Permission denied (the folder " + closed.string() + ")"))
@@ -499,7 +521,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--span: '1??[31mred' is not a span"}},
         UsageCase{"SetWithAnEscape",
                   {"render", "random", "--output", "x.png", "--set", "1,2\x1b]0;title\a"},
-                  {"--set: '1,2?]0;title?' is not five"}},
+                  {"--set: '2?]0;title?' is not a whole number"}},
         UsageCase{"NumberOfTwentyDigits",
                   {"report", "regression", "--number", "99999999999999999999"},
                   {"--number: '99999999999999999999' is outside 1 to 35"}},

@@ -1,9 +1,13 @@
-// What a hostile setting does to the window and render: X listeners that accept and close,
-// send garbage or never answer, a socket file as DISPLAY, Qt's platform fallback list, a
+// What a hostile setting does to the window and render: X listeners, local and over TCP, that
+// accept and close, send garbage, claim a setup they do not give, give one and then close or
+// fall silent, or never answer, a socket file as DISPLAY, Qt's platform fallback list, a
 // platform that takes no application font, a library posing as the window library, and a
 // locale that writes numbers with a comma.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -13,9 +17,12 @@
 #include <cctype>
 #include <clocale>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 #include "run_kelvara.h"
 #include "support/temp_folder.h"
@@ -69,46 +76,54 @@ class HostileWindow : public testing::Test {
 
 // ---- X listeners that are no X server -----------------------------------------------------
 
-enum class Listener { AcceptsThenCloses, SendsGarbage, NeverAnswers };
+enum class Listener {
+    AcceptsThenCloses,
+    SendsGarbage,
+    NeverAnswers,
+    ClaimsSuccess,     // a setup reply's "success" and nothing of one: libxcb takes it, Xlib not
+    SetupThenCloses,   // a whole setup reply, then the connection closed
+    SetupThenSilence,  // a whole setup reply, then no answer to any request
+};
 
-// A listener on the abstract socket an X display number names ("@/tmp/.X11-unix/XN", which
-// libxcb tries first), served by a child process; nothing in the file system.
+enum class Transport { Local, Tcp };
+
+// The setup reply of a server with one 640 x 480 screen of 24 bits (TrueColor), in the byte
+// order the client asks for on this machine: what Xlib and libxcb need to go on.
+std::string WholeSetupReply() {
+    std::string reply;
+    const auto put = [&reply](unsigned long value, int bytes) {
+        for (int i = 0; i < bytes; ++i) reply += static_cast<char>((value >> (8 * i)) & 0xff);
+    };
+    put(1, 1), put(0, 1), put(11, 2), put(0, 2), put(29, 2);       // success, 11.0, 29 words follow
+    put(0, 4), put(0x00400000, 4), put(0x001fffff, 4), put(0, 4);  // release, resource ids
+    put(4, 2), put(0xffff, 2), put(1, 1), put(1, 1);  // vendor's length, 1 screen, 1 format
+    put(0, 1), put(0, 1), put(32, 1), put(32, 1), put(8, 1), put(255, 1), put(0, 4);
+    reply += "fake";
+    put(24, 1), put(32, 1), put(32, 1), put(0, 5);                        // the pixmap format
+    put(0x100, 4), put(0x20, 4), put(0xffffff, 4), put(0, 4), put(0, 4);  // the screen's root
+    put(640, 2), put(480, 2), put(169, 2), put(127, 2), put(1, 2), put(1, 2);
+    put(0x21, 4), put(0, 1), put(0, 1), put(24, 1), put(1, 1);  // its visual, 1 depth
+    put(24, 1), put(0, 1), put(1, 2), put(0, 4);                // depth 24, 1 visual
+    put(0x21, 4), put(4, 1), put(8, 1), put(256, 2);            // TrueColor
+    put(0xff0000, 4), put(0xff00, 4), put(0xff, 4), put(0, 4);
+    return reply;
+}
+
+// A listener where an X display number points, served by a child process: the abstract socket
+// "@/tmp/.X11-unix/XN" (which libxcb tries first; nothing in the file system), or TCP port
+// 6000 + N on 127.0.0.1, for the first N from 150 whose place is free.
 class FakeXServer {
   public:
-    explicit FakeXServer(Listener behaviour) {
+    explicit FakeXServer(Listener behaviour, Transport transport = Transport::Local) {
         for (int n = 150; n < 400 && m_fd < 0; ++n) {
-            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            const std::string name = "/tmp/.X11-unix/X" + std::to_string(n);
-            std::memcpy(address.sun_path + 1, name.data(), name.size());
-            const auto length =
-                static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-            if (!fs::exists(name) &&
-                bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
-                listen(fd, 8) == 0) {
-                m_fd = fd;
-                m_display = ":" + std::to_string(n);
-            } else {
-                close(fd);
-            }
+            const int fd = transport == Transport::Local ? BindLocal(n) : BindTcp(n);
+            if (fd < 0) continue;
+            m_fd = fd;
+            m_display = (transport == Transport::Local ? ":" : "127.0.0.1:") + std::to_string(n);
         }
         if (m_fd < 0 || behaviour == Listener::NeverAnswers) return;  // the backlog accepts
         m_child = fork();
-        if (m_child == 0) {
-            for (;;) {
-                const int connection = accept(m_fd, nullptr, nullptr);
-                if (connection < 0) continue;
-                if (behaviour == Listener::SendsGarbage) {
-                    char request[64];
-                    (void)!read(connection, request, sizeof request);
-                    // A setup reply header that is none: an unknown status, no more to read.
-                    const char garbage[8] = {0x42, 'g', 'a', 'r', 'b', 'a', 0, 0};
-                    (void)!write(connection, garbage, sizeof garbage);
-                }
-                close(connection);
-            }
-        }
+        if (m_child == 0) Serve(behaviour);
     }
     ~FakeXServer() {
         if (m_child > 0) {
@@ -123,6 +138,84 @@ class FakeXServer {
     const std::string& Display() const { return m_display; }
 
   private:
+    static int Listening(int fd, const sockaddr* address, socklen_t length) {
+        if (fd >= 0 && bind(fd, address, length) == 0 && listen(fd, 16) == 0) return fd;
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    static int BindLocal(int n) {
+        const std::string name = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (fs::exists(name)) return -1;  // a real server's, named in the file system
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + 1, name.data(), name.size());
+        const auto length =
+            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        return Listening(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0),
+                         reinterpret_cast<const sockaddr*>(&address), length);
+    }
+    static int BindTcp(int n) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(6000 + n));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return Listening(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0),
+                         reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    }
+
+    // The client's setup request, all of it: 12 bytes, then the authorization's name and data,
+    // each padded to 4 bytes. Nothing left unread, so that a close sends no TCP reset that
+    // could overtake the reply.
+    static void ReadSetupRequest(int connection) {
+        const auto readAll = [connection](unsigned char* into, std::size_t size) {
+            for (std::size_t got = 0; got < size;) {
+                const ssize_t n = read(connection, into + got, size - got);
+                if (n <= 0) return false;
+                got += static_cast<std::size_t>(n);
+            }
+            return true;
+        };
+        unsigned char head[12];
+        if (!readAll(head, sizeof head)) return;
+        const bool little = head[0] == 'l';
+        const auto word = [&head, little](int at) {
+            return little ? head[at] | head[at + 1] << 8 : head[at] << 8 | head[at + 1];
+        };
+        std::vector<unsigned char> rest(
+            static_cast<std::size_t>((word(6) + 3) / 4 * 4 + (word(8) + 3) / 4 * 4));
+        readAll(rest.data(), rest.size());
+    }
+
+    // The child: answers every connection as `behaviour` says, until the test kills it (or
+    // ends without doing so). A client that has gone makes a write fail, never the child.
+    [[noreturn]] void Serve(Listener behaviour) const {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        signal(SIGPIPE, SIG_IGN);
+        // A setup reply header that is none: an unknown status, no more to read.
+        const std::string garbage{0x42, 'g', 'a', 'r', 'b', 'a', 0, 0};
+        // "Success", version 11, 8 words of nothing: no resource ids, no screen.
+        std::string claim{1, 0, 11, 0, 0, 0, 8, 0};
+        claim.append(32, '\0');
+        const std::string whole = WholeSetupReply();
+        std::vector<int> held;  // connections left open, never answered again
+        for (;;) {
+            const int connection = accept(m_fd, nullptr, nullptr);
+            if (connection < 0) continue;
+            if (behaviour != Listener::AcceptsThenCloses) {
+                ReadSetupRequest(connection);
+                const std::string& reply = behaviour == Listener::SendsGarbage    ? garbage
+                                           : behaviour == Listener::ClaimsSuccess ? claim
+                                                                                  : whole;
+                (void)!write(connection, reply.data(), reply.size());
+            }
+            if (behaviour == Listener::SetupThenSilence) {
+                held.push_back(connection);
+            } else {
+                close(connection);
+            }
+        }
+    }
+
     int m_fd = -1;
     pid_t m_child = -1;
     std::string m_display;
@@ -132,34 +225,53 @@ struct ListenerCase {
     const char* name;
     Listener behaviour;
     const char* reason;
+    bool shortWait;  // the probe's limit is what the case waits for: shortened to 250 ms
     friend void PrintTo(const ListenerCase& row, std::ostream* os) { *os << row.name; }
 };
 
-class XListener : public HostileWindow, public testing::WithParamInterface<ListenerCase> {};
+// Each listener on a local socket and over TCP.
+class XListener : public HostileWindow,
+                  public testing::WithParamInterface<std::tuple<ListenerCase, Transport>> {};
 
 TEST_P(XListener, IsNamedWithItsReasonAndExitsOne) {
-    const FakeXServer server(GetParam().behaviour);
+    const auto& [row, transport] = GetParam();
+    const FakeXServer server(row.behaviour, transport);
     ASSERT_FALSE(server.Display().empty()) << "no free display number";
+    // Ended after 30 seconds: a start that hangs fails the case instead of holding the suite.
+    const auto limited = [] { alarm(30); };
     for (const std::string& platform : {std::string(), std::string("xcb")}) {
-        const RunResult run = RunKelvara(
-            {}, Environment({"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=" + platform}));
+        const RunResult run =
+            RunKelvara({},
+                       Environment({"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=" + platform,
+                                    row.shortWait ? "KELVARA_TEST_DISPLAY_WAIT_MS=250" : ""}),
+                       limited);
         EXPECT_EQ(run.exitCode, 1) << platform << ": " << run.err;
         EXPECT_TRUE(Holds(run.err, "cannot open the X display " + server.Display() + " (DISPLAY)"))
             << run.err;
-        EXPECT_TRUE(Holds(run.err, GetParam().reason)) << run.err;
+        EXPECT_TRUE(Holds(run.err, row.reason)) << run.err;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Listeners, XListener,
-    testing::Values(ListenerCase{"AcceptsThenCloses", Listener::AcceptsThenCloses,
-                                 "the X connection setup failed"},
-                    // libxcb may wait on for the rest of a reply it
-                    // cannot read: either reason is the X setup's.
-                    ListenerCase{"SendsGarbage", Listener::SendsGarbage, "(DISPLAY): the X "},
-                    ListenerCase{"NeverAnswers", Listener::NeverAnswers,
-                                 "did not answer its setup within"}),
-    [](const auto& info) { return std::string(info.param.name); });
+const ListenerCase kListeners[] = {
+    {"AcceptsThenCloses", Listener::AcceptsThenCloses, "the X connection setup failed", false},
+    {"SendsGarbage", Listener::SendsGarbage, "the X connection setup failed", false},
+    {"NeverAnswers", Listener::NeverAnswers, "did not answer its setup within 250 ms", true},
+    {"ClaimsSuccess", Listener::ClaimsSuccess,
+     "what answers there is no X server (its setup reply ", false},
+    {"SetupThenCloses", Listener::SetupThenCloses, "closed the connection after its setup", false},
+    {"SetupThenSilence", Listener::SetupThenSilence,
+     "answered its setup but not a request within 250 ms", true},
+};
+
+std::string ListenerName(const testing::TestParamInfo<XListener::ParamType>& info) {
+    const auto& [row, transport] = info.param;
+    return std::string(transport == Transport::Tcp ? "Tcp" : "") + row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Listeners, XListener,
+                         testing::Combine(testing::ValuesIn(kListeners),
+                                          testing::Values(Transport::Local, Transport::Tcp)),
+                         ListenerName);
 
 TEST_F(HostileWindow, ASocketFileFollowedByADisplayNumberIsRefusedWithTheForm) {
     const FakeXServer server(Listener::AcceptsThenCloses);
@@ -221,6 +333,7 @@ class Xvfb {
         if (pipe(ends) != 0) return;
         m_pid = fork();
         if (m_pid == 0) {
+            test_support::RestoreDefaultSignals();
             close(ends[0]);
             const std::string fd = std::to_string(ends[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
@@ -295,7 +408,8 @@ TEST_P(ForeignLibrary, IsRefusedWithItsPathAndNothingIsWritten) {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"render", "main", "--output", png.string()},
           std::vector<std::string>{}}) {
-        // RunKelvara runs the built program; this copy is run through the same shell-free path.
+        // RunKelvara runs the built program; this copy is run through the same shell-free path,
+        // its signals already at their defaults.
         const RunResult run = RunKelvara(
             arguments, Environment({"QT_QPA_PLATFORM=offscreen"}), [&program, &arguments] {
                 std::vector<char*> argv{const_cast<char*>(program.c_str())};

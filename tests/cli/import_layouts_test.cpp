@@ -159,5 +159,26 @@ TEST_F(ImportLayouts, DatesAsGivenListsTheSkippedMovedAndExtraDraws) {
     EXPECT_FALSE(fs::exists(m_history));
 }
 
+// The program's own export of a history off the schedule says so in its first line, and
+// imports back without options as it is: the second export is the first, byte for byte.
+TEST_F(ImportLayouts, AnExportOffTheScheduleImportsBackAsItIs) {
+    std::string text = Run({"export"}).out;
+    const std::size_t newest = text.find("\n435,1997-02-26,");
+    ASSERT_NE(newest, std::string::npos);
+    text.replace(newest, 16, "\n435,1997-02-28,");  // two days late
+    const fs::path published = Write("published.csv", text);
+    ASSERT_EQ(Run({"import", published.string(), "--dates-as-given"}).exitCode, 0);
+
+    const RunResult exported = Run({"export"});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    EXPECT_EQ(exported.out.substr(0, exported.out.find('\n')),
+              "# dates as given: each draw on its own date, some off the schedule");
+    EXPECT_NE(exported.out.find("\n435,1997-02-28,"), std::string::npos);
+    const fs::path own = Write("own.csv", exported.out);
+    const RunResult imported = Run({"import", own.string()});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_EQ(Run({"export"}).out, exported.out);
+}
+
 }  // namespace
 }  // namespace kelvara

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "own_history.h"
@@ -91,104 +92,70 @@ INSTANTIATE_TEST_SUITE_P(Cases, SetEdges,
 struct BadNumbers {
     const char* name;
     std::vector<std::string> numbers;
+    const char* mistake;  // what the message says, the same in every command
     friend void PrintTo(const BadNumbers& row, std::ostream* os) { *os << row.name; }
 };
 
 class StoreCommandNumbers : public StoreCommands, public testing::WithParamInterface<BadNumbers> {};
 
-TEST_P(StoreCommandNumbers, AreRefusedAsUsageAndStoreNothing) {
-    for (const char* command : {"add", "check"}) {
-        std::vector<std::string> arguments = {command};
-        arguments.insert(arguments.end(), GetParam().numbers.begin(), GetParam().numbers.end());
-        const RunResult result = Run(arguments);
-        EXPECT_EQ(result.exitCode, 2) << command << ": " << result.err;
-        EXPECT_NE(result.err, "");
-    }
-    EXPECT_FALSE(fs::exists(m_history));
-}
+// One reader of five numbers: the same mistake is refused in the same words by every command
+// that takes five numbers, whether as five words or as one list a,b,c,d,e, and nothing is
+// stored or drawn.
+TEST_P(StoreCommandNumbers, AreRefusedInOneWordingAndStoreNothing) {
+    const std::vector<std::string>& numbers = GetParam().numbers;
+    std::string list;
+    for (const std::string& n : numbers) list += (list.empty() ? "" : ",") + n;
+    const std::string png = (m_folder / "random.png").string();
+    struct Call {
+        std::string name;  // as the message names the numbers
+        std::vector<std::string> arguments;
+    };
+    std::vector<Call> calls = {
+        {"NUMBERS", {"add"}}, {"NUMBERS", {"set", "435"}}, {"NUMBERS", {"check"}}};
+    for (Call& call : calls)
+        call.arguments.insert(call.arguments.end(), numbers.begin(), numbers.end());
+    calls.push_back({"TICKET", {"backtest", "ticket", list}});
+    calls.push_back({"--set", {"render", "random", "--set", list, "--output", png}});
 
-INSTANTIATE_TEST_SUITE_P(Cases, StoreCommandNumbers,
-                         testing::Values(BadNumbers{"Duplicate", {"1", "2", "3", "4", "4"}},
-                                         BadNumbers{"Zero", {"0", "2", "3", "4", "5"}},
-                                         BadNumbers{"ThirtySix", {"1", "2", "3", "4", "36"}},
-                                         BadNumbers{"FourNumbers", {"1", "2", "3", "4"}},
-                                         BadNumbers{"SixNumbers", {"1", "2", "3", "4", "5", "6"}},
-                                         BadNumbers{"NotANumber", {"1", "2", "x", "4", "5"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(StoreCommands, ExportThenImportLeavesTheHistoryIdentical) {
-    ASSERT_EQ(Run({"add", "1", "2", "3", "4", "5"}).exitCode, 0);
-    ASSERT_EQ(Run({"set", "300", "6", "7", "8", "9", "10"}).exitCode, 0);
-    const Json before = Draws();
-    const fs::path csv = m_folder / "draws.csv";
-    const RunResult exported = Run({"export", csv.string()});
-    ASSERT_EQ(exported.exitCode, 0) << exported.err;
-    EXPECT_EQ(Run({"export"}).out, ReadBytes(csv));
-    EXPECT_EQ(ReadBytes(csv).substr(0, 57),
-              "index,date,n1,n2,n3,n4,n5\n0,1994-11-18,3,16,18,28,35\n1,19");
-
-    const RunResult imported = Run({"import", csv.string()});
-    ASSERT_EQ(imported.exitCode, 0) << imported.err;
-    EXPECT_NE(imported.out.find("437 draws imported"), std::string::npos) << imported.out;
-    EXPECT_EQ(Draws(), before);
-    EXPECT_TRUE(fs::exists(m_history.string() + ".bak"));
-}
-
-TEST_F(StoreCommands, ImportCanBeUndoneFromTheBackup) {
-    ASSERT_EQ(Run({"add", "1", "2", "3", "4", "5"}).exitCode, 0);
-    const Json before = Draws();
-    std::string plain;
-    for (int i = 0; i < 250; ++i) plain += "11;12;13;14;15\r\n";
-    WriteBytes(m_folder / "plain.csv", plain);
-    ASSERT_EQ(Run({"import", (m_folder / "plain.csv").string()}).exitCode, 0);
-    EXPECT_EQ(Draws()["draw_count"], 250);
-
-    const RunResult fromBackup = RunKelvara(
-        {"--history", m_history.string() + ".bak", "report", "draws", "--format", "json"});
-    ASSERT_EQ(fromBackup.exitCode, 0) << fromBackup.err;
-    EXPECT_EQ(Json::parse(fromBackup.out), before);
-}
-
-TEST_F(StoreCommands, BadFileIsRefusedWithItsLinesAndChangesNothing) {
-    ASSERT_EQ(Run({"add", "1", "2", "3", "4", "5"}).exitCode, 0);
-    const std::string before = ReadBytes(m_history);
-    std::string text = "# my draws\n";
-    for (int i = 0; i < 240; ++i) {
-        text += i == 5 ? "1,2,2,4,5\n" : i == 9 ? "1,2,3,4,36\n" : "1,2,3,4,5\n";
-    }
-    const fs::path csv = m_folder / "bad.csv";
-    WriteBytes(csv, text);
-
-    for (auto mode : {std::vector<std::string>{}, std::vector<std::string>{"--dry-run"}}) {
-        std::vector<std::string> arguments = {"import", csv.string()};
-        arguments.insert(arguments.end(), mode.begin(), mode.end());
-        const RunResult result = Run(arguments);
-        EXPECT_EQ(result.exitCode, 1);
+    std::set<std::string> wordings;
+    for (const Call& call : calls) {
+        const RunResult result = Run(call.arguments);
+        EXPECT_EQ(result.exitCode, 2) << call.arguments[0] << ": " << result.err;
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, csv.string() + ":7: number 2 appears twice\n" + csv.string() +
-                                  ":11: 36 is outside 1 to 35\nkelvara: " + csv.string() +
-                                  ": not imported; nothing was changed\n");
+        const std::string prefix = "kelvara: " + call.name + ": ";
+        ASSERT_EQ(result.err.rfind(prefix, 0), 0u) << result.err;
+        EXPECT_NE(result.err.find(GetParam().mistake), std::string::npos) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        // The list's form is named where a command takes the list.
+        std::string wording = result.err.substr(prefix.size());
+        const std::string form = ", written a,b,c,d,e";
+        if (const std::size_t at = wording.find(form); at != std::string::npos) {
+            wording.erase(at, form.size());
+        }
+        wordings.insert(wording);
     }
-    EXPECT_EQ(ReadBytes(m_history), before);
-    EXPECT_FALSE(fs::exists(m_history.string() + ".bak"));
+    EXPECT_EQ(wordings.size(), 1u) << "one mistake, one wording";
+    EXPECT_FALSE(fs::exists(m_history));
+    EXPECT_FALSE(fs::exists(png));
 }
 
-TEST_F(StoreCommands, ImportShowsTwentyProblemsThenHowManyMore) {
-    std::string text;
-    for (int i = 0; i < 230; ++i) text += i < 30 ? "1 2 3 4\n" : "1 2 3 4 5\n";
-    const fs::path csv = m_folder / "short.csv";
-    WriteBytes(csv, text);
-    const RunResult result = Run({"import", csv.string()});
-    EXPECT_EQ(result.exitCode, 1);
-    std::istringstream lines(result.err);
-    std::string line;
-    for (int n = 1; n <= 20; ++n) {
-        std::getline(lines, line);
-        EXPECT_EQ(line.rfind(csv.string() + ":" + std::to_string(n) + ": 4 fields", 0), 0u) << line;
-    }
-    std::getline(lines, line);
-    EXPECT_EQ(line, csv.string() + ": 10 more problems");
-    EXPECT_FALSE(fs::exists(m_history));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoreCommandNumbers,
+    testing::Values(BadNumbers{"Duplicate", {"1", "2", "3", "4", "4"}, "4 is given twice"},
+                    BadNumbers{"Zero", {"0", "2", "3", "4", "5"}, "0 is outside 1 to 35"},
+                    BadNumbers{"ThirtySix", {"1", "2", "3", "4", "36"}, "36 is outside 1 to 35"},
+                    BadNumbers{"FourNumbers", {"1", "2", "3", "4"}, "4 given"},
+                    BadNumbers{"SixNumbers", {"1", "2", "3", "4", "5", "6"}, "6 given"},
+                    BadNumbers{
+                        "NotANumber", {"1", "2", "x", "4", "5"}, "'x' is not a whole number"},
+                    BadNumbers{"Signed", {"1", "+2", "3", "4", "5"}, "'+2' has a sign"},
+                    BadNumbers{"EmptyNumber", {"1", "2", "", "4", "5"}, "a number is left empty"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// check, add and set take the numbers as one list a,b,c,d,e too, as backtest ticket does.
+TEST_F(StoreCommands, FiveWordsOrOneListAreTheSameNumbers) {
+    EXPECT_EQ(RunJson({"check", "35,28,18,16,3"}), RunJson({"check", "35", "28", "18", "16", "3"}));
+    EXPECT_EQ(RunJson({"add", "30,4,17,9,22"})["numbers"], Json::parse("[4,9,17,22,30]"));
 }
 
 TEST_F(StoreCommands, DryRunChecksAndWritesNothing) {

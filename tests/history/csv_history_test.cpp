@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "history/builtin_history.h"
+#include "history/decimal_text.h"
 
 namespace kelvara {
 namespace {
@@ -41,6 +42,27 @@ TEST(WriteHistoryCsv, HeaderIsoDatesAndStoredOrder) {
     EXPECT_NE(text.find("\n435,1997-02-26,8,17,27,30,35\n"), std::string::npos);
 }
 
+// An export of a history off the schedule says so in its first line and reads back without
+// options as it is: the same draws on the same dates, written again byte for byte. One on the
+// schedule is the plain export, unchanged.
+TEST(WriteHistoryCsv, AnExportOffTheScheduleReadsBackAsItIs) {
+    std::vector<DrawDate> dates;
+    for (int d = 0; d < 436; ++d) dates.push_back(DrawCalendar(d));
+    EXPECT_EQ(WriteHistoryCsv(BuiltInArchive(), dates), WriteHistoryCsv(BuiltInArchive()));
+
+    dates[435] = *MakeDrawDate(1997, 2, 28);  // two days late
+    const std::string text = WriteHistoryCsv(BuiltInArchive(), dates);
+    EXPECT_EQ(text.substr(0, text.find('\n')), kDatesAsGivenComment);
+    EXPECT_NE(text.find("\n435,1997-02-28,8,17,27,30,35\n"), std::string::npos);
+    const CsvReadResult read = ReadHistoryCsv(text);
+    ASSERT_TRUE(read.Ok()) << read.problems.front().line << ": " << read.problems.front().what;
+    EXPECT_TRUE(read.datesAsGiven);
+    EXPECT_EQ(read.draws, BuiltInArchive());
+    EXPECT_EQ(read.dates, dates);
+    const ImportedHistory imported = MakeImportedHistory("export.csv", read);
+    EXPECT_EQ(WriteHistoryCsv(imported.history.DrawArchive(), imported.history.DrawDates()), text);
+}
+
 TEST(ReadHistoryCsv, ReadsBackWhatWasWritten) {
     const CsvReadResult read = ReadHistoryCsv(WriteHistoryCsv(BuiltInArchive()));
     ASSERT_TRUE(read.Ok()) << read.problems.front().line << ": " << read.problems.front().what;
@@ -64,37 +86,43 @@ TEST_P(ReadGoodCsv, GivesTheDrawsInFileOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, ReadGoodCsv,
-    testing::Values(GoodCase{"Commas", Plain(250, ",")}, GoodCase{"Semicolons", Plain(250, ";")},
-                    GoodCase{"Tabs", Plain(250, "\t")}, GoodCase{"Blanks", Plain(250, "  ")},
-                    GoodCase{"CommaAndBlank", Plain(250, ", ")},
-                    GoodCase{"BomAndCrlf", "\xEF\xBB\xBF" + Plain(250, ",", "\r\n")},
-                    GoodCase{"CommentsAndBlankLines",
-                             "# my draws\n\n" + Plain(100, ",") + "   \n  # half way\n\r\n" +
-                                 Lines(150,
-                                       [](int d, const DrawRecord&) {
-                                           return Joined(BuiltInArchive()[d + 100], ",") + "\n";
-                                       })},
-                    GoodCase{"NoFinalLineEnd",
-                             Plain(250, ",").substr(0, Plain(250, ",").size() - 1)},
-                    GoodCase{"IndexColumnWithoutHeader", Lines(250,
-                                                               [](int d, const DrawRecord& r) {
-                                                                   return std::to_string(d) + "," +
-                                                                          Joined(r, ",") + "\n";
-                                                               })},
-                    GoodCase{"DateHeader", "Date;Ball1;Ball2;Ball3;Ball4;Ball5\n" +
-                                               Lines(250,
-                                                     [](int d, const DrawRecord& r) {
-                                                         return DrawIsoDate(DrawCalendar(d)) + ";" +
-                                                                Joined(r, ";") + "\n";
-                                                     })},
-                    GoodCase{"QuotedExport", std::string(kHistoryCsvHeader) + "\r\n" +
-                                                 Lines(250,
-                                                       [](int d, const DrawRecord& r) {
-                                                           return "\"" + std::to_string(d) +
-                                                                  "\",\"" +
-                                                                  DrawIsoDate(DrawCalendar(d)) +
-                                                                  "\"," + Joined(r, ",") + "\r\n";
-                                                       })}),
+    testing::Values(
+        GoodCase{"Commas", Plain(250, ",")}, GoodCase{"Semicolons", Plain(250, ";")},
+        GoodCase{"Tabs", Plain(250, "\t")}, GoodCase{"Blanks", Plain(250, "  ")},
+        GoodCase{"CommaAndBlank", Plain(250, ", ")},
+        GoodCase{"BomAndCrlf", "\xEF\xBB\xBF" + Plain(250, ",", "\r\n")},
+        GoodCase{"CarriageReturnsOnly", Plain(250, ",", "\r")},
+        GoodCase{"MixedLineEnds",
+                 Plain(100, ";", "\r") + Lines(150,
+                                               [](int d, const DrawRecord&) {
+                                                   return Joined(BuiltInArchive()[d + 100], ";") +
+                                                          (d % 2 ? "\n" : "\r\n");
+                                               })},
+        GoodCase{"CommentsAndBlankLines",
+                 "# my draws\n\n" + Plain(100, ",") + "   \n  # half way\n\r\n" +
+                     Lines(150,
+                           [](int d, const DrawRecord&) {
+                               return Joined(BuiltInArchive()[d + 100], ",") + "\n";
+                           })},
+        GoodCase{"NoFinalLineEnd", Plain(250, ",").substr(0, Plain(250, ",").size() - 1)},
+        GoodCase{"IndexColumnWithoutHeader", Lines(250,
+                                                   [](int d, const DrawRecord& r) {
+                                                       return std::to_string(d) + "," +
+                                                              Joined(r, ",") + "\n";
+                                                   })},
+        GoodCase{"DateHeader", "Date;Ball1;Ball2;Ball3;Ball4;Ball5\n" +
+                                   Lines(250,
+                                         [](int d, const DrawRecord& r) {
+                                             return DrawIsoDate(DrawCalendar(d)) + ";" +
+                                                    Joined(r, ";") + "\n";
+                                         })},
+        GoodCase{"QuotedExport", std::string(kHistoryCsvHeader) + "\r\n" +
+                                     Lines(250,
+                                           [](int d, const DrawRecord& r) {
+                                               return "\"" + std::to_string(d) + "\",\"" +
+                                                      DrawIsoDate(DrawCalendar(d)) + "\"," +
+                                                      Joined(r, ",") + "\r\n";
+                                           })}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadCase {
@@ -178,6 +206,16 @@ INSTANTIATE_TEST_SUITE_P(
                 28001, "more than the calendar supports", 1},
         BadCase{"EveryBadLine", PlainWithLine(3, "1,1,2,3,4") + "1,2,3\n", 3, "appears twice", 2}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every line counts once, whichever end it has, for the imports record.
+TEST(ReadHistoryCsv, CountsLinesByEveryKindOfEnd) {
+    for (const char* end : {"\n", "\r", "\r\n"}) {
+        const CsvReadResult read =
+            ReadHistoryCsv("# comment" + std::string(end) + Plain(250, ",", end));
+        ASSERT_TRUE(read.Ok()) << read.problems.front().what;
+        EXPECT_EQ(read.lineCount, 251) << PrintableExcerpt(end);
+    }
+}
 
 TEST(ReadHistoryCsv, ShowsBinaryGarbageAsPrintableText) {
     const CsvReadResult read =

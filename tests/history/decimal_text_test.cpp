@@ -70,5 +70,35 @@ INSTANTIATE_TEST_SUITE_P(
                     ExcerptCase{"JustTheLimit", "abcd", 4, "'abcd'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct NameCase {
+    const char* name;
+    std::string_view text;
+    std::size_t longest;
+    const char* shown;
+};
+
+class Name : public testing::TestWithParam<NameCase> {};
+
+TEST_P(Name, KeepsPrintableUtf8AndMasksEverythingElse) {
+    EXPECT_EQ(PrintableName(GetParam().text, GetParam().longest), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Name,
+    testing::Values(NameCase{"Plain", "Ball 1", 40, "Ball 1"},
+                    NameCase{"Accented", "N\xC3\xBAmero 1", 40, "N\xC3\xBAmero 1"},
+                    NameCase{"ClearScreen", "\x1b[2JDate", 40, "?[2JDate"},
+                    NameCase{"CarriageReturnAndBell", "a\rb\a", 40, "a?b?"},
+                    NameCase{"C1Control",
+                             "a\xC2\x9B"
+                             "b",
+                             40, "a?b"},
+                    NameCase{"DirectionOverride", "x\xE2\x80\xAEy", 40, "x?y"},
+                    NameCase{"StrayAndCutBytes", "a\x80\xC3", 40, "a??"},
+                    NameCase{"Overlong", "\xC0\xAF", 40, "??"},
+                    NameCase{"CutAtTheLimitByCharacters", "\xC3\xBA\xC3\xBA\xC3\xBA", 2,
+                             "\xC3\xBA\xC3\xBA..."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace kelvara

@@ -42,43 +42,71 @@ std::string Two(int value) {
 const char* const kMonths[] = {"",    "Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-using LineOf = std::function<std::string(int index, const DrawDate& date, const DrawRecord&)>;
+// A published file as a header and one line a draw written from a template: {yyyy} {yy}
+// {mm} {m} {dd} {d} {Mon} {Month} {Wkd} {Weekday} the draw's date, {n1}..{n5} its numbers,
+// {bonus} a number 1..35, {set} a ball set 1..8, {draw} a draw number from 1001, {index} the
+// draw's index.
+struct Fixture {
+    std::string header;  // none when empty
+    std::string line;
+    std::string end = "\n";
+    bool newestFirst = false;
+    bool drawFiveMoved = false;  // draw 5 a day late, on Wednesday 1994-12-07
+};
 
-// A file of kDraws draws on the schedule's dates: the header (if any), then one line a draw.
-std::string File(const std::string& header, const LineOf& line, bool newestFirst = false,
-                 const std::string& end = "\n") {
-    std::string text = header.empty() ? "" : header + end;
-    std::vector<std::string> lines;
-    for (int i = 0; i < kDraws; ++i) lines.push_back(line(i, DrawCalendar(i), Numbers(i)) + end);
-    if (newestFirst) std::reverse(lines.begin(), lines.end());
-    for (const std::string& l : lines) text += l;
+DrawDate FixtureDate(const Fixture& fixture, int i) {
+    if (fixture.drawFiveMoved && i == 5) return *MakeDrawDate(1994, 12, 7);
+    return DrawCalendar(i);
+}
+
+std::string FromTemplate(const std::string& line, int i, const DrawDate& d) {
+    const DrawRecord r = Numbers(i);
+    const std::pair<std::string, std::string> fields[] = {
+        {"{yyyy}", std::to_string(d.year)},
+        {"{yy}", Two(d.year % 100)},
+        {"{mm}", Two(d.month)},
+        {"{m}", std::to_string(d.month)},
+        {"{dd}", Two(d.day)},
+        {"{d}", std::to_string(d.day)},
+        {"{Mon}", kMonths[d.month]},
+        {"{Month}", std::string(MonthNames[d.month])},
+        {"{Wkd}", std::string(d.WeekdayName().substr(0, 3))},
+        {"{Weekday}", std::string(d.WeekdayName())},
+        {"{n1}", std::to_string(r.numbers[0])},
+        {"{n2}", std::to_string(r.numbers[1])},
+        {"{n3}", std::to_string(r.numbers[2])},
+        {"{n4}", std::to_string(r.numbers[3])},
+        {"{n5}", std::to_string(r.numbers[4])},
+        {"{bonus}", std::to_string((7 * i + 5) % 35 + 1)},
+        {"{set}", std::to_string(i % 8 + 1)},
+        {"{draw}", std::to_string(1001 + i)},
+        {"{index}", std::to_string(i)},
+    };
+    std::string text;
+    for (std::size_t at = 0; at < line.size();) {
+        bool replaced = false;
+        for (const auto& [name, value] : fields) {
+            if (line.compare(at, name.size(), name) == 0) {
+                text += value;
+                at += name.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) text += line[at++];
+    }
     return text;
 }
 
-struct LayoutCase {
-    const char* name;
-    std::string text;
-    CsvReadOptions options;
-    bool newestFirst;
-    std::vector<std::string> ignored;
-    friend void PrintTo(const LayoutCase& row, std::ostream* os) { *os << row.name; }
-};
-
-class PublishedLayouts : public testing::TestWithParam<LayoutCase> {};
-
-TEST_P(PublishedLayouts, GiveTheDrawsOldestFirstOnTheirDates) {
-    const LayoutCase& c = GetParam();
-    const CsvReadResult read = ReadHistoryCsv(c.text, c.options);
-    ASSERT_TRUE(read.Ok()) << read.problems.front().line << ": " << read.problems.front().what;
-    ASSERT_EQ(read.draws.size(), static_cast<std::size_t>(kDraws));
-    ASSERT_EQ(read.dates.size(), static_cast<std::size_t>(kDraws));
+std::string Text(const Fixture& fixture) {
+    std::string text = fixture.header.empty() ? "" : fixture.header + fixture.end;
+    std::vector<std::string> lines;
     for (int i = 0; i < kDraws; ++i) {
-        ASSERT_EQ(read.draws[i], Numbers(i)) << "draw " << i;
-        ASSERT_EQ(read.dates[i], DrawCalendar(i)) << "draw " << i;
+        lines.push_back(FromTemplate(fixture.line, i, FixtureDate(fixture, i)) + fixture.end);
     }
-    EXPECT_EQ(read.newestFirst, c.newestFirst);
-    EXPECT_EQ(read.ignoredColumns, c.ignored);
-    EXPECT_TRUE(read.offSchedule.empty());
+    if (fixture.newestFirst) std::reverse(lines.begin(), lines.end());
+    for (const std::string& l : lines) text += l;
+    return text;
 }
 
 CsvReadOptions DatesAsGiven() {
@@ -87,78 +115,322 @@ CsvReadOptions DatesAsGiven() {
     return options;
 }
 
+CsvReadOptions CenturyPivot(int pivot) {
+    CsvReadOptions options;
+    options.centuryPivot = pivot;
+    return options;
+}
+
+using Names = std::vector<std::string>;
+
+const Names kBalls = {"Ball 1", "Ball 2", "Ball 3", "Ball 4", "Ball 5"};
+const Names kNs = {"N1", "N2", "N3", "N4", "N5"};
+
+// Columns from..from+4 of a file without a header.
+Names Columns(int from) {
+    Names names;
+    for (int c = from; c < from + kNumbersPerDraw; ++c)
+        names.push_back("column " + std::to_string(c));
+    return names;
+}
+
+struct LayoutCase {
+    const char* name;
+    Fixture fixture;
+    CsvReadOptions options;
+    // What it must give: the draws oldest first on their dates, and the columns taken.
+    Names numbers;
+    Names dates;
+    Names ignored;
+    friend void PrintTo(const LayoutCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class PublishedLayouts : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(PublishedLayouts, GiveTheDrawsOldestFirstOnTheirDates) {
+    const LayoutCase& c = GetParam();
+    const CsvReadResult read = ReadHistoryCsv(Text(c.fixture), c.options);
+    ASSERT_TRUE(read.Ok()) << read.problems.front().line << ": " << read.problems.front().what;
+    ASSERT_EQ(read.draws.size(), static_cast<std::size_t>(kDraws));
+    ASSERT_EQ(read.dates.size(), static_cast<std::size_t>(kDraws));
+    for (int i = 0; i < kDraws; ++i) {
+        ASSERT_EQ(read.draws[i], Numbers(i)) << "draw " << i;
+        ASSERT_EQ(read.dates[i], FixtureDate(c.fixture, i)) << "draw " << i;
+    }
+    EXPECT_EQ(read.newestFirst, c.fixture.newestFirst);
+    EXPECT_EQ(read.numberColumns, c.numbers);
+    EXPECT_EQ(read.dateColumns, c.dates);
+    EXPECT_EQ(read.ignoredColumns, c.ignored);
+    EXPECT_EQ(read.offSchedule.size(), c.fixture.drawFiveMoved ? 1u : 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Csv, PublishedLayouts,
     testing::Values(
         LayoutCase{"IsoWithoutIndex",
-                   File("Draw Date,N1,N2,N3,N4,N5",
-                        [](int, const DrawDate& d, const DrawRecord& r) {
-                            return DrawIsoDate(d) + "," + Joined(r, ",");
-                        }),
+                   {"Draw Date,N1,N2,N3,N4,N5", "{yyyy}-{mm}-{dd},{n1},{n2},{n3},{n4},{n5}"},
                    {},
-                   false,
+                   kNs,
+                   {"Draw Date"},
                    {}},
-        LayoutCase{"NewestFirstWithDrawNumberBonusAndPrize",
-                   File(
-                       "Draw,Date,Ball 1,Ball 2,Ball 3,Ball 4,Ball 5,Bonus,Jackpot",
-                       [](int i, const DrawDate& d, const DrawRecord& r) {
-                           // The bonus ball is a number 1..35 too: it stands after the five.
-                           return std::to_string(1001 + i) + "," + DrawIsoDate(d) + "," +
-                                  Joined(r, ",") + "," + std::to_string(i % 35 + 1) + ",1250000.00";
-                       },
-                       true),
-                   {},
-                   true,
-                   {"Draw", "Bonus", "Jackpot"}},
+        LayoutCase{
+            "NewestFirstWithDrawNumberBonusAndPrize",
+            {"Draw,Date,Ball 1,Ball 2,Ball 3,Ball 4,Ball 5,Bonus,Jackpot",
+             "{draw},{yyyy}-{mm}-{dd},{n1},{n2},{n3},{n4},{n5},{bonus},1250000.00", "\n", true},
+            {},
+            kBalls,
+            {"Date"},
+            {"Draw", "Bonus", "Jackpot"}},
         LayoutCase{"MonthNamesSemicolonsNoHeader",
-                   File("",
-                        [](int, const DrawDate& d, const DrawRecord& r) {
-                            return std::to_string(d.day) + "-" + kMonths[d.month] + "-" +
-                                   std::to_string(d.year) + ";" + Joined(r, ";");
-                        }),
+                   {"", "{d}-{Mon}-{yyyy};{n1};{n2};{n3};{n4};{n5}"},
                    {},
-                   false,
+                   Columns(2),
+                   {"column 1"},
                    {}},
-        LayoutCase{"DayFirstSlashesTabs",
-                   File("Date\tWinning numbers\t\t\t\t",
-                        [](int, const DrawDate& d, const DrawRecord& r) {
-                            return Two(d.day) + "/" + Two(d.month) + "/" + std::to_string(d.year) +
-                                   "\t" + Joined(r, "\t");
-                        }),
+        LayoutCase{"FullMonthNames",
+                   {"", "{d}-{Month}-{yyyy},{n1},{n2},{n3},{n4},{n5}"},
                    {},
-                   false,
+                   Columns(2),
+                   {"column 1"},
+                   {}},
+        LayoutCase{
+            "DayFirstSlashesTabs",
+            {"Date\tWinning numbers\t\t\t\t", "{dd}/{mm}/{yyyy}\t{n1}\t{n2}\t{n3}\t{n4}\t{n5}"},
+            {},
+            {"Winning numbers", "column 3", "column 4", "column 5", "column 6"},
+            {"Date"},
+            {}},
+        LayoutCase{"HeaderlessDayFirstDatesAsGiven",
+                   {"", "{dd}/{mm}/{yyyy},{n1},{n2},{n3},{n4},{n5}", "\n", false, true},
+                   DatesAsGiven(),
+                   Columns(2),
+                   {"column 1"},
                    {}},
         LayoutCase{"MonthFirstSlashesBomCrlf",
-                   "\xEF\xBB\xBF" + File(
-                                        "date,a,b,c,d,e",
-                                        [](int, const DrawDate& d, const DrawRecord& r) {
-                                            return std::to_string(d.month) + "/" +
-                                                   std::to_string(d.day) + "/" +
-                                                   std::to_string(d.year) + "," + Joined(r, ",");
-                                        },
-                                        false, "\r\n"),
+                   {"\xEF\xBB\xBF"
+                    "date,a,b,c,d,e",
+                    "{m}/{d}/{yyyy},{n1},{n2},{n3},{n4},{n5}", "\r\n"},
                    {},
-                   false,
+                   {"a", "b", "c", "d", "e"},
+                   {"date"},
                    {}},
+        LayoutCase{
+            "MonthFirstWithTimeOfDay",
+            {"Draw Date,N1,N2,N3,N4,N5", "{m}/{d}/{yyyy} 12:00:00 AM,{n1},{n2},{n3},{n4},{n5}"},
+            {},
+            kNs,
+            {"Draw Date"},
+            {}},
         LayoutCase{"CompactDatesLastNewestFirst",
-                   File(
-                       "",
-                       [](int, const DrawDate& d, const DrawRecord& r) {
-                           return Joined(r, ",") + "," + std::to_string(d.year) + Two(d.month) +
-                                  Two(d.day);
-                       },
-                       true),
+                   {"", "{n1},{n2},{n3},{n4},{n5},{yyyy}{mm}{dd}", "\n", true},
                    {},
-                   true,
+                   Columns(1),
+                   {"column 6"},
                    {}},
-        LayoutCase{"ExportFormatWithDatesAsGiven",
-                   File("index,date,n1,n2,n3,n4,n5",
-                        [](int i, const DrawDate& d, const DrawRecord& r) {
-                            return std::to_string(i) + "," + DrawIsoDate(d) + "," + Joined(r, ",");
-                        }),
+        LayoutCase{"DottedDayFirst",
+                   {"Datum;Zahl 1;Zahl 2;Zahl 3;Zahl 4;Zahl 5;Jackpot",
+                    "{dd}.{mm}.{yyyy};{n1};{n2};{n3};{n4};{n5};1250000,00"},
+                   {},
+                   {"Zahl 1", "Zahl 2", "Zahl 3", "Zahl 4", "Zahl 5"},
+                   {"Datum"},
+                   {"Jackpot"}},
+        LayoutCase{"QuotedDatesWithCommas",
+                   {"Date,N1,N2,N3,N4,N5", "\"{Mon} {d}, {yyyy}\",{n1},{n2},{n3},{n4},{n5}"},
+                   {},
+                   kNs,
+                   {"Date"},
+                   {}},
+        LayoutCase{"TwoDigitYearsWithACenturyPivot",
+                   {"", "{dd}/{mm}/{yy},{n1},{n2},{n3},{n4},{n5}"},
+                   CenturyPivot(50),
+                   Columns(2),
+                   {"column 1"},
+                   {}},
+        LayoutCase{"TwoDigitYearsAndMonthNames",
+                   {"Fecha,N1,N2,N3,N4,N5", "{dd}-{Mon}-{yy},{n1},{n2},{n3},{n4},{n5}"},
+                   CenturyPivot(90),
+                   kNs,
+                   {"Fecha"},
+                   {}},
+        LayoutCase{"WeekdayMonthDayYearNewestFirst",
+                   {"Draw Date,N1,N2,N3,N4,N5", "{Wkd} {Mon} {dd} {yyyy},{n1},{n2},{n3},{n4},{n5}",
+                    "\n", true},
+                   {},
+                   kNs,
+                   {"Draw Date"},
+                   {}},
+        LayoutCase{"WeekdayDateWithoutHeaderIsNoHeader",
+                   {"", "{Wkd} {Mon} {dd} {yyyy},{n1},{n2},{n3},{n4},{n5}"},
+                   {},
+                   Columns(2),
+                   {"column 1"},
+                   {}},
+        LayoutCase{
+            "DateTextsInFull",
+            {"Date;N1;N2;N3;N4;N5", "{Weekday} {Month} {d}, {yyyy};{n1};{n2};{n3};{n4};{n5}"},
+            {},
+            kNs,
+            {"Date"},
+            {}},
+        LayoutCase{"BonusBeforeTheBallsNamed",
+                   {"Date,Bonus,Ball 1,Ball 2,Ball 3,Ball 4,Ball 5",
+                    "{yyyy}-{mm}-{dd},{bonus},{n1},{n2},{n3},{n4},{n5}"},
+                   {},
+                   kBalls,
+                   {"Date"},
+                   {"Bonus"}},
+        LayoutCase{"BallSetBeforeTheBalls",
+                   {"Draw Date,Ball Set,Ball 1,Ball 2,Ball 3,Ball 4,Ball 5",
+                    "{yyyy}-{mm}-{dd},{set},{n1},{n2},{n3},{n4},{n5}"},
+                   {},
+                   kBalls,
+                   {"Draw Date"},
+                   {"Ball Set"}},
+        LayoutCase{"BallsNamedOutOfOrder",
+                   {"Date,N2,N1,N3,N5,N4", "{yyyy}-{mm}-{dd},{n2},{n1},{n3},{n5},{n4}"},
+                   {},
+                   {"N1", "N2", "N3", "N4", "N5"},
+                   {"Date"},
+                   {}},
+        LayoutCase{"SplitDateNamed",
+                   {"Day,Month,Year,N1,N2,N3,N4,N5", "{d},{m},{yyyy},{n1},{n2},{n3},{n4},{n5}"},
+                   {},
+                   kNs,
+                   {"Day", "Month", "Year"},
+                   {}},
+        // A game's name on every line, month, day and year in three columns, no header: the
+        // first line is a draw.
+        LayoutCase{"SplitDateAfterTheGameWithoutHeader",
+                   {"", "Cash Five,{m},{d},{yyyy},{n1},{n2},{n3},{n4},{n5}"},
+                   {},
+                   Columns(5),
+                   {"column 2", "column 3", "column 4"},
+                   {"column 1"}},
+        LayoutCase{"SplitDateYearFirstNewestFirst",
+                   {"", "{yyyy};{m};{d};{n1};{n2};{n3};{n4};{n5}", "\n", true},
+                   {},
+                   Columns(4),
+                   {"column 1", "column 2", "column 3"},
+                   {}},
+        LayoutCase{"FirstLineADrawBesideAWeekday",
+                   {"", "{Weekday},{yyyy}-{mm}-{dd},{n1},{n2},{n3},{n4},{n5}"},
                    DatesAsGiven(),
-                   false,
-                   {}}),
+                   Columns(3),
+                   {"column 2"},
+                   {"column 1"}},
+        LayoutCase{
+            "ExportFormatWithDatesAsGiven",
+            {"index,date,n1,n2,n3,n4,n5", "{index},{yyyy}-{mm}-{dd},{n1},{n2},{n3},{n4},{n5}"},
+            DatesAsGiven(),
+            {"n1", "n2", "n3", "n4", "n5"},
+            {"date"},
+            {}},
+        LayoutCase{"CarriageReturnsOnly",
+                   {"index,date,n1,n2,n3,n4,n5",
+                    "{index},{yyyy}-{mm}-{dd},{n1},{n2},{n3},{n4},{n5}", "\r"},
+                   {},
+                   {"n1", "n2", "n3", "n4", "n5"},
+                   {"date"},
+                   {}},
+        LayoutCase{"HeaderNamesWithControlCharactersMasked",
+                   {"Date,\x1b[2JBonus\a,Ball 1,Ball 2,Ball 3,Ball 4,Ball 5",
+                    "{yyyy}-{mm}-{dd},{bonus},{n1},{n2},{n3},{n4},{n5}"},
+                   {},
+                   kBalls,
+                   {"Date"},
+                   {"?[2JBonus?"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusedLayoutCase {
+    const char* name;
+    Fixture fixture;
+    CsvReadOptions options;
+    int line;  // of the one problem; 0 for the file as a whole
+    std::string what;
+    friend void PrintTo(const RefusedLayoutCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class RefusedLayouts : public testing::TestWithParam<RefusedLayoutCase> {};
+
+TEST_P(RefusedLayouts, SayWhyAndGiveNoDraws) {
+    const RefusedLayoutCase& c = GetParam();
+    const CsvReadResult read = ReadHistoryCsv(Text(c.fixture), c.options);
+    ASSERT_EQ(read.problems.size(), 1u) << (read.problems.empty() ? "" : read.problems[1].what);
+    EXPECT_EQ(read.problems[0].line, c.line);
+    EXPECT_EQ(read.problems[0].what, c.what);
+    EXPECT_TRUE(read.draws.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Csv, RefusedLayouts,
+    testing::Values(
+        RefusedLayoutCase{"BonusBeforeTheBallsWithoutHeader",
+                          {"", "{yyyy}-{mm}-{dd},{bonus},{n1},{n2},{n3},{n4},{n5}"},
+                          {},
+                          0,
+                          "6 columns hold numbers 1 to 35 (column 2, column 3, column 4, column "
+                          "5, column 6, column 7) and no header says which five are the draw's; "
+                          "name them Ball 1 to Ball 5 in a header line"},
+        RefusedLayoutCase{
+            "BallSetBesideUnnamedBalls",
+            {"Draw Date,Ball Set,A,B,C,D,E", "{yyyy}-{mm}-{dd},{set},{n1},{n2},{n3},{n4},{n5}"},
+            {},
+            1,
+            "6 columns hold numbers 1 to 35 (Ball Set, A, B, C, D, E) and no header "
+            "says which five are the draw's; name them Ball 1 to Ball 5 in a "
+            "header line"},
+        RefusedLayoutCase{"SixBallsNamed",
+                          {"Date,Ball 1,Ball 2,Ball 3,Ball 4,Ball 5,Ball 6",
+                           "{yyyy}-{mm}-{dd},{n1},{n2},{n3},{n4},{n5},{bonus}"},
+                          {},
+                          1,
+                          "6 columns hold numbers 1 to 35 (Ball 1, Ball 2, Ball 3, Ball 4, Ball "
+                          "5, Ball 6) and no header says which five are the draw's; name them "
+                          "Ball 1 to Ball 5 in a header line"},
+        RefusedLayoutCase{"NamesMaskedInTheRefusal",
+                          {"Date,\x1b[1mBonus\x07,A,B,C,D,E",
+                           "{yyyy}-{mm}-{dd},{bonus},{n1},{n2},{n3},{n4},{n5}"},
+                          {},
+                          1,
+                          "6 columns hold numbers 1 to 35 (?[1mBonus?, A, B, C, D, E) and no "
+                          "header says which five are the draw's; name them Ball 1 to Ball 5 in "
+                          "a header line"},
+        RefusedLayoutCase{"TwoDigitYearsWithoutACenturyPivot",
+                          {"", "{dd}/{mm}/{yy},{n1},{n2},{n3},{n4},{n5}", "\n", true},
+                          {},
+                          1,
+                          "date '10/05/96' of column 1 has a two-digit year; say which century "
+                          "with --century-pivot YY (years YY to 99 are 19YY, those below YY are "
+                          "20YY)"},
+        RefusedLayoutCase{"DottedDatesThatReadEitherWay",
+                          {"Date,N1,N2,N3,N4,N5", "{m}.{m}.{yyyy},{n1},{n2},{n3},{n4},{n5}"},
+                          DatesAsGiven(),
+                          0,
+                          "every date (such as '11.11.1994' on line 2) can be read day first or "
+                          "month first; say which with --date-order dmy or --date-order mdy"},
+        // The order of a newest-first file rests on its dates: none read is no order at all.
+        RefusedLayoutCase{"DateColumnNamedButNotRead",
+                          {"Fecha,N1,N2,N3,N4,N5",
+                           "{d} de {Month} de {yyyy},{n1},{n2},{n3},{n4},{n5}", "\n", true},
+                          {},
+                          2,
+                          "no date of column 'Fecha' is read, such as '10 de May de 1996'; "
+                          "dates are read as 1994-11-18, 18/11/1994, 18.11.1994, 18-Nov-1994, Fri "
+                          "Nov 18 1994 or 19941118"},
+        RefusedLayoutCase{"DatesNotReadWithoutHeader",
+                          {"", "{yyyy}-{mm}-{dd} ({Wkd}),{n1},{n2},{n3},{n4},{n5}", "\n", true},
+                          {},
+                          1,
+                          "column 1 holds what looks like dates in a form that is not read, such "
+                          "as '1996-05-10 (Fri)'; dates are read as 1994-11-18, 18/11/1994, "
+                          "18.11.1994, 18-Nov-1994, Fri Nov 18 1994 or 19941118"},
+        RefusedLayoutCase{"TwoColumnsNamedAsDates",
+                          {"Date,Payout Date,N1,N2,N3,N4,N5",
+                           "{yyyy}-{mm}-{dd},{yyyy}-{mm}-{dd},{n1},{n2},{n3},{n4},{n5}"},
+                          {},
+                          1,
+                          "the header names 2 columns as dates (Date, Payout Date), and none "
+                          "alone as the draw's; name only the draws' dates as Date"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Dates given by the test itself, one a line, with numbers; the rest of the file is built
@@ -172,12 +444,14 @@ std::string FileOfDates(const std::vector<std::string>& dates) {
 }
 
 // 230 dates that rise and read either way: 01/01, 01/02, 02/02, 02/03 ... 12/12 of ten years.
-std::vector<std::string> AmbiguousDates() {
+std::vector<std::string> AmbiguousDates(const std::string& separator = "/") {
     std::vector<std::string> dates;
     for (int year = 2001; year <= 2010; ++year) {
         for (int k = 1; k <= 12; ++k) {
-            dates.push_back(Two(k) + "/" + Two(k) + "/" + std::to_string(year));
-            if (k < 12) dates.push_back(Two(k) + "/" + Two(k + 1) + "/" + std::to_string(year));
+            dates.push_back(Two(k) + separator + Two(k) + separator + std::to_string(year));
+            if (k < 12) {
+                dates.push_back(Two(k) + separator + Two(k + 1) + separator + std::to_string(year));
+            }
         }
     }
     return dates;
@@ -195,6 +469,7 @@ TEST(PublishedDates, AmbiguousEverywhereStopsAndSaysSo) {
 
 struct OrderCase {
     const char* name;
+    const char* separator;
     DateOrder order;
     std::size_t draw;
     const char* date;
@@ -205,7 +480,8 @@ class AmbiguousOrder : public testing::TestWithParam<OrderCase> {};
 TEST_P(AmbiguousOrder, TheOptionDecides) {
     CsvReadOptions options = DatesAsGiven();
     options.dateOrder = GetParam().order;
-    const CsvReadResult read = ReadHistoryCsv(FileOfDates(AmbiguousDates()), options);
+    const CsvReadResult read =
+        ReadHistoryCsv(FileOfDates(AmbiguousDates(GetParam().separator)), options);
     ASSERT_TRUE(read.Ok()) << read.problems.front().what;
     EXPECT_EQ(DrawIsoDate(read.dates.at(GetParam().draw)), GetParam().date);
 }
@@ -213,8 +489,10 @@ TEST_P(AmbiguousOrder, TheOptionDecides) {
 // Line 17 (draw 15) reads 08/09/2001.
 INSTANTIATE_TEST_SUITE_P(
     Csv, AmbiguousOrder,
-    testing::Values(OrderCase{"DayFirst", DateOrder::DayFirst, 15, "2001-09-08"},
-                    OrderCase{"MonthFirst", DateOrder::MonthFirst, 15, "2001-08-09"}),
+    testing::Values(OrderCase{"DayFirst", "/", DateOrder::DayFirst, 15, "2001-09-08"},
+                    OrderCase{"MonthFirst", "/", DateOrder::MonthFirst, 15, "2001-08-09"},
+                    OrderCase{"DottedDayFirst", ".", DateOrder::DayFirst, 15, "2001-09-08"},
+                    OrderCase{"DottedMonthFirst", ".", DateOrder::MonthFirst, 15, "2001-08-09"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The schedule's dates of kDraws draws as ISO text, for files that change a few of them.
@@ -300,8 +578,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "date 1994-11-30 comes before 1994-12-02 of line 6; the dates must rise "
                     "from draw to draw"},
         RefusedCase{"NoSuchDay", WithDate(5, "1994-02-30"), DatesAsGiven(), 7,
-                    "date '1994-02-30' is not a date such as 1994-11-18, 18-Nov-1994, "
-                    "18/11/1994 or 20081004"},
+                    "date '1994-02-30' is not a day of the calendar"},
+        RefusedCase{"NotADate", WithDate(5, "1994-12-06 noon"), DatesAsGiven(), 7,
+                    "date '1994-12-06 noon' is not a date such as 1994-11-18, 18/11/1994, "
+                    "18.11.1994, 18-Nov-1994, Fri Nov 18 1994 or 19941118"},
+        RefusedCase{"WrongWeekday",
+                    WithDate(5, "Wed Dec 06 1994"),
+                    {},
+                    7,
+                    "date 'Wed Dec 06 1994' names another weekday: 1994-12-06 is a Tuesday"},
         RefusedCase{"BothOrdersInOneFile", MonthFirstWithDate(5, "13/12/1994"), DatesAsGiven(), 7,
                     "this date puts the day first, but line 2 puts the month first; the dates "
                     "must share one order"}),
@@ -332,6 +617,24 @@ TEST(PublishedDates, AsGivenListsTheSkippedMovedAndExtraDraws) {
                       }));
 }
 
+// Draws 4 and 5 (Friday December 2 and Tuesday December 6, 1994) not held, one draw on
+// Wednesday December 7: it stands for the nearer of the two, the Tuesday.
+TEST(PublishedDates, AsGivenAMovedDrawStandsForTheNearestSkippedDay) {
+    std::vector<std::string> dates;
+    for (int k = 0; k <= kDraws; ++k) {
+        if (k == 4) continue;
+        dates.push_back(k == 5 ? "1994-12-07" : DrawIsoDate(DrawCalendar(k)));
+    }
+    const CsvReadResult read = ReadHistoryCsv(FileOfDates(dates), DatesAsGiven());
+    ASSERT_TRUE(read.Ok()) << read.problems.front().line << ": " << read.problems.front().what;
+    std::vector<std::string> listed;
+    for (const OffScheduleDraw& off : read.offSchedule) listed.push_back(OffScheduleText(off));
+    EXPECT_EQ(listed, (std::vector<std::string>{
+                          "skipped: no draw on the scheduled 1994-12-02, before draw 4",
+                          "draw 4 on 1994-12-07 (line 6), moved from the scheduled 1994-12-06",
+                      }));
+}
+
 TEST(PublishedDates, AsGivenTheHistoryKeepsEveryDate) {
     const CsvReadResult read = ReadHistoryCsv(FileOfDates(SkippedMovedAndExtra()), DatesAsGiven());
     ASSERT_TRUE(read.Ok()) << read.problems.front().what;
@@ -359,12 +662,25 @@ TEST(PublishedDates, AsGivenTheHistoryKeepsEveryDate) {
 TEST(PublishedDates, WithoutDatesTheDrawsTakeTheSchedule) {
     std::string text;
     for (int i = 0; i < kDraws; ++i) text += Joined(Numbers(i), " ") + "\n";
-    const CsvReadResult read = ReadHistoryCsv(text, DatesAsGiven());
+    const CsvReadResult read = ReadHistoryCsv(text);
     ASSERT_TRUE(read.Ok());
     EXPECT_FALSE(read.hasDates);
     const ImportedHistory imported = MakeImportedHistory("plain.txt", read);
     EXPECT_TRUE(imported.history.FollowsSchedule());
     EXPECT_EQ(imported.summary.offScheduleCount, 0);
+}
+
+// Dates as given where the file has none would be the schedule's dates passed off as the
+// file's: refused, naming the first draw's line.
+TEST(PublishedDates, AsGivenWithoutADateColumnIsRefused) {
+    std::string text = "# my draws\n";
+    for (int i = 0; i < kDraws; ++i) text += Joined(Numbers(i), " ") + "\n";
+    const CsvReadResult read = ReadHistoryCsv(text, DatesAsGiven());
+    ASSERT_EQ(read.problems.size(), 1u);
+    EXPECT_EQ(read.problems[0].line, 2);
+    EXPECT_EQ(read.problems[0].what.substr(0, 66),
+              "no column holds dates, but --dates-as-given asks for the file's da");
+    EXPECT_TRUE(read.draws.empty());
 }
 
 }  // namespace

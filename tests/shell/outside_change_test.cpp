@@ -1,12 +1,21 @@
 // The history changed by another program while the window is open (kelvara add, import or
 // set from a shell): the window reads it again and the open views show it at once, as a
-// fresh start on that history would; a draw entry view keeps its selection and says so.
+// fresh start on that history would; a draw entry view keeps its selection and says so. The
+// watch that asks the store, once a second and at every activation, and never stands a
+// second message box over the first.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "history/builtin_history.h"
 #include "history/draw_store.h"
+#include "history/store/sqlite_draw_store.h"
+#include "shell/history_watch.h"
 #include "shell_fixture.h"
 #include "views/command_ids.h"
 
@@ -112,6 +121,133 @@ TEST_F(OutsideChangeTest, TheEntryDateViewStaysOnItsDraw) {
     EXPECT_EQ(Model().CalendarCursor(), 434);
     EXPECT_EQ(Model().EntrySlot(), 197);
     EXPECT_EQ(Model().CalendarCursor(), Model().EntryBaseCount() - 201 + Model().EntrySlot());
+}
+
+// The watch alone: it reads again exactly when the store says that the history changed since
+// it was read.
+struct WatchCase {
+    const char* name;
+    bool changed;
+    int reloads;
+    friend void PrintTo(const WatchCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class HistoryWatchCaseTest : public OutsideChangeTest,
+                             public ::testing::WithParamInterface<WatchCase> {};
+
+TEST_P(HistoryWatchCaseTest, ReadsAgainOnlyWhenTheStoreSaysItChanged) {
+    const DrawHistory grown = BuiltInPlus({DrawRecord{{1, 2, 3, 4, 5}}});
+    HistoryWatch watch(*m_kv, std::chrono::hours(1));
+    m_store.onDisk = grown;
+    m_store.changed = GetParam().changed;
+    EXPECT_EQ(watch.Check(), GetParam().changed);
+    EXPECT_EQ(m_store.reloads, GetParam().reloads);
+    EXPECT_EQ(Model().History(), GetParam().changed ? grown : BuiltInHistory());
+    // Read: the store's answer is no until the next change.
+    EXPECT_FALSE(watch.Check());
+    EXPECT_EQ(m_store.reloads, GetParam().reloads);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, HistoryWatchCaseTest,
+                         ::testing::Values(WatchCase{"Unchanged", false, 0},
+                                           WatchCase{"Changed", true, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OutsideChangeTest, WithoutAStoreTheWatchHasNothingToAsk) {
+    Restart(BuiltInHistory());
+    HistoryWatch watch(*m_kv, std::chrono::milliseconds(1));
+    EXPECT_FALSE(watch.Check());
+}
+
+// The watch on the stored file itself: another program's draw is seen at the next check, a
+// reading of the file by another program is not a change.
+TEST_F(OutsideChangeTest, TheWatchOnTheStoredFileSeesAnotherProgramsDraw) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string file = folder.filePath("history.sqlite3").toStdString();
+    SqliteDrawStore store(file);
+    DrawHistory history = *store.Load().history;
+    ASSERT_TRUE(CommitDraw(store, history, 436, DrawRecord{{1, 2, 3, 4, 5}}).Ok());
+    HistoryLoad load = store.Load();
+    ASSERT_TRUE(load.Ok()) << load.error;
+    Restart(std::move(*load.history), &store);
+    HistoryWatch watch(*m_kv, std::chrono::hours(1));
+    EXPECT_FALSE(watch.Check());
+
+    SqliteDrawStore other(file);
+    DrawHistory theirs = *other.Load().history;
+    EXPECT_FALSE(watch.Check()) << "another program's reading is no change";
+    ASSERT_TRUE(CommitDraw(other, theirs, 437, DrawRecord{{6, 7, 8, 9, 10}}).Ok());
+    EXPECT_TRUE(watch.Check());
+    EXPECT_EQ(Model().History(), theirs);
+    EXPECT_FALSE(watch.Check());
+}
+
+// Waits, with the event loop running, until `done` or a generous limit.
+template <typename Done>
+bool RunEventsUntil(Done done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > 30000) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+TEST_F(OutsideChangeTest, TheTimerChecksByItself) {
+    HistoryWatch watch(*m_kv, std::chrono::milliseconds(1));
+    m_store.onDisk = BuiltInPlus({DrawRecord{{1, 2, 3, 4, 5}}});
+    m_store.changed = true;
+    ASSERT_TRUE(RunEventsUntil([&] { return m_store.reloads > 0; }));
+    EXPECT_EQ(Model().History(), *m_store.onDisk);
+}
+
+TEST_F(OutsideChangeTest, AnActivationOfTheProgramChecksAtOnce) {
+    HistoryWatch watch(*m_kv, std::chrono::hours(1));
+    m_store.onDisk = BuiltInPlus({DrawRecord{{1, 2, 3, 4, 5}}});
+    m_store.changed = true;
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_EQ(m_store.reloads, 0);
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(m_store.reloads, 1);
+    EXPECT_EQ(Model().History(), *m_store.onDisk);
+}
+
+// A reload that tells the user of its change runs the event loop in its message box, where
+// the timer and activations check again. Another program's second change made meanwhile is
+// read once the box has ended, in a box of its own, never in a second box over the first.
+TEST_F(OutsideChangeTest, ACheckDuringAReloadsMessageBoxWaitsForTheBoxToEnd) {
+    OpenEntry(201);
+    HistoryWatch watch(*m_kv, std::chrono::hours(1));
+    const DrawHistory once = BuiltInPlus({DrawRecord{{1, 2, 3, 4, 5}}});
+    const DrawHistory twice =
+        BuiltInPlus({DrawRecord{{1, 2, 3, 4, 5}}, DrawRecord{{6, 7, 8, 9, 10}}});
+    int boxesOpen = 0;
+    int mostOpen = 0;
+    bool checkedInTheBox = false;
+    m_kv->SetStoreProblemReporter([&](const std::string& message) {
+        m_told.push_back(message);
+        mostOpen = std::max(mostOpen, ++boxesOpen);
+        if (m_told.size() == 1) {
+            // While the first box is open: the second change, and the timer's next check.
+            m_store.onDisk = twice;
+            m_store.changed = true;
+            checkedInTheBox = watch.Check();
+            EXPECT_EQ(m_store.reloads, 1) << "read again while the box was open";
+        }
+        --boxesOpen;
+    });
+    m_store.onDisk = once;
+    m_store.changed = true;
+    EXPECT_TRUE(watch.Check());
+    EXPECT_FALSE(checkedInTheBox);
+    EXPECT_EQ(mostOpen, 1);
+    EXPECT_EQ(m_store.reloads, 2);
+    ASSERT_EQ(m_told.size(), 2u);
+    EXPECT_NE(m_told[0].find("437 draws"), std::string::npos) << m_told[0];
+    EXPECT_NE(m_told[1].find("438 draws"), std::string::npos) << m_told[1];
+    EXPECT_EQ(Model().History(), twice);
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ struct ReceivedCommand {
 };
 
 // A store that answers every save with the same outcome; after a Changed it can give the
-// history that another program left.
+// history that another program left. `changed` is its answer to whether the history changed
+// since it was read, until the next reading.
 class ScriptedStore final : public DrawStore {
   public:
     StoreOutcome StoreDraw(const DrawChange&) override {
@@ -46,13 +47,18 @@ class ScriptedStore final : public DrawStore {
         return outcome;
     }
     std::optional<DrawHistory> Reload(std::string& error) override {
+        ++reloads;
+        changed = false;
         if (!onDisk) error = "cannot be read";
         return onDisk;
     }
+    bool ChangedSinceRead() override { return changed; }
 
     StoreOutcome outcome{StoreStatus::Failed, "history.sqlite3: disk I/O error (No space left)"};
     std::optional<DrawHistory> onDisk;
     int calls = 0;
+    bool changed = false;
+    int reloads = 0;
 };
 
 // The built-in history with these draws after its newest.

@@ -1,21 +1,26 @@
 // The window program as a process: one copy at a time, and render, which draws a view into
-// a PNG with no display.
+// a PNG with no display. A damaged history file is reported, by the command line and by the
+// window, and never ends either with an exception.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cctype>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "../cli/run_kelvara.h"
+#include "history/store/sqlite_draw_store.h"
 #include "platform/application.h"
 #include "resources/artwork.h"
 #include "shell/kv.h"
 #include "shell_fixture.h"
+#include "views/command_ids.h"
 
 namespace kelvara::test_support {
 namespace {
@@ -126,6 +131,88 @@ TEST_F(WindowProgramTest, RenderMainWritesTheMainWindowWithItsTitlePicture) {
     bool buttonDrawn = false;
     for (int x = 260; x < 378; ++x) buttonDrawn |= Pixel(image, x, 262) != qRgb(192, 192, 192);
     EXPECT_TRUE(buttonDrawn);
+}
+
+// A stored history of 437 draws whose two newest share a day, as the sqlite3 tool leaves it.
+void MakeTwoDrawsShareADay(const std::string& file) {
+    const RunResult added = RunKelvara({"--history", file, "add", "1", "2", "3", "4", "5"});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    const int rc = sqlite3_exec(
+        db, "UPDATE draws SET day = (SELECT day FROM draws WHERE idx = 435) WHERE idx = 436",
+        nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK);
+}
+
+constexpr const char* kSharedDay =
+    ": row 437 (index 436): date 1997-02-26 is not after the date of the draw before it";
+
+class DamagedHistoryCommandTest : public WindowProgramTest,
+                                  public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(DamagedHistoryCommandTest, ExitsOneNamingTheFileTheRowAndWhatIsWrong) {
+    MakeTwoDrawsShareADay(HistoryFile());
+    const RunResult result = Run(GetParam());
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_EQ(result.err.rfind("kelvara: " + HistoryFile() + kSharedDay, 0), 0u) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, DamagedHistoryCommandTest,
+    ::testing::Values(std::vector<std::string>{"report", "draws"},
+                      std::vector<std::string>{"report", "frequency"},
+                      std::vector<std::string>{"export"},
+                      std::vector<std::string>{"add", "6", "7", "8", "9", "10"},
+                      std::vector<std::string>{"render", "main", "--output", "/dev/null"}),
+    [](const auto& info) {
+        std::string name;
+        for (const std::string& word : info.param) {
+            if (word.rfind("--", 0) == 0) break;
+            name += std::isalpha(static_cast<unsigned char>(word[0])) ? word : "N";
+        }
+        return name;
+    });
+
+// The window on the damaged file: the load names it, the window opens on the built-in
+// history and tells the user in its warning box (here the recorder in its place), and the
+// file is neither thrown at nor written.
+class DamagedHistoryWindowTest : public ShellTest {
+  protected:
+    QTemporaryDir m_folder;
+};
+
+TEST_F(DamagedHistoryWindowTest, ShowsItsWarningOnTheBuiltInHistory) {
+    ASSERT_TRUE(m_folder.isValid());
+    const std::string file = m_folder.filePath("history.sqlite3").toStdString();
+    MakeTwoDrawsShareADay(file);
+    const std::string before = ReadBytes(file);
+
+    SqliteDrawStore store(file);
+    HistoryLoad load = store.Load();
+    ASSERT_FALSE(load.Ok());
+    Restart(BuiltInHistory(), &store);
+    std::vector<std::string> told;
+    m_kv->SetStoreProblemReporter([&](const std::string& message) { told.push_back(message); });
+    m_kv->ReportLoadProblem(load.error);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind(file + kSharedDay, 0), 0u) << told[0];
+    EXPECT_NE(told[0].find("The built-in history is shown; the file is left as it is."),
+              std::string::npos)
+        << told[0];
+    EXPECT_EQ(Model().History(), BuiltInHistory());
+
+    // A new draw is refused, with the same reason, and the file stays as it was.
+    AnalyzerWindow& entry = OpenEntry(201);
+    for (const auto& [x, y] : {std::pair{80, 150}, {80, 189}, {80, 228}, {80, 267}, {80, 306}}) {
+        LeftClickAt(entry, x, y);
+    }
+    Click(entry, kSaveNewDataButton);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[1].find("storing is off until the file is repaired"), std::string::npos)
+        << told[1];
+    EXPECT_EQ(ReadBytes(file), before);
 }
 
 struct RenderCase {

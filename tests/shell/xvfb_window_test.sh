@@ -196,7 +196,7 @@ wait_for_draw() {
     local index=$1 numbers=$2
     for _ in $(seq 300); do
         "$kelvara" report draws --from "$index" --to "$index" --format csv 2>/dev/null |
-            grep -q "^${index},.*,${numbers}\$" && return 0
+            grep -q "^${index},.*,${numbers}," && return 0
         sleep 0.1
     done
     return 1

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -31,6 +32,7 @@ int ExitCodeOf(int status) {
                                 const std::vector<std::string>& arguments,
                                 const std::vector<std::string>& environment,
                                 const ChildSetup& setup) {
+    RestoreDefaultSignals();
     const int devNull = open("/dev/null", O_RDONLY);
     dup2(devNull, STDIN_FILENO);
     for (const auto& entry : environment) {
@@ -50,10 +52,26 @@ int ExitCodeOf(int status) {
     for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     execv(file.c_str(), argv.data());
+    // Said where the test reads the program's errors: a 127 alone names no cause.
+    const char* reason = std::strerror(errno);
+    for (const char* part : {"the test cannot run ", file.c_str(), ": ", reason, "\n"}) {
+        (void)!write(STDERR_FILENO, part, std::strlen(part));
+    }
     _exit(127);
 }
 
 }  // namespace
+
+void RestoreDefaultSignals() {
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    // Those the system keeps for itself (SIGKILL, SIGSTOP, the C library's own) refuse it.
+    for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &standard, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
 
 RunResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
                      const std::vector<std::string>& environment, const ChildSetup& setup) {

@@ -22,7 +22,8 @@ struct RunResult {
 using ChildSetup = std::function<void()>;
 
 // environment: NAME=VALUE entries on top of this process's environment; NAME= with nothing
-// after it leaves the variable out. Standard input is /dev/null.
+// after it leaves the variable out. Standard input is /dev/null. The child starts with every
+// signal at its default and none blocked (RestoreDefaultSignals), before `setup` runs.
 RunResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
                      const std::vector<std::string>& environment = {},
                      const ChildSetup& setup = {});
@@ -51,6 +52,13 @@ class ChildProcess {
     bool m_ended = false;
     int m_exitCode = -1;
 };
+
+// In a child after fork, before it becomes another program: every signal back to its default
+// action and none blocked. A shell that starts the tests in the background (`make test &`)
+// hands them SIGINT and SIGQUIT ignored, nohup SIGHUP, and an exec keeps what is ignored and
+// blocked: a child that a test ends with one of them would carry on instead.
+// Only calls that are safe after fork.
+void RestoreDefaultSignals();
 
 // The file of the running test program, for tests that start it again in a role of its own.
 std::string ThisProgram();

@@ -1,21 +1,68 @@
 #include "history/store/sqlite_connection.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sqlite3.h>
 
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 namespace kelvara::sqlite {
 namespace fs = std::filesystem;
 
+Connection::~Connection() {
+    Close();
+}
+
+Connection::Connection(Connection&& other) noexcept
+    : m_handle(std::exchange(other.m_handle, nullptr)),
+      m_opened(std::exchange(other.m_opened, false)) {}
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+    if (this != &other) {
+        Close();
+        m_handle = std::exchange(other.m_handle, nullptr);
+        m_opened = std::exchange(other.m_opened, false);
+    }
+    return *this;
+}
+
+Connection Connection::Open(const std::string& name, int flags) {
+    Connection connection;
+    connection.m_opened =
+        sqlite3_open_v2(name.c_str(), &connection.m_handle, flags, nullptr) == SQLITE_OK;
+    if (connection.m_opened) sqlite3_busy_timeout(connection.m_handle, kBusyTimeoutMs);
+    return connection;
+}
+
+void Connection::Close() {
+    if (m_handle != nullptr) sqlite3_close_v2(m_handle);
+    m_handle = nullptr;
+    m_opened = false;
+}
+
+std::string Connection::Message() const {
+    return m_handle != nullptr ? sqlite3_errmsg(m_handle) : "out of memory";
+}
+
+int Connection::ExtendedCode() const {
+    return m_handle != nullptr ? sqlite3_extended_errcode(m_handle) : SQLITE_NOMEM;
+}
+
+int Connection::SystemErrno() const {
+    return m_handle != nullptr ? sqlite3_system_errno(m_handle) : 0;
+}
+
 Statement::Statement(sqlite3* db, const char* sql) {
-    m_rc = sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr);
+    m_prepared = sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) == SQLITE_OK;
 }
 
 Statement::~Statement() {
     sqlite3_finalize(m_statement);
+}
+
+int Statement::Step() {
+    return sqlite3_step(m_statement);
 }
 
 bool Exec(sqlite3* db, const char* sql) {
@@ -27,6 +74,11 @@ std::string SystemError(sqlite3* db) {
     if (primary != SQLITE_IOERR && primary != SQLITE_FULL && primary != SQLITE_CANTOPEN) return {};
     const int error = sqlite3_system_errno(db);
     return error == 0 ? std::string() : std::string(" (") + std::strerror(error) + ")";
+}
+
+bool HasOwnFailure(sqlite3* db) {
+    const int primary = sqlite3_extended_errcode(db) & 0xff;
+    return primary != SQLITE_OK && primary != SQLITE_ROW && primary != SQLITE_DONE;
 }
 
 std::string PassingCause(int code, int systemError) {
@@ -83,29 +135,6 @@ std::string LiteralName(const fs::path& file) {
     const std::string name = file.string();
     if (file.is_relative() && name.rfind("file:", 0) == 0) return "./" + name;
     return name;
-}
-
-fs::path Beside(const fs::path& file, const char* suffix) {
-    fs::path beside = file;
-    beside += suffix;
-    return beside;
-}
-
-bool HasWriteAheadLog(const fs::path& file) {
-    std::error_code error;
-    return fs::file_size(Beside(file, "-wal"), error) > 0 && !error;
-}
-
-bool SyncPath(const fs::path& path, int flags) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-fs::path FolderOf(const fs::path& file) {
-    return file.has_parent_path() ? file.parent_path() : fs::path(".");
 }
 
 }  // namespace kelvara::sqlite

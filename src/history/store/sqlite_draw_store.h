@@ -1,6 +1,9 @@
 // The stored history in an SQLite database: loading with every row checked, storing one draw
-// or a whole imported history, each change one transaction. Knows nothing of the command
-// line or the window; SQLite stays behind this header.
+// or a whole imported history, each change one transaction, and whether the file changed
+// since it was read. Made of parts: the schema and its migrations (store_schema.h), the row
+// reader (row_reader.h), the journal (store_journal.h), the file's placement and identity
+// (file_placement.h), on one owning connection type (sqlite_connection.h). Knows nothing of
+// the command line or the window; SQLite's own header stays behind this one.
 #pragma once
 
 #include <cstdint>
@@ -8,24 +11,19 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "history/draw_history.h"
 #include "history/draw_store.h"
-
-struct sqlite3;
+#include "history/store/file_placement.h"
+#include "history/store/sqlite_connection.h"
+#include "history/store/store_journal.h"
+#include "history/store/store_schema.h"
 
 namespace kelvara {
 
 struct StoredRows;
-
-// Version 2 keeps each draw's date, the corrections journal and the imports record; a
-// version 1 file (draws only, dates by the schedule) is read as it is and upgraded on its
-// first change.
-inline constexpr int kStoreSchemaVersion = 2;
-inline constexpr int kOldestReadVersion = 1;
-// "KLVA": tells `file` and other tools what the database is.
-inline constexpr int kStoreApplicationId = 0x4B4C5641;
 
 enum class HistoryOrigin {
     BuiltIn,  // no database yet; the first change creates it, seeded with this history
@@ -54,76 +52,44 @@ enum class BackupKind {
     Copied,  // the previous database is at BackupFile()
 };
 
-// Which file a name led to when it was read: another file that takes the name (a copy put
-// back, another history moved there) is not the history that was read.
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
-
-// One entry of the corrections journal: a draw's numbers before and after a change.
-struct CorrectionEntry {
-    std::int64_t id = 0;
-    DrawIndex index = 0;
-    DrawRecord old;
-    DrawRecord replacement;
-    std::string at;  // UTC, "2026-12-23T19:00:00Z"
-    ChangeSource source = ChangeSource::Window;
-    std::int64_t undoes = 0;  // an undo's entry names the entry it took back
-};
-
-// What an import tells the imports record about its file; the store adds when, the draw count
-// and how many draws are off the schedule.
-struct ImportFile {
-    std::string file;
-    std::string sha256;
-    int lines = 0;
-    // Moved, extra and skipped draws as the import counted them; below 0 the store counts the
-    // draws whose date is not the schedule's.
-    int offSchedule = -1;
-};
-
-struct ImportEntry {
-    std::string file;
-    std::string sha256;
-    std::string at;
-    int lines = 0;
-    int draws = 0;
-    int offSchedule = 0;
-};
-
-// The journal's word for where a correction came from: "command line", "window", "undo".
-const char* SourceName(ChangeSource source);
-
 class SqliteDrawStore final : public DrawStore {
   public:
     explicit SqliteDrawStore(std::filesystem::path file);
-    ~SqliteDrawStore() override;
     SqliteDrawStore(const SqliteDrawStore&) = delete;
     SqliteDrawStore& operator=(const SqliteDrawStore&) = delete;
 
     const std::filesystem::path& File() const { return m_file; }
     // Where an import leaves the database it replaced: the file's name with ".bak" added.
     std::filesystem::path BackupFile() const;
-    // Where the upgrade from version 1 leaves the file as it was: ".v1.bak" added.
-    std::filesystem::path UpgradeBackupFile() const;
+    // Where the upgrade of a file of an older `version` leaves it as it was: ".v1.bak" added
+    // for version 1 (the list of files beside the history names each).
+    std::filesystem::path UpgradeBackupFile(int version) const;
 
     // Reads and checks the stored history; without a database, the built-in history. The file
     // is opened read-only. A file that fails its checks turns storing off (Refused), so that
     // it is never overwritten, moved or deleted. A file that cannot be read now (a FIFO, a
     // folder, a full disk, no permission) is reported with its cause, and a change fails
     // (Failed) without calling the file damaged. Paths are always file names, never URIs.
+    // Never throws for what a file holds: a damaged file is reported in the load's error.
     HistoryLoad Load();
-    // Reads only the newest 200 rows, each checked, with the count and the index range of the
-    // whole file checked in SQL. Storing still reads and checks the whole file first.
+    // Reads only the newest 200 rows, each checked (the first one's day against the row
+    // before it), with the count and the index range of the whole file checked in SQL.
+    // Storing still reads and checks the whole file first.
     RecentLoad LoadRecent();
     // Load, for the window that holds the history: the file's checks apply as at start.
     std::optional<DrawHistory> Reload(std::string& error) override;
+    // Whether the file or its write-ahead log is not as it stood just before the last Load,
+    // LoadRecent or Reload (written, replaced, removed or made), by identity, size and time of
+    // change. True before any reading.
+    bool ChangedSinceRead() override;
 
     // One transaction that first checks that the file is still the one that was read, that
-    // its schema is the one this program writes, and that it still holds what the caller holds
-    // (the draw count, and a corrected draw's numbers). Loads first when Load has not run.
+    // its schema is one this program writes (an older version is taken to the newest in the
+    // same transaction, after a copy to UpgradeBackupFile), and that it still holds what the
+    // caller holds (the draw count, and a corrected draw's numbers). An appended draw's date
+    // must come after the stored newest draw's date, else it is Refused. A correction is
+    // journalled in the same transaction: when the journal cannot take it, nothing is stored.
+    // Loads first when Load has not run.
     StoreOutcome StoreDraw(const DrawChange& change) override;
 
     // Replaces the whole stored history in one transaction, after copying the database as it
@@ -139,7 +105,8 @@ class SqliteDrawStore final : public DrawStore {
     // version 1 or no file. Empty with `error` set when they cannot be read.
     std::optional<std::vector<CorrectionEntry>> Corrections(std::string& error);
     std::optional<std::vector<ImportEntry>> Imports(std::string& error);
-    // The newest correction that is no undo and was not taken back yet; none when there is none.
+    // The newest correction that is no undo and was not taken back yet; none when there is
+    // none. One query, however long the journal.
     std::optional<CorrectionEntry> NewestUndoable(std::string& error);
 
   private:
@@ -147,34 +114,65 @@ class SqliteDrawStore final : public DrawStore {
     // permission) though nothing says it is damaged; every change loads it again first.
     enum class State { NotLoaded, NoFile, Loaded, Damaged, Unavailable };
 
+    // What a step of a change did. A step that cannot go on ends the change instead, with
+    // the change's outcome (never Stored).
+    enum class StepDone {
+        MayWrite,  // the file was read and found sound, or there is none yet
+        Opened,    // the writer is open on the file that was read
+        Created,   // a new history, seeded, was put in place and the writer opened on it
+        Begun,     // the write lock is held and the schema is the one this program writes
+        Upgraded,  // the same, after an older file was copied and taken to the newest version
+        Copied,    // the file as it stood was copied beside it
+    };
+    class Step {
+      public:
+        // Implicit, so that a step returns what it did, or the outcome that ends the change.
+        Step(StepDone done) : m_done(done) {}
+        Step(StoreOutcome ending) : m_ending(std::move(ending)) {}
+        bool Ends() const { return m_ending.has_value(); }
+        StepDone Done() const { return m_done; }
+        const StoreOutcome& Ending() const { return *m_ending; }
+
+      private:
+        StepDone m_done = StepDone::MayWrite;
+        std::optional<StoreOutcome> m_ending;
+    };
+
     // Reads the file; with `tail`, only its newest `lastRows` rows, into `tail` (the load then
     // holds a history only when it is the built-in one).
     HistoryLoad LoadRows(int lastRows, StoredRows* tail);
+    // LoadRows, with the stamp that ChangedSinceRead compares taken just before.
+    HistoryLoad ReadForCaller(int lastRows, StoredRows* tail);
     // Whether a change may be written at all: the file loaded and found sound (loading it again
-    // when it could not be read before). Stored when it may.
-    StoreOutcome MayWrite();
-    StoreOutcome OpenForWriting(const DrawHistory& seed, bool& created);
-    StoreOutcome CreateSeeded(const DrawHistory& seed, bool& created);
-    // Inside the change's transaction: a version 1 file is copied to UpgradeBackupFile() and
-    // becomes version 2.
-    StoreOutcome UpgradeIfOld();
-    // Starts the write transaction on the file that was read, with its schema checked.
-    StoreOutcome BeginChange(const char* what);
-    // Commits, and makes sure the file committed to is still the one under the name.
-    StoreOutcome EndChange(const std::string& what);
-    StoreOutcome Fail(const std::string& what);
-    StoreOutcome Backup(const std::filesystem::path& to);
+    // when it could not be read before).
+    Step MayWrite();
+    // Opens `writer` on the history; creates it first, seeded, when there is none.
+    Step OpenForWriting(sqlite::Connection& writer, const DrawHistory& seed);
+    Step CreateSeeded(const DrawHistory& seed);
+    // Starts the write transaction on the file that was read, with its schema checked; a file
+    // of an older version is copied to UpgradeBackupFile() and taken to the newest version.
+    Step BeginChange(sqlite::Connection& writer, const char* what);
+    // Commits, closes the writer, and makes sure the file committed to is still the one
+    // under the name.
+    StoreOutcome EndChange(sqlite::Connection& writer, const std::string& what);
+    // Failed, naming the file and what failed, with the writer's own reason; a transaction
+    // still open is rolled back and the writer closed.
+    StoreOutcome Fail(sqlite::Connection& writer, const std::string& what);
+    StoreOutcome Fail(const std::string& what) const;
+    // Changed: the name leads to another file than the one read.
+    StoreOutcome Replaced();
+    Step Backup(sqlite::Connection& writer, const std::filesystem::path& to);
     // A connection that only reads, as Load reads (unchanging for a file it may not write).
-    std::string OpenReader(sqlite3*& db) const;
-    void CloseWriter();
+    sqlite::Connection OpenReader(std::string& error) const;
 
     std::filesystem::path m_file;
     State m_state = State::NotLoaded;
-    std::string m_damage;                    // the load error, repeated when storing is refused
-    std::optional<FileIdentity> m_identity;  // the file read; empty before a file exists
-    // Open only during a change: a connection kept open would keep the -wal file of a
-    // history that another file replaces under its name.
-    sqlite3* m_writer = nullptr;
+    std::string m_damage;  // the load error, repeated when storing is refused
+    // The file that was read and checked, whose name a change must still lead to; empty
+    // before a file exists.
+    std::optional<FileStamp> m_checked;
+    // The file and its log as they stood before the last reading a caller was given.
+    std::optional<HistoryStamp> m_read;
 };
 
 }  // namespace kelvara

@@ -111,6 +111,73 @@ TEST(SqliteDrawStore, ImportWithoutADatabaseCreatesIt) {
     EXPECT_FALSE(std::filesystem::exists(store.BackupFile()));
 }
 
+// Whether the history changed since the store read it, as the window's watch asks: by the
+// file's and its log's identity, size and time, from a stamp taken as the store reads.
+struct ChangeCheckCase {
+    const char* name;
+    void (*act)(const std::filesystem::path& file);  // what another program does meanwhile
+    bool changed;
+    friend void PrintTo(const ChangeCheckCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class ChangeCheck : public testing::TestWithParam<ChangeCheckCase> {};
+
+TEST_P(ChangeCheck, TellsAChangeSinceTheReadingAndForgetsItAtTheNext) {
+    TempFolder folder;
+    const auto file = folder / "history.sqlite3";
+    {
+        SqliteDrawStore first(file);
+        DrawHistory history = *first.Load().history;
+        ASSERT_TRUE(CommitDraw(first, history, 436, SeededDraw(1)).Ok());
+    }
+    SqliteDrawStore store(file);
+    EXPECT_TRUE(store.ChangedSinceRead()) << "nothing was read yet";
+    ASSERT_TRUE(store.Load().Ok());
+    EXPECT_FALSE(store.ChangedSinceRead());
+    GetParam().act(file);
+    EXPECT_EQ(store.ChangedSinceRead(), GetParam().changed);
+    std::string error;
+    store.Reload(error);
+    EXPECT_FALSE(store.ChangedSinceRead()) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meanwhile, ChangeCheck,
+    testing::Values(
+        ChangeCheckCase{"Nothing", [](const std::filesystem::path&) {}, false},
+        ChangeCheckCase{"AnotherProgramReadsIt",
+                        [](const std::filesystem::path& file) { LoadOk(file); }, false},
+        ChangeCheckCase{"AnotherProgramAddsADraw",
+                        [](const std::filesystem::path& file) {
+                            SqliteDrawStore other(file);
+                            DrawHistory history = *other.Load().history;
+                            ASSERT_TRUE(CommitDraw(other, history, 437, SeededDraw(2)).Ok());
+                        },
+                        true},
+        ChangeCheckCase{"ACopyPutInItsPlace",
+                        [](const std::filesystem::path& file) {
+                            const auto copy = std::filesystem::path(file.string() + ".copy");
+                            std::filesystem::copy_file(file, copy);
+                            std::filesystem::rename(copy, file);
+                        },
+                        true},
+        ChangeCheckCase{"Removed",
+                        [](const std::filesystem::path& file) { std::filesystem::remove(file); },
+                        true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChangeCheck, AHistoryMadeWhereThereWasNoneIsAChange) {
+    TempFolder folder;
+    const auto file = folder / "history.sqlite3";
+    SqliteDrawStore store(file);
+    ASSERT_TRUE(store.Load().Ok());
+    EXPECT_FALSE(store.ChangedSinceRead());
+    SqliteDrawStore other(file);
+    DrawHistory history = *other.Load().history;
+    ASSERT_TRUE(CommitDraw(other, history, 436, SeededDraw(1)).Ok());
+    EXPECT_TRUE(store.ChangedSinceRead());
+}
+
 // Damaged files: each refused with its own reason, and left exactly as it was.
 struct DamagedCase {
     const char* name;
@@ -198,6 +265,16 @@ INSTANTIATE_TEST_SUITE_P(
                         RunSql(file, "DELETE FROM draws WHERE idx = 250");
                     },
                     "row 251 (index 251): index 250 was expected: the indices have a gap"},
+        DamagedCase{"TwoDrawsOnOneDay",
+                    [](const std::filesystem::path& file) {
+                        SqliteDrawStore store(file);
+                        ASSERT_TRUE(store.ReplaceHistory(Draws(437)).Ok());
+                        RunSql(file,
+                               "UPDATE draws SET day = (SELECT day FROM draws WHERE idx = 435) "
+                               "WHERE idx = 436");
+                    },
+                    "row 437 (index 436): date 1997-02-26 is not after the date of the draw "
+                    "before it"},
         DamagedCase{"FewerThan200",
                     [](const std::filesystem::path& file) { MakeDatabase(file, Draws(199)); },
                     "holds 199 draws; a history needs at least 200"},

@@ -1,15 +1,53 @@
 // Durability of a stored change: every committed change is forced to the disk before the
-// store says it is stored. Seen from below SQLite, through a file layer that counts the
-// syncs each file gets, whatever the store's connection settings are called.
+// store says it is stored, and a backup before it takes the backup's name. Seen from below
+// SQLite, through a file layer that counts the syncs each file gets, and from below the
+// store, through the program's own fsync and fdatasync, which count the syncs by the name of
+// the file synced: whatever the connection settings are called, only a sync that happens is
+// counted.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
 #include <string>
+#include <vector>
 
+#include "history/builtin_history.h"
 #include "history/store/sqlite_draw_store.h"
 #include "store_test_support.h"
+
+namespace {
+
+// Every sync of this test program, by the name the file had when it was synced. Forked
+// children record into their own copy.
+std::mutex g_syncedLock;
+std::vector<std::string> g_synced;
+
+void RecordSync(int fd) {
+    char name[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = ::readlink(link.c_str(), name, sizeof name - 1);
+    const std::lock_guard<std::mutex> hold(g_syncedLock);
+    g_synced.emplace_back(length > 0 ? std::string(name, static_cast<std::size_t>(length)) : "");
+}
+
+}  // namespace
+
+// The C library's own two syncs, in front of it for this program and for SQLite's library,
+// which binds to this program's definitions before the C library's.
+extern "C" int fsync(int fd) {
+    RecordSync(fd);
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+extern "C" int fdatasync(int fd) {
+    RecordSync(fd);
+    return static_cast<int>(::syscall(SYS_fdatasync, fd));
+}
 
 namespace kelvara {
 namespace {
@@ -128,6 +166,39 @@ class CountingFileLayer {
     static inline std::atomic<int> s_logSyncs{0};
 };
 
+// The syncs of files whose name starts with `prefix` since `from` syncs were recorded.
+int SyncsOf(const std::string& prefix, std::size_t from) {
+    const std::lock_guard<std::mutex> hold(g_syncedLock);
+    int count = 0;
+    for (std::size_t i = from; i < g_synced.size(); ++i) {
+        if (g_synced[i].rfind(prefix, 0) == 0) ++count;
+    }
+    return count;
+}
+
+std::size_t SyncsSoFar() {
+    const std::lock_guard<std::mutex> hold(g_syncedLock);
+    return g_synced.size();
+}
+
+// Another program that reads the history and stays open, as the window does: the store's
+// writer is then not the last connection, and its end moves nothing of the log into the
+// file (which would sync the log whatever the level).
+class OpenReader {
+  public:
+    explicit OpenReader(const std::filesystem::path& file) {
+        EXPECT_EQ(sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(m_db, "SELECT count(*) FROM draws", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    ~OpenReader() { sqlite3_close(m_db); }
+    OpenReader(const OpenReader&) = delete;
+    OpenReader& operator=(const OpenReader&) = delete;
+
+  private:
+    sqlite3* m_db = nullptr;
+};
+
 // With a write-ahead log, only the FULL sync level forces the log to the disk at each
 // commit; a lower level leaves the newest changes to the next checkpoint.
 TEST(StoreDurability, EveryStoredChangeIsSyncedToTheLogBeforeItCounts) {
@@ -138,6 +209,7 @@ TEST(StoreDurability, EveryStoredChangeIsSyncedToTheLogBeforeItCounts) {
     ASSERT_TRUE(load.Ok());
     DrawHistory history = *load.history;
     ASSERT_TRUE(CommitDraw(store, history, 436, SeededDraw(1)).Ok());  // creates the database
+    const OpenReader window(folder / "history.sqlite3");
 
     for (int count = 437; count < 440; ++count) {
         const int before = CountingFileLayer::LogSyncs();
@@ -149,6 +221,56 @@ TEST(StoreDurability, EveryStoredChangeIsSyncedToTheLogBeforeItCounts) {
     ASSERT_TRUE(CommitDraw(store, history, 300, SeededDraw(7)).Ok());
     EXPECT_GT(CountingFileLayer::LogSyncs(), before) << "the correction of draw 300";
 }
+
+// A backup (of an import, or of an older version before its upgrade) is on the disk before
+// it takes its name: its copy is synced while it still has its temporary name.
+struct BackupCase {
+    const char* name;
+    void (*make)(const std::filesystem::path& file);
+    void (*change)(SqliteDrawStore& store);
+    const char* backup;  // the backup's suffix
+    friend void PrintTo(const BackupCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class BackupDurability : public testing::TestWithParam<BackupCase> {};
+
+TEST_P(BackupDurability, TheCopyIsSyncedBeforeItTakesTheBackupsName) {
+    TempFolder folder;
+    const auto file = folder / "history.sqlite3";
+    GetParam().make(file);
+    SqliteDrawStore store(file);
+    ASSERT_TRUE(store.Load().Ok());
+    const std::size_t from = SyncsSoFar();
+    GetParam().change(store);
+    const std::string copy = std::filesystem::absolute(file).string() + GetParam().backup + ".tmp-";
+    EXPECT_GE(SyncsOf(copy, from), 1);
+    EXPECT_TRUE(std::filesystem::exists(file.string() + GetParam().backup));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Backups, BackupDurability,
+    testing::Values(BackupCase{"Import",
+                               [](const std::filesystem::path& file) {
+                                   SqliteDrawStore store(file);
+                                   ASSERT_TRUE(
+                                       store.ReplaceHistory(BuiltInHistory().DrawArchive()).Ok());
+                               },
+                               [](SqliteDrawStore& store) {
+                                   std::vector<DrawRecord> archive = BuiltInHistory().DrawArchive();
+                                   archive.push_back(SeededDraw(1));
+                                   ASSERT_TRUE(store.ReplaceHistory(archive).Ok());
+                               },
+                               ".bak"},
+                    BackupCase{"UpgradeOfVersion1",
+                               [](const std::filesystem::path& file) {
+                                   test_support::MakeDatabase(file, BuiltInHistory().DrawArchive());
+                               },
+                               [](SqliteDrawStore& store) {
+                                   DrawHistory history = *store.Load().history;
+                                   ASSERT_TRUE(CommitDraw(store, history, 436, SeededDraw(1)).Ok());
+                               },
+                               ".v1.bak"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kelvara

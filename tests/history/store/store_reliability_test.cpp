@@ -15,6 +15,7 @@
 #include "history/builtin_history.h"
 #include "history/store/sqlite_draw_store.h"
 #include "store_test_support.h"
+#include "support/as_nobody.h"
 
 namespace kelvara {
 namespace {
@@ -148,6 +149,7 @@ TEST(StoreFailure, ReadOnlyDatabaseReportsAndKeepsTheHistory) {
     const DrawHistory stored = MakeStored(file);
     // Root ignores permission bits, so the child gives up root before it tries to write.
     ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+    if (const auto why = test_support::NobodyCannotReach(file)) GTEST_SKIP() << *why;
     ASSERT_EQ(chmod(file.c_str(), 0444), 0);
     const std::string before = ReadBytes(file);
 
@@ -245,6 +247,7 @@ TEST(StoreFailure, ReadingAReadOnlyFileLeavesNothingThatBlocksALaterWriter) {
     ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
     GiveToNobody(folder.Path());
     GiveToNobody(file);
+    if (const auto why = test_support::NobodyCannotReach(file)) GTEST_SKIP() << *why;
 
     const ChildResult result = RunInChild([&](int fd) {
         if (!BecomeNobody()) return 10;
@@ -287,6 +290,7 @@ TEST_P(ReadOnlyCauseTest, TheReasonNamesTheRealCause) {
     MakeStored(file);
     GiveToNobody(folder.Path());
     GiveToNobody(file);
+    if (const auto why = test_support::NobodyCannotReach(file)) GTEST_SKIP() << *why;
     if (GetParam().foreignIndex) {
         // Another user's program has the history open: its index file is that user's.
         std::filesystem::path shm = file;

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <string>
 
 #include "history/builtin_history.h"
 #include "history/store/sqlite_draw_store.h"
@@ -169,6 +170,92 @@ TEST(StoreJournal, CorrectionsAreJournalledAndUndoneNewestFirst) {
     EXPECT_EQ(LoadOk(file), history);
 }
 
+// A failure of the journal's insert, injected as SQLite lets a program refuse a statement:
+// every connection opened meanwhile (SQLite's automatic extensions run on each) gets an
+// authorizer that refuses writing into the corrections table.
+class JournalRefused {
+  public:
+    JournalRefused() { EXPECT_EQ(sqlite3_auto_extension(Entry()), SQLITE_OK); }
+    ~JournalRefused() { sqlite3_cancel_auto_extension(Entry()); }
+    JournalRefused(const JournalRefused&) = delete;
+    JournalRefused& operator=(const JournalRefused&) = delete;
+
+  private:
+    static int Refuse(void*, int action, const char* table, const char*, const char*, const char*) {
+        const bool journal = table != nullptr && std::string(table) == "corrections";
+        return action == SQLITE_INSERT && journal ? SQLITE_DENY : SQLITE_OK;
+    }
+    static int Install(sqlite3* db, char**, const sqlite3_api_routines*) {
+        return sqlite3_set_authorizer(db, Refuse, nullptr);
+    }
+    static void (*Entry())() { return reinterpret_cast<void (*)()>(&Install); }
+};
+
+TEST(StoreJournal, ACorrectionThatTheJournalDoesNotTakeIsNotStored) {
+    TempFolder folder;
+    const auto file = folder / "history.sqlite3";
+    SqliteDrawStore store(file);
+    ASSERT_TRUE(store.ReplaceHistory(BuiltInHistory().DrawArchive()).Ok());
+    DrawHistory history = *store.Load().history;
+    {
+        const JournalRefused refused;
+        const StoreOutcome corrected =
+            CommitDraw(store, history, 435, DrawRecord{{1, 2, 3, 4, 5}}, ChangeSource::CommandLine);
+        EXPECT_EQ(corrected.status, StoreStatus::Failed);
+        EXPECT_NE(corrected.reason.find("cannot journal the correction of draw 435"),
+                  std::string::npos)
+            << corrected.reason;
+        EXPECT_EQ(history, BuiltInHistory()) << "the history in memory is left as it was";
+        // An appended draw writes no journal: the refusal is the journal's alone.
+        ASSERT_TRUE(CommitDraw(store, history, 436, SeededDraw(1)).Ok());
+    }
+    EXPECT_EQ(LoadOk(file), history);
+    EXPECT_EQ(LoadOk(file).Draw(435), BuiltInHistory().Draw(435));
+    std::string error;
+    EXPECT_TRUE(store.Corrections(error)->empty()) << error;
+}
+
+// The store itself keeps the dates increasing, whatever its caller checked: an appended draw
+// on the newest draw's day, or before it, is refused and nothing is written.
+struct AppendDateCase {
+    const char* name;
+    int daysAfterNewest;
+    StoreStatus status;
+    friend void PrintTo(const AppendDateCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class AppendDateTest : public testing::TestWithParam<AppendDateCase> {};
+
+TEST_P(AppendDateTest, TheStoreRefusesADateNotAfterTheNewestDraws) {
+    TempFolder folder;
+    const auto file = folder / "history.sqlite3";
+    SqliteDrawStore store(file);
+    ASSERT_TRUE(store.ReplaceHistory(BuiltInHistory().DrawArchive()).Ok());
+    ASSERT_TRUE(store.Load().Ok());
+    const DrawDate newest = BuiltInHistory().DateOf(435);  // Wednesday February 26, 1997
+    const DrawDate date = DateOfDayNumber(DayNumber(newest) + GetParam().daysAfterNewest);
+    const DrawChange change{436, SeededDraw(1), 436, {}, ChangeSource::CommandLine, date};
+    const StoreOutcome outcome = store.StoreDraw(change);
+    EXPECT_EQ(outcome.status, GetParam().status) << outcome.reason;
+    const DrawHistory stored = LoadOk(file);
+    if (GetParam().status == StoreStatus::Stored) {
+        ASSERT_EQ(stored.DrawCount(), 437);
+        EXPECT_EQ(stored.DateOf(436), date);
+    } else {
+        EXPECT_NE(outcome.reason.find("is not after the newest draw's date 1997-02-26"),
+                  std::string::npos)
+            << outcome.reason;
+        EXPECT_EQ(stored, BuiltInHistory());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, AppendDateTest,
+                         testing::Values(AppendDateCase{"TheNewestDrawsDay", 0,
+                                                        StoreStatus::Refused},
+                                         AppendDateCase{"TheDayBefore", -1, StoreStatus::Refused},
+                                         AppendDateCase{"TheDayAfter", 1, StoreStatus::Stored}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(StoreUpgrade, AVersion1FileIsReadAsItIsAndUpgradedByItsFirstChange) {
     TempFolder folder;
     const auto file = folder / "history.sqlite3";
@@ -183,7 +270,7 @@ TEST(StoreUpgrade, AVersion1FileIsReadAsItIsAndUpgradedByItsFirstChange) {
     std::string error;
     EXPECT_TRUE(store.Corrections(error)->empty());
     EXPECT_EQ(ReadBytes(file), before) << "reading changed the file";
-    EXPECT_FALSE(fs::exists(store.UpgradeBackupFile()));
+    EXPECT_FALSE(fs::exists(store.UpgradeBackupFile(1)));
 
     DrawHistory history = std::move(*load.history);
     const DrawRecord corrected{{1, 2, 3, 4, 5}};
@@ -196,9 +283,9 @@ TEST(StoreUpgrade, AVersion1FileIsReadAsItIsAndUpgradedByItsFirstChange) {
     EXPECT_EQ(upgraded.DateOf(0), DrawCalendar(0));
     EXPECT_EQ(store.Corrections(error)->size(), 1u);
     // The copy beside it is the version 1 file as it was.
-    ASSERT_TRUE(fs::exists(store.UpgradeBackupFile()));
-    EXPECT_EQ(Pragma(store.UpgradeBackupFile(), "PRAGMA user_version"), 1);
-    EXPECT_EQ(LoadOk(store.UpgradeBackupFile()), builtIn);
+    ASSERT_TRUE(fs::exists(store.UpgradeBackupFile(1)));
+    EXPECT_EQ(Pragma(store.UpgradeBackupFile(1), "PRAGMA user_version"), 1);
+    EXPECT_EQ(LoadOk(store.UpgradeBackupFile(1)), builtIn);
 }
 
 struct RecentCase {
@@ -243,6 +330,10 @@ INSTANTIATE_TEST_SUITE_P(
         RecentCase{"bad_number_among_the_newest",
                    "PRAGMA ignore_check_constraints=1; UPDATE draws SET n5 = 36 WHERE idx = 400",
                    "row 401 (index 400): number 36 is outside 1 to 35"},
+        RecentCase{"first_of_the_newest_on_the_day_before_it",
+                   "UPDATE draws SET day = (SELECT day FROM draws WHERE idx = 299) "
+                   "WHERE idx = 300",
+                   "row 301 (index 300): date 1996-09-20 is not after"},
         RecentCase{"date_out_of_order_among_the_newest",
                    "UPDATE draws SET day = '1990-01-01' WHERE idx = 450",
                    "row 451 (index 450): date 1990-01-01 is not after"}),

@@ -1,15 +1,16 @@
-// The command that needs the window library: render, which draws a view offscreen by the
-// same code as the window and writes its client area as a PNG. Its options are checked here,
-// before the library (and Qt) is loaded.
+// render: draws a view offscreen by the same code as the window, through the window library,
+// and writes its client area as a PNG. Its options are checked here, before the library (and
+// Qt) is loaded.
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "analysis/draw_entry.h"
+#include "cli/commands.h"
+#include "cli/five_numbers.h"
 #include "cli/gui_library.h"
 #include "cli/history_source.h"
 #include "cli/option_values.h"
@@ -114,33 +115,6 @@ ViewState TargetView(const std::string& name) {
     throw UsageError("VIEW: " + name + " is not a view");
 }
 
-// Five numbers split by commas, each plain decimal; an empty item (a trailing comma) is refused.
-RandomSet ParseSet(const std::string& text) {
-    std::vector<int> numbers;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = text.find(',', start);
-        const std::optional<int> value = ParseDecimal(std::string_view(text).substr(
-            start, comma == std::string::npos ? comma : comma - start));
-        if (!value || *value < 1 || *value > 35) {
-            throw UsageError("--set: " + ShownValue(text) +
-                             " is not five distinct numbers 1 to 35 written a,b,c,d,e");
-        }
-        numbers.push_back(*value);
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    std::vector<int> sorted = numbers;
-    std::sort(sorted.begin(), sorted.end());
-    if (numbers.size() != 5 || std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
-        throw UsageError("--set: " + ShownValue(text) +
-                         " is not five distinct numbers 1 to 35 written a,b,c,d,e");
-    }
-    RandomSet set{};
-    for (std::size_t i = 0; i < set.size(); ++i) set[i] = static_cast<std::uint8_t>(numbers[i]);
-    return set;
-}
-
 // The date selection view that opens a follow-up view.
 ViewState DateViewBelow(ViewState followUp) {
     switch (followUp) {
@@ -174,7 +148,7 @@ int Render(CliContext& context, const RenderOptions& options) {
     request.view = TargetView(options.view);
     CheckViewUses(options);
     request.span = options.span;
-    if (options.set) request.set = ParseSet(*options.set);
+    if (options.set) request.set = ReadFiveNumbers("--set", {*options.set}, NumbersWritten::AsList);
     request.number = options.number;
     request.history = LoadCommandHistory(context);
     if (options.index) {
@@ -190,7 +164,7 @@ int Render(CliContext& context, const RenderOptions& options) {
 
 }  // namespace
 
-void AddWindowCommands(CLI::App& app, CliContext& context, CommandRegistry& registry) {
+void AddRenderCommand(CLI::App& app, CliContext& context, CommandRegistry& registry) {
     struct Parsed {
         std::string view;
         std::string output;
