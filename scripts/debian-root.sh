@@ -86,8 +86,10 @@ as_user() {
                  HOME=/home/$name USER=$name LOGNAME=$name SHELL=/bin/sh PATH=/usr/bin:/bin
                  LANG=C.UTF-8 XDG_RUNTIME_DIR=/run/user/$uid)
     if [ "$network" = none ]; then
-        # A network namespace of its own: no interface but a loopback that is down.
-        unshare --net "${enter[@]}" "$@"
+        # A network namespace of its own: no interface but the loopback, as Debian's build
+        # daemons' unshare mode gives a build (a test may talk to a server of its own on
+        # 127.0.0.1).
+        unshare --net sh -c 'ip link set lo up && exec "$@"' sh "${enter[@]}" "$@"
     else
         "${enter[@]}" "$@"
     fi
