@@ -1,7 +1,7 @@
 // The stored history at its largest (28,000 draws): loading and checking the database (whole,
-// or its newest 200 draws), a correction with its journal entry, the newest correction to
-// undo in a long journal, importing a CSV file (the export and a published layout), and the
-// ticket check over every draw.
+// or its newest 200 draws), a correction with its journal entry, history undo and the read of
+// history log in a long journal, importing a CSV file (the export and a published layout),
+// and the ticket check over every draw.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -98,38 +98,53 @@ void BM_CorrectNewestDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_CorrectNewestDraw)->Unit(benchmark::kMillisecond);
 
-// What history undo looks for in a journal of state.range(0) rows: every correction but the
-// oldest taken back by the undo after it, so that the one to undo is the oldest of all.
-void BM_NewestUndoableInALongJournal(benchmark::State& state) {
-    Folder folder;
-    const fs::path file = folder / "history.sqlite3";
+// A stored built-in history with a journal of `rows` entries: every correction but the oldest
+// taken back by the undo after it, so that the one history undo finds is the oldest of all,
+// at the far end of the walk. Its file, or empty (with the benchmark skipped).
+fs::path StoreLongJournal(const Folder& folder, const char* name, std::int64_t rows,
+                          benchmark::State& state) {
+    const fs::path file = folder / name;
     SqliteDrawStore store(file);
     if (!store.ReplaceHistory(BuiltInHistory().DrawArchive()).Ok()) {
         state.SkipWithError("cannot create");
-        return;
+        return {};
     }
-    {
-        const sqlite::Connection db =
-            sqlite::Connection::Open(file.string(), SQLITE_OPEN_READWRITE);
-        const DrawRecord held = BuiltInHistory().Draw(435);
-        const DrawRecord other{{1, 2, 3, 4, 5}};
-        bool written = db.Opened() && sqlite::Exec(db, "BEGIN");
-        written =
-            written && JournalCorrection(db.Get(), 435, held, other, ChangeSource::CommandLine, 0);
-        for (std::int64_t id = 2; written && id <= state.range(0); id += 2) {
-            written = JournalCorrection(db.Get(), 435, held, other, ChangeSource::CommandLine, 0) &&
-                      JournalCorrection(db.Get(), 435, other, held, ChangeSource::Undo, id);
-        }
-        if (!written || !sqlite::Exec(db, "COMMIT")) {
-            state.SkipWithError("cannot write the journal");
-            return;
-        }
+    // Draw 435 holds `other` after the oldest correction, and again after each pair.
+    DrawHistory history = *store.Load().history;
+    const DrawRecord other{{1, 2, 3, 4, 5}};
+    if (!CommitDraw(store, history, 435, other, ChangeSource::CommandLine).Ok()) {
+        state.SkipWithError("cannot correct");
+        return {};
     }
+    const sqlite::Connection db = sqlite::Connection::Open(file.string(), SQLITE_OPEN_READWRITE);
+    const DrawRecord third{{6, 7, 8, 9, 10}};
+    bool written = db.Opened() && sqlite::Exec(db, "BEGIN");
+    // After the import's entry (1) and the oldest correction (2): pairs of a correction and
+    // its undo.
+    for (std::int64_t id = 3; written && id + 1 <= rows; id += 2) {
+        written = JournalChange(db.Get(), 435, other, third, ChangeSource::CommandLine, 0) &&
+                  JournalChange(db.Get(), 435, third, other, ChangeSource::Undo, id);
+    }
+    if (!written || !sqlite::Exec(db, "COMMIT")) {
+        state.SkipWithError("cannot write the journal");
+        return {};
+    }
+    return file;
+}
+
+// What history undo looks for in a journal of state.range(0) entries, found at its far end.
+void BM_NewestUndoableInALongJournal(benchmark::State& state) {
+    Folder folder;
+    const fs::path file = StoreLongJournal(folder, "history.sqlite3", state.range(0), state);
+    if (file.empty()) return;
+    SqliteDrawStore store(file);
     for (auto _ : state) {
         std::string error;
-        const std::optional<CorrectionEntry> entry = store.NewestUndoable(error);
-        if (!entry || entry->id != 1) state.SkipWithError(("not the oldest: " + error).c_str());
-        benchmark::DoNotOptimize(entry);
+        const std::optional<UndoSearch> found = store.NewestUndoable(error);
+        if (!found || !found->entry || found->entry->id != 2) {
+            state.SkipWithError(("not the oldest: " + error).c_str());
+        }
+        benchmark::DoNotOptimize(found);
     }
 }
 BENCHMARK(BM_NewestUndoableInALongJournal)
@@ -137,6 +152,47 @@ BENCHMARK(BM_NewestUndoableInALongJournal)
     ->Arg(100000)
     ->Arg(200000)
     ->Unit(benchmark::kMillisecond);
+
+// The whole of history undo on such a journal: the file checked, the walk to the oldest
+// correction, the draw put back and the undo journalled, in one transaction. Each run starts
+// from a fresh copy of the file, made outside the time measured.
+void BM_UndoInALongJournal(benchmark::State& state) {
+    Folder folder;
+    const fs::path original = StoreLongJournal(folder, "original.sqlite3", state.range(0), state);
+    if (original.empty()) return;
+    const fs::path file = folder / "history.sqlite3";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::error_code error;
+        fs::copy_file(original, file, fs::copy_options::overwrite_existing, error);
+        state.ResumeTiming();
+        SqliteDrawStore store(file);
+        const UndoOutcome undo = store.UndoNewestChange();
+        if (!undo.outcome.Ok() || undo.undone.id != 2) {
+            state.SkipWithError(("not undone: " + undo.outcome.reason).c_str());
+        }
+    }
+}
+BENCHMARK(BM_UndoInALongJournal)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond);
+
+// What history log reads: every entry of such a journal, each checked.
+void BM_ReadALongJournal(benchmark::State& state) {
+    Folder folder;
+    const fs::path file = StoreLongJournal(folder, "history.sqlite3", state.range(0), state);
+    if (file.empty()) return;
+    SqliteDrawStore store(file);
+    for (auto _ : state) {
+        std::string error;
+        const auto entries = store.Corrections(error);
+        if (!entries) state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(entries);
+    }
+}
+BENCHMARK(BM_ReadALongJournal)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 void BM_ReadCsv(benchmark::State& state) {
     const std::string text = WriteHistoryCsv(LargestArchive());

@@ -33,6 +33,7 @@ int RunWindow(const std::string& historyOption) {
     kelvara::SqliteDrawStore store(kelvara::HistoryFilePath(historyOption));
     kelvara::gui::WindowRequest request;
     request.store = &store;
+    request.historyFile = store.File().string();
     std::future<kelvara::HistoryLoad> reading = std::async(std::launch::async, [&store] {
         // What a file holds is reported, never thrown; this keeps anything else (no memory)
         // from ending the window in the library's start.

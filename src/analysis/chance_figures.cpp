@@ -277,10 +277,16 @@ double SlopeP(const HitSeries& hits, int span) {
     return RankSumTwoSidedP(positions, n);
 }
 
-double TrendLeavesBandP(int n, double z) {
-    // inside[k]: the chance of k hits so far with the walk 7k - i inside the band all along.
-    std::vector<double> inside(n + 2, 0.0);
-    inside[0] = 1;
+namespace {
+
+// TrendLeavesBandP, which stops once the chance of leaving passes `enough` and then gives a
+// figure above `enough`: a search for the band needs to know no more of a band too narrow.
+double LeavesBandP(int n, double z, double enough) {
+    // inside[k + 1]: the chance of k hits so far with the walk 7k - i inside the band all
+    // along; 0 outside lowest..highest, and inside[0] always, so that a step is one sum.
+    std::vector<double> inside(n + 3, 0.0);
+    double left = 0;  // the chance of having left it
+    inside[1] = 1;
     const double q = kHitProbability;
     int lowest = 0;
     int highest = 0;
@@ -289,20 +295,30 @@ double TrendLeavesBandP(int n, double z) {
         // 7k - i within +-half (a little room for rounding at the bounds).
         const int from = std::max(0, static_cast<int>(std::ceil((i - half) / 7 - 1e-9)));
         const int to = std::min(i, static_cast<int>(std::floor((i + half) / 7 + 1e-9)));
-        for (int k = std::min(highest + 1, n); k >= lowest; --k) {
-            const double stay = k <= highest ? inside[k] * (1 - q) : 0.0;
-            const double rise = k >= 1 && k - 1 >= lowest ? inside[k - 1] * q : 0.0;
-            inside[k] = stay + rise;
+        const int top = std::min(highest + 1, n);
+        for (int k = top; k >= lowest; --k) inside[k + 1] = inside[k + 1] * (1 - q) + inside[k] * q;
+        for (int k = lowest; k < from; ++k) {
+            left += inside[k + 1];
+            inside[k + 1] = 0;
         }
-        for (int k = lowest; k < from; ++k) inside[k] = 0;
-        for (int k = to + 1; k <= std::min(highest + 1, n); ++k) inside[k] = 0;
+        for (int k = to + 1; k <= top; ++k) {
+            left += inside[k + 1];
+            inside[k + 1] = 0;
+        }
         lowest = from;
         highest = to;
         if (lowest > highest) return 1.0;
+        if (left > enough) return left;
     }
     double stayed = 0;
-    for (int k = lowest; k <= highest; ++k) stayed += inside[k];
+    for (int k = lowest; k <= highest; ++k) stayed += inside[k + 1];
     return std::clamp(1 - stayed, 0.0, 1.0);
+}
+
+}  // namespace
+
+double TrendLeavesBandP(int n, double z) {
+    return LeavesBandP(n, z, 2.0);
 }
 
 TrendChance JudgeTrend(const TrendSeriesResult& trend) {
@@ -315,22 +331,30 @@ TrendChance JudgeTrend(const TrendSeriesResult& trend) {
     result.p = BinomialTwoSidedP(k, n, kHitProbability);
     result.pointwiseLeaves = TrendLeavesBandP(n, 2);
     // The smallest z on a grid of 0.01 whose band a fair walk leaves with chance at most 5%:
-    // the chance falls as z grows, in steps, since the walk moves on whole numbers.
-    // One step's walk of 6 leaves anything below 6 / sqrt(6) = 2.449 with chance 1/7; no fair
-    // walk of 600 steps needs more than 4.
-    double lo = 2;
-    double hi = 4;
-    while (hi - lo > 0.01) {
-        const double mid = (lo + hi) / 2;
-        (TrendLeavesBandP(n, mid) <= kSignificance ? hi : lo) = mid;
+    // the chance falls as z grows, in steps, since the walk moves on whole numbers. Searched
+    // by halving the grid between z = 2, which no walk keeps (one step's walk of 6 leaves
+    // anything below 6 / sqrt(6) = 2.449 with chance 1/7), and 4, which no fair walk of 600
+    // steps needs more than; a band found too narrow is left as soon as that is plain.
+    int lo = 200;  // in hundredths: left with chance above 5%
+    int hi = 400;  // kept
+    std::optional<double> hiLeaves;
+    while (hi - lo > 1) {
+        const int mid = (lo + hi) / 2;
+        const double leaves = LeavesBandP(n, mid / 100.0, kSignificance);
+        if (leaves <= kSignificance) {
+            hi = mid;
+            hiLeaves = leaves;
+        } else {
+            lo = mid;
+        }
     }
-    result.simultaneousZ = std::ceil(hi * 100 - 1e-9) / 100;
+    result.simultaneousZ = hi / 100.0;
     result.simultaneousBand = result.simultaneousZ * std::sqrt(6.0 * n);
-    result.simultaneousLeaves = TrendLeavesBandP(n, result.simultaneousZ);
+    result.simultaneousLeaves = hiLeaves ? *hiLeaves : TrendLeavesBandP(n, result.simultaneousZ);
     result.bandText =
         "the band +-2 sd (2 sqrt(6 i) at step i) holds step by step only: a fair "
         "walk of " +
-        std::to_string(n) + " draws leaves it somewhere with chance " +
+        CountText(n, "draw", "draws") + " leaves it somewhere with chance " +
         PValueText(result.pointwiseLeaves) + "; the band +-" + FigureText(result.simultaneousZ) +
         " sqrt(6 i) holds for the whole walk (a "
         "fair walk leaves it with chance " +
@@ -359,8 +383,14 @@ std::string CheckCaveatText(const TicketCheck& check) {
         }
     }
     if (!same.empty()) {
+        // A ticket that is every draw of a made history is said in a line, not in hundreds.
+        constexpr std::size_t kListed = 5;
         std::string indices;
-        for (DrawIndex i : same) indices += (indices.empty() ? "" : ", ") + std::to_string(i);
+        for (std::size_t k = 0; k < same.size() && k < kListed; ++k) {
+            indices += (indices.empty() ? "" : ", ") + std::to_string(same[k]);
+        }
+        if (same.size() > kListed)
+            indices += " and " + std::to_string(same.size() - kListed) + " more";
         text = "this ticket is " + std::string(same.size() == 1 ? "draw " : "draws ") + indices +
                " as stored: a ticket taken from the draws matches them by construction, and its "
                "p values say nothing about chance; ";

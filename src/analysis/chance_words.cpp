@@ -1,5 +1,6 @@
 #include "analysis/chance_words.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -21,6 +22,18 @@ std::string PValueText(double p) {
 }
 
 std::string SimulatedText(double value, double standardError) {
+    // A tail the simulation hardly reached (in one history, or none): all that is known is
+    // that it is small, below its resolution, rounded up to one digit.
+    if (standardError > 0 && value < 1.2 * standardError) {
+        const double bound = std::max(value, standardError);
+        double unit = std::pow(10.0, std::floor(std::log10(bound)));
+        double digit = std::ceil(bound / unit - 1e-9);
+        if (digit >= 10) {
+            digit = 1;
+            unit *= 10;
+        }
+        return "below " + Printed("%.0e", digit * unit) + " (simulated)";
+    }
     int decimals = 3;
     if (standardError > 0) {
         decimals = std::max(0, static_cast<int>(-std::floor(std::log10(standardError))));

@@ -13,7 +13,8 @@ namespace kelvara::chance {
 std::string PValueText(double p);
 
 // A simulated figure with its standard error, to the SE's first digit:
-// "0.312 (simulated, SE 0.002)".
+// "0.312 (simulated, SE 0.002)"; one within about its SE of 0, which the simulation reached
+// once or never, by its bound: "below 3e-05 (simulated)".
 std::string SimulatedText(double value, double standardError);
 
 // A figure to four significant digits, as the tables print them.

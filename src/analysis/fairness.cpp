@@ -71,6 +71,18 @@ double RawP(const SpanFairness& span, FairnessTest test) {
     return 1.0;
 }
 
+std::string TestWords(FairnessTest test) {
+    switch (test) {
+        case FairnessTest::ChiSquare:
+            return "the chi-square";
+        case FairnessTest::Numbers:
+            return "the number flags";
+        case FairnessTest::Overlap:
+            return "the overlap";
+    }
+    return "";
+}
+
 std::string AdjustedText(const CalibratedP& p) {
     return "adjusted for everything this report tests, p " + PValueText(p.p);
 }
@@ -161,8 +173,11 @@ FairnessReport JudgeFairnessReport(const std::vector<DrawRecord>& archive) {
         if (RawP(span, span.notable) < kSignificance) {
             span.verdict = NotableWords(span) + "; " + AdjustedText(adjusted);
         } else {
-            span.verdict = "nothing stands out (smallest p " +
-                           PValueText(RawP(span, span.notable)) + " before adjustment)";
+            // Named, since the most notable test is the one its weight makes so, which need
+            // not hold the smallest p of the row.
+            span.verdict = "nothing stands out (most notable: " + TestWords(span.notable) + ", p " +
+                           PValueText(RawP(span, span.notable)) +
+                           " before adjusting for the whole report)";
         }
         if (spanSmallest < smallest) {
             smallest = spanSmallest;

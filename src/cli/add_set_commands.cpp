@@ -11,6 +11,7 @@
 #include "cli/option_values.h"
 #include "cli/report_fields.h"
 #include "history/draw_calendar.h"
+#include "history/draw_date_range.h"
 #include "history/store/sqlite_draw_store.h"
 
 namespace kelvara::cli {
@@ -26,6 +27,20 @@ ReportFields DrawReport(DrawIndex index, const DrawRecord& record, const DrawDat
     return report;
 }
 
+// What a change stored, for a failure after it: "draw 437 (1 2 3 4 6 on 1997-02-28) was
+// stored in FILE", or for a changed draw its numbers before and now.
+std::string StoredText(const std::string& file, DrawIndex index, const DrawHistory& history,
+                       const std::optional<DrawRecord>& replaced) {
+    const std::string numbers = JoinNumbers(NumbersOf(history.Draw(index)));
+    if (replaced) {
+        return "draw " + std::to_string(index) + " was changed from " +
+               JoinNumbers(NumbersOf(*replaced)) + " to " + numbers + " in " + file +
+               ", the old numbers journalled";
+    }
+    return "draw " + std::to_string(index) + " (" + numbers + " on " +
+           DrawIsoDate(history.DateOf(index)) + ") was stored in " + file;
+}
+
 // Loads, chooses the draw, stores it; another program's change in between starts again.
 template <typename ChooseIndex>
 int StoreCommandDraw(CliContext& context, const DrawRecord& record, ChooseIndex chooseIndex,
@@ -36,10 +51,21 @@ int StoreCommandDraw(CliContext& context, const DrawRecord& record, ChooseIndex 
         if (!load.Ok()) throw CommandFailure(load.error + "; nothing was stored");
         DrawHistory& history = *load.history;
         const DrawIndex index = chooseIndex(history);
+        if (index < history.DrawCount() && history.Draw(index) == record) {
+            // Nothing to change, and nothing to journal.
+            context.err << "kelvara: draw " << index << " holds " << JoinNumbers(NumbersOf(record))
+                        << " already; nothing was changed\n";
+            DrawReport(index, record, history.DateOf(index)).Write(context);
+            return kExitDone;
+        }
+        const std::optional<DrawRecord> replaced =
+            index < history.DrawCount() ? std::optional(history.Draw(index)) : std::nullopt;
         const StoreOutcome outcome =
             CommitDraw(store, history, index, record, ChangeSource::CommandLine, date);
         if (outcome.Ok()) {
-            DrawReport(index, history.Draw(index), history.DateOf(index)).Write(context);
+            WriteStoredChangeReport(context,
+                                    DrawReport(index, history.Draw(index), history.DateOf(index)),
+                                    StoredText(store.File().string(), index, history, replaced));
             return kExitDone;
         }
         if (outcome.status != StoreStatus::Changed || attempt + 1 == kStoreAttempts) {
@@ -61,7 +87,13 @@ DrawDate DateOption(const std::string& text) {
     if (text.size() == 10 && text[4] == '-' && text[7] == '-') {
         const auto year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
         if (year && month && day) {
-            if (const auto date = MakeDrawDate(*year, *month, *day)) return *date;
+            if (const auto date = MakeDrawDate(*year, *month, *day)) {
+                if (!IsWithinDrawDays(*date)) {
+                    throw UsageError("--date: " + text + " is outside " + DrawDaysText() +
+                                     ", the days a draw may fall on");
+                }
+                return *date;
+            }
         }
     }
     std::string shown;

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "analysis/backtest.h"
+#include "cli/chance_fields.h"
 #include "cli/commands.h"
 #include "cli/five_numbers.h"
 #include "cli/history_source.h"
 #include "cli/option_values.h"
+#include "cli/report_builders.h"
 #include "cli/report_fields.h"
 
 namespace kelvara::cli {
@@ -26,7 +28,14 @@ struct BacktestArguments {
     int from = chance::kDefaultBacktestFrom;
     int span = chance::kDefaultBacktestSpan;
     int seed = static_cast<int>(chance::kDefaultSeed);
+    bool fromGiven = false;
+    bool spanGiven = false;
 };
+
+// Hot and cold look back on a span; `all` plays them too.
+bool UsesSpan(bool all, chance::BacktestRule rule) {
+    return all || rule == chance::BacktestRule::Hot || rule == chance::BacktestRule::Cold;
+}
 
 // A line on standard error that keeps its place, once the run has taken a second.
 class ProgressLine {
@@ -55,6 +64,18 @@ class ProgressLine {
     std::size_t m_lastLength = 0;
 };
 
+const char* FindingName(chance::BacktestFinding finding) {
+    switch (finding) {
+        case chance::BacktestFinding::NotShownBetter:
+            return "not_shown_better";
+        case chance::BacktestFinding::Better:
+            return "better";
+        case chance::BacktestFinding::Worse:
+            return "worse";
+    }
+    return "";
+}
+
 // A result's fields in the order of its JSON object, whether it stands alone (backtest RULE)
 // or is one of the rules (backtest all). A figure added here reaches both, in every format.
 std::vector<std::pair<std::string, Figure>> ResultFigures(const chance::BacktestResult& r) {
@@ -67,13 +88,45 @@ std::vector<std::pair<std::string, Figure>> ResultFigures(const chance::Backtest
         {"mean", Chance(r.mean)},
         {"expected_mean", Chance(r.expectedMean)},
         {"z", Chance(r.z)},
-        {"p", Chance(r.p)}};
-    if (r.pHolm) figures.emplace_back("p_holm", Chance(r.pHolm));
+        {"p", PValue(r.p)}};
+    if (r.pHolm) figures.emplace_back("p_holm", PValue(r.pHolm));
     figures.emplace_back("envelope", Chances({r.envelope.begin(), r.envelope.end()}));
     figures.emplace_back("seed", r.seed);
     figures.emplace_back("simulations", r.simulations);
     figures.emplace_back("verdict", r.verdict);
+    // Added after the fields of old: the envelope's level and the chance that random tickets'
+    // mean lies inside it, and the verdict as a word a script can compare.
+    figures.emplace_back("envelope_level", Chance(r.envelopeLevel));
+    figures.emplace_back("envelope_coverage", Chance(r.envelopeCoverage));
+    figures.emplace_back("finding", FindingName(r.finding));
     return figures;
+}
+
+// The fields the text says in its sentences (the envelope's, the finding by the verdict's
+// words) or nowhere (nothing is simulated).
+const std::set<std::string> kSaidInWords = {"envelope", "envelope_level", "envelope_coverage",
+                                            "finding", "simulations"};
+
+std::string BacktestHelp() {
+    return ChanceHelp(
+        {{"matches, expected",
+          "how many tickets matched 0 to 5 numbers, and how many random tickets do on average"},
+         {"mean, z, p",
+          "the rule's mean matches a ticket, against random tickets' 5/7 (expected_mean), and "
+          "the exact chance that random tickets over the same draws end at least this far from "
+          "it"},
+         {"p_holm",
+          "backtest all: p adjusted for the five rules played together (Holm); the verdicts "
+          "follow it"},
+         {"envelope_low, _high",
+          "the range that random tickets' mean stays within with chance envelope_coverage, at "
+          "the level envelope_level (5%; backtest all: 5% shared among the rules, so that all "
+          "five hold at once in 95% of fair runs): a mean outside it has a p below the level"}},
+        "Verdict: \"not shown to be better (p 0.86)\" means that the rule did no better than "
+        "random tickets often do; it is no proof that the rule is no better, only that these "
+        "draws do not show it. \"better than random tickets at the 5% level\" (or worse) means "
+        "that random tickets do this well (or this badly) less than once in 20 times; finding "
+        "says which of the three.");
 }
 
 const std::vector<std::string> kEnvelopeNames = {"envelope_low", "envelope_high"};
@@ -99,24 +152,31 @@ ReportFields OneRuleReport(const chance::BacktestResult& r, int last) {
         } else {
             auto field = report.Add(name, figure);
             // The analysis words the exact envelope; nothing is simulated.
-            if (name == "envelope") field.Spread(kEnvelopeNames).NotInText();
-            if (name == "simulations") field.NotInText();
+            if (name == "envelope") field.Spread(kEnvelopeNames);
+            if (kSaidInWords.count(name) != 0) field.NotInText();
+            // Only the random rule's tickets follow the seed.
+            if (name == "seed" && r.rule != chance::BacktestRule::Random) field.NotInText();
         }
     }
     report.Add("to", last).NotInJson();
     report.Say("{tickets} tickets, draws {from} to {to}");
+    const bool seeded = r.rule == chance::BacktestRule::Random;
     report.Note(
         report.Fill(
             std::string("{rule}: mean {mean} matches against {expected_mean} (z {z}, p {p}") +
             (r.pHolm ? ", after Holm {p_holm}" : "") + "); ") +
-        chance::EnvelopeText(r, 1) + report.Fill(" (random tickets' seed {seed}); {verdict}"));
+        chance::EnvelopeText(r, 1) +
+        report.Fill(std::string(seeded ? " (seed {seed})" : "") + "; {verdict}"));
     return report;
 }
 
 // Every rule, a row each; the text's table leaves out what every rule shares.
+}  // namespace
+
 ReportFields AllRulesReport(const std::vector<chance::BacktestResult>& results, int last) {
-    static const std::set<std::string> kShared = {"from", "matches", "expected", "expected_mean",
-                                                  "simulations"};
+    static const std::set<std::string> kShared = {
+        "from",        "matches",        "expected",          "expected_mean",
+        "simulations", "envelope_level", "envelope_coverage", "finding"};
     ReportFields report;
     report.Rows("rules");
     std::vector<ReportFields::Field> columns;
@@ -134,13 +194,14 @@ ReportFields AllRulesReport(const std::vector<chance::BacktestResult>& results, 
     }
     report.Add("to", last).NotInJson();
     report.Add("rule_count", static_cast<int>(results.size())).NotInJson();
-    report.Note(report.Fill(
-        "draws {from} to {to}; low and high: the envelope of random tickets' mean that holds "
-        "for all {rule_count} rules at once in 95% of fair runs; p_holm adjusted for "
-        "{rule_count} rules",
-        0));
+    const int count = static_cast<int>(results.size());
+    report.Note(report.Fill("draws {from} to {to}; low and high: ", 0) +
+                chance::EnvelopeText(results.front(), count) +
+                report.Fill("; p_holm adjusted for {rule_count} rules, the verdicts follow it", 0));
     return report;
 }
+
+namespace {
 
 int Backtest(CliContext& context, const BacktestArguments& arguments) {
     const bool all = arguments.rule == kAllRulesName;
@@ -159,10 +220,33 @@ int Backtest(CliContext& context, const BacktestArguments& arguments) {
     } else if (!arguments.ticket.empty()) {
         throw UsageError("TICKET: only the ticket rule takes a ticket");
     }
+    // An option the rule does not use is refused, not ignored: the run would seem to use it.
+    if (arguments.spanGiven && !UsesSpan(all, options.rule)) {
+        throw UsageError("--span: the " + arguments.rule +
+                         " rule does not use it; only hot, cold and all look back on a span");
+    }
     const DrawHistory history = LoadCommandHistory(context);
-    const int last = history.DrawCount() - 1;
+    const int count = history.DrawCount();
+    const int last = count - 1;
     const bool needsRating = all || options.rule == chance::BacktestRule::Overdue;
     const int lowest = needsRating ? chance::kOverdueRuleHistory : 1;
+    // A history of the fewest draws leaves no draw after the rating's 200, whatever --from says.
+    if (lowest > last) {
+        throw CommandFailure(CommandHistoryFile(context).string() + ": its " +
+                             std::to_string(count) + " draws are too few for " +
+                             (all ? std::string("backtest all, whose overdue rule needs")
+                                  : std::string("the overdue rule, which needs")) +
+                             " at least " + std::to_string(lowest + 1) +
+                             ": the overdue rating reads the " + std::to_string(lowest) +
+                             " draws before the first one played");
+    }
+    if (!arguments.fromGiven && arguments.from > last) {
+        throw UsageError("--from: the history's " + std::to_string(count) +
+                         " draws are too few for the default " + std::to_string(arguments.from) +
+                         ", which needs at least " + std::to_string(arguments.from + 1) +
+                         " draws; give --from " + std::to_string(lowest) + " to " +
+                         std::to_string(last));
+    }
     if (arguments.from < lowest || arguments.from > last) {
         throw UsageError("--from: " + std::to_string(arguments.from) + " is outside " +
                          std::to_string(lowest) + " to " + std::to_string(last) +
@@ -194,6 +278,7 @@ void AddBacktestCommand(CLI::App& app, CliContext& context, CommandRegistry& reg
     auto arguments = std::make_shared<BacktestArguments>();
     CLI::App* command = app.add_subcommand(
         "backtest", "play a rule's ticket before every draw and compare it with random tickets");
+    command->footer(BacktestHelp);
     AddChoiceOption(command, "rule", arguments->rule,
                     {"hot", "cold", "overdue", "repeat", "ticket", "random", "all"},
                     "hot, cold, overdue, repeat, ticket, random or all")
@@ -202,16 +287,22 @@ void AddBacktestCommand(CLI::App& app, CliContext& context, CommandRegistry& reg
         ->add_option("ticket", arguments->ticket,
                      "the ticket rule's five numbers, written a,b,c,d,e")
         ->type_name("N,N,N,N,N");
-    AddIntegerOption(command, "--from", arguments->from, 1, DrawHistory::kMaxDraws - 1,
-                     "the first draw played, 1 to the newest (200 or more for overdue and all)")
-        ->default_str(std::to_string(chance::kDefaultBacktestFrom));
-    AddIntegerOption(command, "--span", arguments->span, 1, DrawHistory::kMaxDraws,
-                     "the draws hot and cold look back on, 1 to 28000")
-        ->default_str(std::to_string(chance::kDefaultBacktestSpan));
+    CLI::Option* from =
+        AddIntegerOption(command, "--from", arguments->from, 1, DrawHistory::kMaxDraws - 1,
+                         "the first draw played, 1 to the newest (200 or more for overdue and all)")
+            ->default_str(std::to_string(chance::kDefaultBacktestFrom));
+    CLI::Option* span =
+        AddIntegerOption(command, "--span", arguments->span, 1, DrawHistory::kMaxDraws,
+                         "the draws hot and cold (and all) look back on, 1 to 28000")
+            ->default_str(std::to_string(chance::kDefaultBacktestSpan));
     AddIntegerOption(command, "--seed", arguments->seed, 0, 999999999,
                      "the seed of the random tickets, 0 to 999999999")
         ->default_str(std::to_string(chance::kDefaultSeed));
-    registry.Add(command, [&context, arguments] { return Backtest(context, *arguments); });
+    registry.Add(command, [&context, arguments, from, span] {
+        arguments->fromGiven = from->count() > 0;
+        arguments->spanGiven = span->count() > 0;
+        return Backtest(context, *arguments);
+    });
 }
 
 }  // namespace kelvara::cli

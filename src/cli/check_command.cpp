@@ -48,7 +48,8 @@ int Check(CliContext& context, const std::vector<std::string>& words) {
         summary += " " + key + " matched {matches_" + key + "}" + (count > 2 ? "," : "");
     }
     report.Say(summary);
-    AddCheckChance(report, chance::JudgeCheck(check, history.DrawCount()), rowMatchCounts);
+    AddCheckChance(report, chance::JudgeCheck(check, history.DrawCount()), rowMatchCounts,
+                   chance::CheckCaveatText(check), check.drawsMatching[kNumbersPerDraw] > 0);
     report.Write(context);
     return kExitDone;
 }
@@ -59,6 +60,7 @@ void AddCheckCommand(CLI::App& app, CliContext& context, CommandRegistry& regist
     auto words = std::make_shared<std::vector<std::string>>();
     CLI::App* command =
         app.add_subcommand("check", "how many draws match 5, 4, 3 and 2 numbers of a ticket");
+    command->footer(CheckHelp);
     AddFiveNumbersArgument(command, *words);
     registry.Add(command, [&context, words] { return Check(context, *words); });
 }

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -12,6 +11,8 @@
 #include "cli/commands.h"
 #include "cli/fd_output.h"
 #include "cli/option_values.h"
+#include "cli/output_file.h"
+#include "history/decimal_text.h"
 
 namespace kelvara::cli {
 namespace {
@@ -25,6 +26,12 @@ const CLI::App* DeepestChosen(const CLI::App& app) {
     }
 }
 
+// A failure's one line: the names in it (a file's, a history's) may hold a line end or a
+// terminal escape, shown as '?'; a file size limit reached is named as that.
+std::string ShownMessage(std::string_view what) {
+    return WithFileSizeLimitNamed(PrintableName(what, std::string_view::npos));
+}
+
 // What was written must have reached standard output: a full disk or a closed pipe is a
 // failure, as it is for cat and git.
 int Finished(std::ostream& out, std::ostream& err, int code) {
@@ -36,7 +43,7 @@ int Finished(std::ostream& out, std::ostream& err, int code) {
         error = buffer->Error();
     }
     err << "kelvara: cannot write to standard output"
-        << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << '\n';
+        << (error != 0 ? ": " + SystemReason(error) : std::string()) << '\n';
     return code == kExitDone ? kExitFailed : code;
 }
 
@@ -68,8 +75,9 @@ int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err,
         add(*report, context, registry);
     }
     // In the order --help lists them.
-    for (const auto add : {AddImportCommand, AddExportCommand, AddAddCommand, AddHistoryCommands,
-                           AddSetCommand, AddCheckCommand, AddRenderCommand, AddBacktestCommand}) {
+    for (const auto add :
+         {AddImportCommand, AddExportCommand, AddAddCommand, AddHistoryCommands, AddSetCommand,
+          AddCheckCommand, AddRenderCommand, AddBacktestCommand, AddBookCommand}) {
         add(app, context, registry);
     }
 
@@ -114,13 +122,13 @@ int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err,
     try {
         return Finished(out, err, (*action)());
     } catch (const UsageError& e) {
-        err << "kelvara: " << e.what() << '\n';
+        err << "kelvara: " << ShownMessage(e.what()) << '\n';
         return kExitUsage;
     } catch (const CommandFailure& e) {
-        err << "kelvara: " << e.what() << '\n';
+        err << "kelvara: " << ShownMessage(e.what()) << '\n';
         return kExitFailed;
     } catch (const std::exception& e) {
-        err << "kelvara: " << e.what() << '\n';
+        err << "kelvara: " << ShownMessage(e.what()) << '\n';
         return kExitFailed;
     }
 }

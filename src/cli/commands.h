@@ -31,5 +31,6 @@ void AddSetCommand(CLI::App& app, CliContext& context, CommandRegistry& registry
 void AddCheckCommand(CLI::App& app, CliContext& context, CommandRegistry& registry);
 void AddRenderCommand(CLI::App& app, CliContext& context, CommandRegistry& registry);
 void AddBacktestCommand(CLI::App& app, CliContext& context, CommandRegistry& registry);
+void AddBookCommand(CLI::App& app, CliContext& context, CommandRegistry& registry);
 
 }  // namespace kelvara::cli

@@ -19,7 +19,8 @@ int Export(CliContext& context, const std::string& file) {
         return kExitDone;
     }
     WriteOutputFile(file, text, CommandHistoryFile(context));
-    context.err << "kelvara: " << history.DrawCount() << " draws exported to " << file << '\n';
+    context.err << "kelvara: " << history.DrawCount() << " draws exported to "
+                << ShownFileName(file) << '\n';
     return kExitDone;
 }
 

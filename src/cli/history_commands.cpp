@@ -1,5 +1,5 @@
 // history log, history undo and history imports: the corrections journal, taking back its
-// newest correction, and the record of imports.
+// newest change (a correction or an added draw), and the record of imports.
 #include <optional>
 #include <string>
 
@@ -10,6 +10,26 @@
 
 namespace kelvara::cli {
 namespace {
+
+// A draw's numbers in the journal; none where there was no draw (before an addition, after a
+// removal, around an import).
+Figure JournalNumbers(const DrawRecord& record) {
+    return Numbers(record == DrawRecord{} ? std::vector<int>{} : NumbersOf(record));
+}
+
+const char* KindName(JournalKind kind) {
+    switch (kind) {
+        case JournalKind::Addition:
+            return "add";
+        case JournalKind::Removal:
+            return "removal";
+        case JournalKind::ImportStart:
+            return "import";
+        case JournalKind::Correction:
+            break;
+    }
+    return "correction";
+}
 
 int HistoryLog(CliContext& context) {
     SqliteDrawStore store(CommandHistoryFile(context));
@@ -23,13 +43,20 @@ int HistoryLog(CliContext& context) {
     const auto replacement = report.AddColumn("new");
     const auto at = report.AddColumn("at");
     const auto source = report.AddColumn("source");
+    const auto change = report.AddColumn("change");
     for (const CorrectionEntry& entry : *entries) {
-        report.AddRow()
-            .Set(index, entry.index)
-            .Set(old, Numbers(NumbersOf(entry.old)))
-            .Set(replacement, Numbers(NumbersOf(entry.replacement)))
+        ReportFields::Row row = report.AddRow();
+        if (entry.kind == JournalKind::ImportStart) {
+            // The history replaced whole: no draw of its own.
+            row.Set(index, Absent());
+        } else {
+            row.Set(index, entry.index);
+        }
+        row.Set(old, JournalNumbers(entry.old))
+            .Set(replacement, JournalNumbers(entry.replacement))
             .Set(at, entry.at)
-            .Set(source, SourceName(entry.source));
+            .Set(source, SourceName(entry.source))
+            .Set(change, KindName(entry.kind));
     }
     if (entries->empty()) report.Note("no draw has been corrected");
     report.Write(context);
@@ -51,7 +78,7 @@ int HistoryImports(CliContext& context) {
     const auto offSchedule = report.AddColumn("off_schedule");
     for (const ImportEntry& entry : *entries) {
         report.AddRow()
-            .Set(file, entry.file)
+            .Set(file, FileNameFigure(entry.file))
             .Set(sha256, entry.sha256)
             .Set(at, entry.at)
             .Set(lines, entry.lines)
@@ -63,50 +90,34 @@ int HistoryImports(CliContext& context) {
     return kExitDone;
 }
 
-// Takes back the newest correction not taken back yet, through the same commit step as set.
+// Takes back the newest change not taken back yet (a correction, or an added draw) in one
+// transaction of the store, which says why when it cannot.
 int HistoryUndo(CliContext& context) {
     SqliteDrawStore store(CommandHistoryFile(context));
-    const std::string file = store.File().string();
     for (int attempt = 0;; ++attempt) {
-        HistoryLoad load = store.Load();
-        if (!load.Ok()) throw CommandFailure(load.error + "; nothing was changed");
-        DrawHistory& history = *load.history;
-        std::string error;
-        const std::optional<CorrectionEntry> entry = store.NewestUndoable(error);
-        if (!error.empty()) throw CommandFailure(error + "; nothing was changed");
-        if (!entry) {
-            throw CommandFailure(file +
-                                 ": the journal holds no correction to undo; nothing was "
-                                 "changed");
-        }
-        const DrawIndex index = entry->index;
-        if (index >= history.DrawCount() || !(history.Draw(index) == entry->replacement)) {
-            throw CommandFailure(
-                file + ": draw " + std::to_string(index) + " has changed since it was corrected" +
-                (index < history.DrawCount()
-                     ? " (it holds " + JoinNumbers(NumbersOf(history.Draw(index))) +
-                           ", the correction stored " + JoinNumbers(NumbersOf(entry->replacement)) +
-                           ")"
-                     : std::string()) +
-                "; nothing was changed");
-        }
-        if (index < history.DrawCount() - DrawHistory::kRingSlots) {
-            throw CommandFailure(file + ": draw " + std::to_string(index) +
-                                 " is no longer one of the last 200 draws, which alone can be "
-                                 "changed; nothing was changed");
-        }
-        const StoreOutcome outcome = CommitDraw(store, history, index, entry->old,
-                                                ChangeSource::Undo, std::nullopt, entry->id);
-        if (outcome.Ok()) {
+        const UndoOutcome undo = store.UndoNewestChange();
+        if (undo.outcome.Ok()) {
+            const CorrectionEntry& entry = undo.undone;
             ReportFields report;
-            report.Add("index", index).InTable();
-            report.Add("restored", Numbers(NumbersOf(entry->old))).InTable();
-            report.Add("replaced", Numbers(NumbersOf(entry->replacement))).InTable();
-            report.Write(context);
+            report.Add("index", entry.index).InTable();
+            report.Add("restored", JournalNumbers(entry.old)).InTable();
+            report.Add("replaced", Numbers(NumbersOf(entry.replacement))).InTable();
+            report.Add("undid", KindName(entry.kind)).InTable();
+            const std::string draw = "draw " + std::to_string(entry.index);
+            if (entry.kind == JournalKind::Addition) {
+                report.Note(draw + " was taken away: it was the draw added last");
+            }
+            WriteStoredChangeReport(
+                context, report,
+                entry.kind == JournalKind::Addition
+                    ? "the addition of " + draw + " was taken back in " + store.File().string() +
+                          ": the draw was taken away, journalled"
+                    : "the correction of " + draw + " was taken back in " + store.File().string() +
+                          ": it holds " + JoinNumbers(NumbersOf(entry.old)) + " again, journalled");
             return kExitDone;
         }
-        if (outcome.status != StoreStatus::Changed || attempt + 1 == kStoreAttempts) {
-            throw CommandFailure(outcome.reason);
+        if (undo.outcome.status != StoreStatus::Changed || attempt + 1 == kStoreAttempts) {
+            throw CommandFailure(undo.outcome.reason);
         }
     }
 }
@@ -117,10 +128,13 @@ void AddHistoryCommands(CLI::App& app, CliContext& context, CommandRegistry& reg
     CLI::App* history =
         app.add_subcommand("history", "the corrections journal and the imports record");
     history->require_subcommand(1);
-    CLI::App* log = history->add_subcommand("log", "every correction, oldest first");
+    CLI::App* log =
+        history->add_subcommand("log", "every correction, added draw and import, oldest first");
     registry.Add(log, [&context] { return HistoryLog(context); });
     CLI::App* undo =
-        history->add_subcommand("undo", "take back the newest correction not taken back yet");
+        history->add_subcommand("undo",
+                                "take back the newest correction or added draw not taken back "
+                                "yet, since the last import");
     registry.Add(undo, [&context] { return HistoryUndo(context); });
     CLI::App* imports = history->add_subcommand("imports", "every import, oldest first");
     registry.Add(imports, [&context] { return HistoryImports(context); });

@@ -1,7 +1,12 @@
 #include "cli/history_source.h"
 
+#include <exception>
+
 #include "analysis/frequency_counts.h"
+#include "cli/fd_output.h"
 #include "cli/option_values.h"
+#include "cli/output_file.h"
+#include "history/decimal_text.h"
 #include "history/store/history_file.h"
 #include "history/store/sqlite_draw_store.h"
 
@@ -74,6 +79,29 @@ void CheckOrder(const IndexRange& range) {
     if (range.from > range.to) {
         throw UsageError("--from: " + std::to_string(range.from) + " is after --to " +
                          std::to_string(range.to));
+    }
+}
+
+std::string ShownFileName(std::string_view name) {
+    return PrintableName(name, kLongestShownPath);
+}
+
+Figure FileNameFigure(const std::string& name) {
+    return Figure(name, ShownFileName(name));
+}
+
+void WriteStoredChangeReport(const CliContext& context, const ReportFields& report,
+                             const std::string& stored) {
+    try {
+        report.Write(context);
+        context.out.flush();
+    } catch (const std::exception& e) {
+        throw CommandFailure(stored + "; but the report could not be written: " + e.what());
+    }
+    if (!context.out) {
+        const int error = OutputError(context.out);
+        throw CommandFailure(stored + "; but standard output could not be written" +
+                             (error != 0 ? ": " + SystemReason(error) : std::string()));
     }
 }
 

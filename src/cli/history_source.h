@@ -1,12 +1,15 @@
-// The history that a command works on, and the checks of options that depend on it.
-// Knows nothing of the commands' output.
+// The history that a command works on, the checks of options that depend on it, and the
+// report of a change once it is stored. Knows nothing of what a command's report holds.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "analysis/span.h"
 #include "cli/cli_context.h"
+#include "cli/report_fields.h"
 #include "history/draw_history.h"
 
 namespace kelvara::cli {
@@ -44,5 +47,22 @@ void CheckOrder(const IndexRange& range);
 // A change that meets another program's change is tried again on the history as it now is,
 // this many times in all.
 inline constexpr int kStoreAttempts = 100;
+
+// The longest file name a message or table shows whole (PATH_MAX).
+inline constexpr std::size_t kLongestShownPath = 4096;
+
+// A file's name as a message or the text format shows it: every control character (a line end,
+// a terminal escape) and byte that is not UTF-8 as '?', so that a name cannot break a table's
+// rows or drive the terminal.
+std::string ShownFileName(std::string_view name);
+// A file's name as a report carries it: as it is in JSON, which escapes every control
+// character; as ShownFileName shows it in the text (and CSV, which masks every name so).
+Figure FileNameFigure(const std::string& name);
+
+// Writes the report of a change that is already stored, and sees that it reached standard
+// output. Where it did not (a full disk, a closed pipe), the failure starts with `stored`, what
+// was stored, so that whoever tries again knows the change is made and does not make it twice.
+void WriteStoredChangeReport(const CliContext& context, const ReportFields& report,
+                             const std::string& stored);
 
 }  // namespace kelvara::cli

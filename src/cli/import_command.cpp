@@ -1,15 +1,12 @@
 // import: replaces the stored history by a CSV file after checking every line, keeping the
 // previous one as .bak; --dry-run checks and reports, writes nothing.
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/fd_output.h"
 #include "cli/history_source.h"
 #include "cli/option_values.h"
 #include "cli/report_fields.h"
@@ -56,15 +53,20 @@ ReportFields ImportReport(const fs::path& file, const CsvReadResult& read,
                           const ImportedHistory& imported, const std::string& history,
                           ImportMode mode, const std::optional<std::string>& backup) {
     ReportFields report;
-    report.Add("file", file.string());
+    report.Add("file", FileNameFigure(file.string()));
     report.Add("draw_count", imported.summary.drawCount);
-    auto historyField = report.Add("history", history);
+    auto historyField = report.Add("history", FileNameFigure(history));
     report.Add("stored", Flag(mode == ImportMode::Store, mode == ImportMode::Store ? "yes" : "no"))
         .NotInText();
-    auto backupField = report.Add("backup", backup ? Figure(*backup) : Absent());
+    auto backupField = report.Add("backup", backup ? FileNameFigure(*backup) : Absent());
     report.Add("lines", imported.summary.lineCount).NotInText();
     report.Add("newest_first", Flag(read.newestFirst, read.newestFirst ? "yes" : "no")).NotInText();
     report.Add("ignored_columns", WordList(read.ignoredColumns)).NotInText();
+    // The columns taken, as the reader names them; the text says them in one sentence.
+    report.Add("columns.date", WordList(read.dateColumns)).NotInText();
+    report.Add("columns.numbers", WordList(read.numberColumns)).NotInText();
+    report.Add("columns.index", read.indexColumn.empty() ? Absent() : Figure(read.indexColumn))
+        .NotInText();
     report.Rows("off_schedule");
     const auto kind = report.AddColumn("kind").NotInText();
     const auto index = report.AddColumn("index").NotInText();
@@ -93,6 +95,7 @@ ReportFields ImportReport(const fs::path& file, const CsvReadResult& read,
         backupField.NotInText();
         report.Say("{file}: {draw_count} draws imported into {history}");
     }
+    report.Note(report.Fill("{file}: columns taken: ") + TakenColumnsText(read));
     if (read.newestFirst) report.Say("{file}: the draws run newest first; read in reverse");
     if (!read.ignoredColumns.empty()) report.Say("{file}: columns ignored: {ignored_columns}");
     for (const OffScheduleDraw& off : imported.offSchedule) {
@@ -113,17 +116,18 @@ int Import(CliContext& context, const fs::path& file, ImportMode mode,
     const CsvFile csv = ReadCsvFile(file, options);
     const CsvReadResult& read = csv.read;
     if (!read.Ok()) {
+        const std::string shown = ShownFileName(file.string());
         for (std::size_t i = 0; i < read.problems.size() && i < kShownProblems; ++i) {
             const CsvProblem& problem = read.problems[i];
-            context.err << file.string();
+            context.err << shown;
             if (problem.line > 0) context.err << ':' << problem.line;
             context.err << ": " << problem.what << '\n';
         }
         if (read.problems.size() > kShownProblems) {
-            context.err << file.string() << ": " << read.problems.size() - kShownProblems
+            context.err << shown << ": " << read.problems.size() - kShownProblems
                         << " more problems\n";
         }
-        context.err << "kelvara: " << file.string() << ": not imported; nothing was changed\n";
+        context.err << "kelvara: " << shown << ": not imported; nothing was changed\n";
         return kExitFailed;
     }
 
@@ -140,21 +144,11 @@ int Import(CliContext& context, const fs::path& file, ImportMode mode,
     const std::optional<std::string> backup = backupKind == BackupKind::Copied
                                                   ? std::optional(store.BackupFile().string())
                                                   : std::nullopt;
-    // The draws are stored: whatever fails from here says so.
     const std::string stored = std::to_string(imported.summary.drawCount) +
                                " draws were imported into " + history +
                                (backup ? "; the previous history is in " + *backup : std::string());
-    try {
-        ImportReport(file, read, imported, history, mode, backup).Write(context);
-        context.out.flush();
-    } catch (const std::exception& e) {
-        throw CommandFailure(stored + "; but the report could not be written: " + e.what());
-    }
-    if (!context.out) {
-        const int error = OutputError(context.out);
-        throw CommandFailure(stored + "; but standard output could not be written" +
-                             (error != 0 ? std::string(": ") + std::strerror(error) : ""));
-    }
+    WriteStoredChangeReport(context, ImportReport(file, read, imported, history, mode, backup),
+                            stored);
     return kExitDone;
 }
 
@@ -166,6 +160,7 @@ void AddImportCommand(CLI::App& app, CliContext& context, CommandRegistry& regis
         bool dryRun = false;
         bool datesAsGiven = false;
         std::string dateOrder;
+        int centuryPivot = -1;  // not given
     };
     auto importOptions = std::make_shared<ImportOptions>();
     CLI::App* import = app.add_subcommand(
@@ -175,13 +170,19 @@ void AddImportCommand(CLI::App& app, CliContext& context, CommandRegistry& regis
     import->add_flag("--dates-as-given", importOptions->datesAsGiven,
                      "take the file's dates, and list every draw off the schedule");
     AddChoiceOption(import, "--date-order", importOptions->dateOrder, {"dmy", "mdy"},
-                    "dmy (18/11/1994) or mdy (11/18/1994), for dates the file leaves open");
+                    "dmy (18/11/1994, 18.11.1994) or mdy (11/18/1994), for dates the file "
+                    "leaves open");
+    AddIntegerOption(import, "--century-pivot", importOptions->centuryPivot, 0, 99,
+                     "a year YY from 0 to 99 (two-digit years from YY to 99 are 19YY, those below "
+                     "20YY)")
+        ->type_name("YY");
     registry.Add(import, [&context, importOptions] {
         CsvReadOptions options;
         options.schedule =
             importOptions->datesAsGiven ? ScheduleCheck::DatesAsGiven : ScheduleCheck::Required;
         if (importOptions->dateOrder == "dmy") options.dateOrder = DateOrder::DayFirst;
         if (importOptions->dateOrder == "mdy") options.dateOrder = DateOrder::MonthFirst;
+        if (importOptions->centuryPivot >= 0) options.centuryPivot = importOptions->centuryPivot;
         return Import(context, importOptions->file,
                       importOptions->dryRun ? ImportMode::DryRun : ImportMode::Store, options);
     });

@@ -17,7 +17,9 @@
 #include <utility>
 
 #include "cli/cli_context.h"
+#include "history/store/file_placement.h"
 #include "history/store/locked_temporary.h"
+#include "history/store/sqlite_connection.h"
 
 namespace kelvara::cli {
 namespace {
@@ -37,20 +39,8 @@ constexpr std::size_t kUniqueLength = 6;
     throw CommandFailure(file.string() + ": " + what);
 }
 
-std::string Reason(int error) {
-    std::string reason = std::strerror(error);
-    if (error == EFBIG) {
-        rlimit limit{};
-        if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-            reason += " (the file size limit of this process, ulimit -f, is " +
-                      std::to_string(limit.rlim_cur) + " bytes)";
-        }
-    }
-    return reason;
-}
-
 [[noreturn]] void FailErrno(const fs::path& file, int error) {
-    Fail(file, "cannot be written: " + Reason(error));
+    Fail(file, "cannot be written: " + SystemReason(error));
 }
 
 // The file a chain of symbolic links ends at; the path itself when it is not a link. The end
@@ -68,35 +58,14 @@ fs::path FollowLinks(const fs::path& file) {
     FailErrno(file, ELOOP);
 }
 
-// The history's own files, which no output may be.
-std::array<fs::path, 5> HistoryFiles(const fs::path& history) {
-    const std::string name = history.string();
-    return {history, fs::path(name + "-wal"), fs::path(name + "-shm"), fs::path(name + "-journal"),
-            fs::path(name + ".bak")};
-}
-
-void RefuseHistoryFiles(const fs::path& shown, const fs::path& target, const fs::path& history) {
-    if (history.empty()) return;
-    struct stat output {};
-    const bool outputExists = ::stat(shown.c_str(), &output) == 0;
-    std::error_code error;
-    const fs::path outputName = fs::weakly_canonical(fs::absolute(target), error);
-    for (const fs::path& own : HistoryFiles(history)) {
-        struct stat status {};
-        bool same = false;
-        if (::stat(own.c_str(), &status) == 0) {
-            same = outputExists && status.st_dev == output.st_dev && status.st_ino == output.st_ino;
-        } else if (!outputExists && !error) {
-            std::error_code ownError;
-            same = fs::weakly_canonical(fs::absolute(own), ownError) == outputName && !ownError;
-        }
-        if (same) {
-            const std::string what =
-                own == history ? "the history " + history.string()
-                               : own.string() + ", a file of the history " + history.string();
-            Fail(shown, "is " + what + "; not written, give another file name");
-        }
-    }
+// The history and every file the store keeps beside it are never an output.
+void RefuseKeptFiles(const fs::path& shown, const fs::path& history) {
+    const std::optional<KeptFile> kept = KeptFileAt(history, shown);
+    if (!kept) return;
+    const std::string what =
+        kept->isHistory ? "the history " + history.string()
+                        : kept->path.string() + ", a file of the history " + history.string();
+    Fail(shown, "is " + what + "; not written, give another file name");
 }
 
 // Every byte, or the reason why not.
@@ -308,8 +277,8 @@ void ReplaceWhole(const fs::path& shown, const fs::path& target, std::string_vie
             return;
         }
         if (existing == nullptr && (error == EACCES || error == EROFS)) {
-            Fail(shown,
-                 "cannot be created: " + Reason(error) + " (the folder " + folder.string() + ")");
+            Fail(shown, "cannot be created: " + SystemReason(error) + " (the folder " +
+                            folder.string() + ")");
         }
         FailErrno(shown, error);
     }
@@ -337,9 +306,51 @@ void ReplaceWhole(const fs::path& shown, const fs::path& target, std::string_vie
 
 }  // namespace
 
+namespace {
+
+// The process's file size limit (ulimit -f) in bytes; none when there is no limit.
+std::optional<rlim_t> FileSizeLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return std::nullopt;
+    }
+    return limit.rlim_cur;
+}
+
+}  // namespace
+
+std::string SystemReason(int error) {
+    std::string reason = std::strerror(error);
+    if (error == EFBIG) {
+        if (const auto limit = FileSizeLimit()) {
+            reason += " (the file size limit of this process, ulimit -f, is " +
+                      std::to_string(*limit) + " bytes)";
+        }
+    }
+    return reason;
+}
+
+std::string WithFileSizeLimitNamed(std::string what) {
+    const std::string tooLarge = std::strerror(EFBIG);
+    const std::size_t at = what.find(tooLarge);
+    const auto limit = FileSizeLimit();
+    if (at == std::string::npos || !limit) return what;
+    const std::string reached =
+        "the file size limit (ulimit -f) of " + std::to_string(*limit) + " bytes was reached";
+    // The store's cause names the limit but not its size, which only this process knows.
+    const std::string_view storeSaid = sqlite::kFileSizeLimitReached;
+    if (const std::size_t said = what.find(storeSaid, at); said != std::string::npos) {
+        return what.replace(said, storeSaid.size(), reached);
+    }
+    if (what.find("ulimit -f") != std::string::npos) return what;
+    std::size_t end = at + tooLarge.size();
+    if (end < what.size() && what[end] == ')') ++end;
+    return what.insert(end, "; " + reached);
+}
+
 void WriteOutputFile(const fs::path& file, std::string_view bytes, const fs::path& history) {
     const fs::path target = FollowLinks(file);
-    RefuseHistoryFiles(file, target, history);
+    RefuseKeptFiles(file, history);
     struct stat status {};
     // The name as given, as open() would resolve it: a /proc/self/fd link to a pipe has no
     // target path of its own.
@@ -357,7 +368,7 @@ void WriteOutputFile(const fs::path& file, std::string_view bytes, const fs::pat
     // What a shell redirect checks: this user may write the file itself.
     if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
         const int error = errno;
-        Fail(file, "may not be written: " + Reason(error) + "; not replaced");
+        Fail(file, "may not be written: " + SystemReason(error) + "; not replaced");
     }
     // Another user's file keeps its owner: written where it is, as a redirect writes it.
     if (status.st_nlink > 1 || (status.st_uid != ::geteuid() && ::geteuid() != 0)) {

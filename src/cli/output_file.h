@@ -3,14 +3,26 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace kelvara::cli {
 
+// The system's reason for a failed write, as a message gives it: "No space left on device";
+// past the file size limit the limit too ("File too large (the file size limit of this process,
+// ulimit -f, is 16384 bytes)").
+std::string SystemReason(int error);
+
+// A failure's text where the system said "File too large" (EFBIG: SIGXFSZ is ignored) while
+// this process has a file size limit: that limit was reached, and the text says so with its
+// size, in place of "the disk is full" where it says that. Any other text as it is.
+std::string WithFileSizeLimitNamed(std::string what);
+
 // Writes `bytes` to `file`, checking every write, the sync and the close; throws
 // CommandFailure naming the file and the system's reason.
-// - The history and its companions (-wal, -shm, -journal, .bak) are never an output: the same
-//   file by device and inode where it exists, by name where it does not yet.
+// - The history and every file the store keeps beside it (its -wal, -shm and -journal, its
+//   backups and theirs: KeptFileAt) are never an output: the same file by device and inode
+//   where it exists, by name where it does not yet.
 // - A file this user may not write is refused, as a shell redirect would refuse it.
 // - A symbolic link is followed: its target is written, the link stays.
 // - A regular file is replaced whole through a temporary file beside it (an unpredictable

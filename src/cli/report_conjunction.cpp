@@ -8,19 +8,12 @@
 #include "cli/chance_fields.h"
 #include "cli/commands.h"
 #include "cli/history_source.h"
+#include "cli/report_builders.h"
 #include "cli/report_fields.h"
 
 namespace kelvara::cli {
-namespace {
-
-int ReportConjunction(CliContext& context, int number, Span span) {
-    // The option takes recent spans only.
-    assert(IsRecentSpan(span));
-    const int spanLength = SpanDrawCount(span);
-    const ConjunctionResult result =
-        CountCompanions(LoadCommandRecentDraws(context), number, FirstSlotOf(span));
+ReportFields ConjunctionReport(int number, int spanLength, const ConjunctionResult& result) {
     const CountRangeResult range = CountRange(result.companions, number);
-
     ReportFields report;
     AddNumberRows(report);
     report.Add("number", number).Named("tested_number");
@@ -36,7 +29,19 @@ int ReportConjunction(CliContext& context, int number, Span span) {
         "number {tested_number} drawn {drawn} times in the last {span} draws; lowest {lowest}, "
         "highest {highest}");
     AddCompanionChance(report, chance::JudgeCompanions(result.companions, number, result.drawn));
-    report.Write(context);
+    return report;
+}
+
+namespace {
+
+int ReportConjunction(CliContext& context, int number, Span span) {
+    // The option takes recent spans only.
+    assert(IsRecentSpan(span));
+    const int spanLength = SpanDrawCount(span);
+    const ConjunctionResult result =
+        CountCompanions(LoadCommandRecentDraws(context), number, FirstSlotOf(span));
+
+    ConjunctionReport(number, spanLength, result).Write(context);
     return kExitDone;
 }
 
@@ -47,6 +52,7 @@ void AddReportConjunction(CLI::App& report, CliContext& context, CommandRegistry
     auto span = std::make_shared<Span>(kOpeningSpan);
     CLI::App* command = report.add_subcommand(
         "conjunction", "how many times each number was drawn together with a number");
+    command->footer(CompanionHelp);
     AddNumberOption(command, *number);
     AddSpanOption(command, *span);
     registry.Add(command,

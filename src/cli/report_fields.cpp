@@ -2,21 +2,28 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstdio>
+#include <charconv>
 #include <ostream>
 #include <set>
+#include <system_error>
+
+#include "history/decimal_text.h"
 
 namespace kelvara::cli {
 namespace {
 
-std::string Printed(const char* format, double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
+// As printf's %.{digits}g writes it in the C locale; to_chars is many times quicker, which a
+// report of 600 rows of figures feels.
+std::string Significant(double value, int digits) {
+    char text[48];
+    const auto [end, error] =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits);
+    assert(error == std::errc());
+    return std::string(text, end);
 }
 
 std::string FourDigits(double value) {
-    return Printed("%.4g", value);
+    return Significant(value, 4);
 }
 
 // "chance.beyond_2sd.observed" is named beyond_2sd_observed.
@@ -40,21 +47,25 @@ Json& At(Json& root, std::string_view path) {
     }
 }
 
-bool LooksNumeric(const std::string& cell) {
+bool LooksNumeric(std::string_view cell) {
     if (cell.empty()) return false;
     return std::all_of(cell.begin(), cell.end(), [](char c) {
         return (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '+';
     });
 }
 
-std::string CsvField(const std::string& cell) {
-    if (cell.find_first_of(",\"\n") == std::string::npos) return cell;
-    std::string quoted = "\"";
-    for (char c : cell) {
-        if (c == '"') quoted += '"';
-        quoted += c;
+// A field added to a CSV line, quoted where it holds a comma, a quote or a line end.
+void AppendCsvField(std::string& line, std::string_view cell) {
+    if (cell.find_first_of(",\"\n") == std::string_view::npos) {
+        line += cell;
+        return;
     }
-    return quoted + "\"";
+    line += '"';
+    for (char c : cell) {
+        if (c == '"') line += '"';
+        line += c;
+    }
+    line += '"';
 }
 
 // A value as CSV writes it: as JSON writes a number, a list of numbers "3 16 18".
@@ -63,7 +74,9 @@ std::string CsvValue(const Json& value, const std::string& text) {
         case Json::value_t::null:
             return {};
         case Json::value_t::string:
-            return value.get<std::string>();
+            // JSON escapes a control character, CSV cannot: a name's line end or terminal
+            // escape is shown as '?', as the text shows it.
+            return PrintableName(value.get<std::string>(), std::string::npos);
         case Json::value_t::boolean:
             return value.get<bool>() ? "true" : "false";
         case Json::value_t::array: {
@@ -88,13 +101,19 @@ Figure Chance(std::optional<double> value) {
 }
 
 Figure Real(double value) {
-    return {value, Printed("%.10g", value)};
+    return {value, Significant(value, 10)};
 }
 
 Figure Numbers(const std::vector<int>& numbers) {
     std::vector<std::string> parts;
-    for (int n : numbers) parts.push_back(std::to_string(n));
-    return {numbers, JoinNumbers(numbers), std::move(parts)};
+    parts.reserve(numbers.size());
+    std::string text;
+    for (int n : numbers) {
+        parts.push_back(std::to_string(n));
+        if (!text.empty()) text += ' ';
+        text += parts.back();
+    }
+    return {numbers, std::move(text), std::move(parts)};
 }
 
 Figure Chances(const std::vector<double>& values) {
@@ -179,17 +198,13 @@ ReportFields::Field& ReportFields::Field::Spread(std::vector<std::string> names,
 
 ReportFields::Row& ReportFields::Row::Set(const Field& column, Figure figure) {
     assert(IsColumn(m_report->m_entries[column.m_entry].kind));
-    auto& cells = m_report->m_rows[m_index].cells;
-    if (cells.size() <= column.m_entry) cells.resize(column.m_entry + 1);
-    cells[column.m_entry] = std::move(figure);
+    m_report->m_rows[m_index].Put(column.m_entry, std::move(figure));
     return *this;
 }
 
 ReportFields::Row& ReportFields::Row::Blank(const Field& summaryInTable) {
     assert(m_report->m_entries[summaryInTable.m_entry].kind == Kind::Summary);
-    auto& cells = m_report->m_rows[m_index].cells;
-    if (cells.size() <= summaryInTable.m_entry) cells.resize(summaryInTable.m_entry + 1);
-    cells[summaryInTable.m_entry] = Figure();
+    m_report->m_rows[m_index].Put(summaryInTable.m_entry, Figure());
     return *this;
 }
 
@@ -225,6 +240,17 @@ void ReportFields::Rows(std::string path) {
     Entry entry = MakeEntry(Kind::Rows, std::move(path), {});
     entry.inText = false;
     Declare(std::move(entry));
+}
+
+void ReportFields::RowCells::Put(std::size_t entry, Figure&& figure) {
+    for (auto& [e, cell] : cells) {
+        if (e == entry) {
+            cell = std::move(figure);
+            return;
+        }
+    }
+    if (cells.empty()) cells.reserve(8);
+    cells.emplace_back(entry, std::move(figure));
 }
 
 ReportFields::Row ReportFields::AddRow() {
@@ -303,8 +329,9 @@ std::vector<ReportFields::OutColumn> ReportFields::CsvColumns() const {
 
 const Figure* ReportFields::FigureAt(std::size_t row, std::size_t e) const {
     if (row < m_rows.size()) {
-        const auto& cells = m_rows[row].cells;
-        if (e < cells.size() && cells[e]) return &*cells[e];
+        for (const auto& [entry, figure] : m_rows[row].cells) {
+            if (entry == e) return &figure;
+        }
     }
     return m_entries[e].kind == Kind::Summary ? &m_entries[e].figure : nullptr;
 }
@@ -377,82 +404,97 @@ Json ReportFields::ToJson() const {
     return root;
 }
 
-template <typename Shown>
-std::vector<std::vector<std::string>> ReportFields::Cells(const std::vector<OutColumn>& columns,
-                                                          Shown shown) const {
+std::size_t ReportFields::ShownRows(const std::vector<OutColumn>& columns) const {
     bool anySummary = false;
     for (const OutColumn& column : columns) {
         anySummary = anySummary || m_entries[column.entry].kind == Kind::Summary;
     }
     // A report without rows (a stored draw, a check that lists no draw) is one row of its
     // summary fields.
-    const std::size_t rowCount = m_rows.empty() && anySummary ? 1 : m_rows.size();
-    std::vector<std::vector<std::string>> rows;
-    for (std::size_t r = 0; r < rowCount; ++r) {
-        std::vector<std::string> cells;
-        for (const OutColumn& column : columns) {
-            const Figure* figure = FigureAt(r, column.entry);
-            cells.push_back(figure == nullptr ? std::string() : shown(*figure, column.part));
-        }
-        rows.push_back(std::move(cells));
-    }
-    return rows;
+    return m_rows.empty() && anySummary ? 1 : m_rows.size();
 }
 
 void ReportFields::WriteText(std::ostream& out) const {
     const std::vector<OutColumn> columns = TableColumns();
-    std::vector<std::string> header;
-    for (const OutColumn& column : columns) header.push_back(column.header);
-    const std::vector<std::vector<std::string>> rows =
-        Cells(columns, [](const Figure& figure, std::optional<std::size_t> part) {
-            if (!part) return figure.text;
-            return *part < figure.parts.size() ? figure.parts[*part] : std::string();
-        });
-
-    std::vector<std::size_t> widths(header.size(), 0);
-    for (std::size_t c = 0; c < header.size(); ++c) widths[c] = header[c].size();
-    for (const auto& row : rows) {
-        for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
+    const std::size_t rowCount = ShownRows(columns);
+    // A cell's text, where its figure keeps it.
+    const auto cell = [this, &columns](std::size_t row, std::size_t c) -> std::string_view {
+        const Figure* figure = FigureAt(row, columns[c].entry);
+        if (figure == nullptr) return {};
+        const std::optional<std::size_t> part = columns[c].part;
+        if (!part) return figure->text;
+        return *part < figure->parts.size() ? std::string_view(figure->parts[*part])
+                                            : std::string_view();
+    };
+    std::vector<std::size_t> widths(columns.size(), 0);
+    for (std::size_t c = 0; c < columns.size(); ++c) widths[c] = columns[c].header.size();
+    for (std::size_t r = 0; r < rowCount; ++r) {
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            widths[c] = std::max(widths[c], cell(r, c).size());
+        }
     }
-    auto line = [&](const std::vector<std::string>& cells, bool isHeader) {
-        std::string text;
-        for (std::size_t c = 0; c < cells.size(); ++c) {
-            const std::string& cell = cells[c];
-            const std::string pad(widths[c] - std::min(widths[c], cell.size()), ' ');
+    std::string text;
+    // One line of the table, its cells cellOf(0), cellOf(1)...
+    const auto line = [&](auto cellOf, bool isHeader) {
+        text.clear();
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const std::string_view shown = cellOf(c);
+            const std::size_t pad = widths[c] - std::min(widths[c], shown.size());
             if (c > 0) text += "  ";
-            const bool right = !isHeader && LooksNumeric(cell);
-            const bool last = c + 1 == cells.size();
-            text += right ? pad + cell : (last ? cell : cell + pad);
+            const bool right = !isHeader && LooksNumeric(shown);
+            const bool last = c + 1 == columns.size();
+            if (right) text.append(pad, ' ');
+            text += shown;
+            if (!right && !last) text.append(pad, ' ');
         }
         while (!text.empty() && text.back() == ' ') text.pop_back();
-        out << text << '\n';
+        text += '\n';
+        out << text;
     };
-    if (!header.empty()) {
-        line(header, true);
-        for (const auto& row : rows) line(row, false);
+    for (const auto& opening : m_openings) out << opening << '\n';
+    if (!columns.empty()) {
+        line([&columns](std::size_t c) { return std::string_view(columns[c].header); }, true);
+        for (std::size_t r = 0; r < rowCount; ++r) {
+            line([&cell, r](std::size_t c) { return cell(r, c); }, false);
+        }
     }
     for (const auto& note : m_notes) out << note << '\n';
 }
 
 void ReportFields::WriteCsv(std::ostream& out) const {
     const std::vector<OutColumn> columns = CsvColumns();
-    auto line = [&](const std::vector<std::string>& cells) {
-        for (std::size_t c = 0; c < cells.size(); ++c) {
-            if (c > 0) out << ',';
-            out << CsvField(cells[c]);
-        }
-        out << '\n';
-    };
-    std::vector<std::string> header;
-    for (const OutColumn& column : columns) header.push_back(column.name);
-    line(header);
-    const auto shown = [](const Figure& figure, std::optional<std::size_t> part) {
+    const auto csvOf = [](const Figure& figure, std::optional<std::size_t> part) {
         if (!part) return CsvValue(figure.value, figure.text);
         return figure.value.is_array() && *part < figure.value.size()
                    ? CsvValue(figure.value[*part], figure.parts.at(*part))
                    : std::string();
     };
-    for (const auto& cells : Cells(columns, shown)) line(cells);
+    std::string text;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (c > 0) text += ',';
+        AppendCsvField(text, columns[c].name);
+    }
+    out << text << '\n';
+    // A summary field is the same on every row that does not blank it: written once.
+    std::vector<std::string> summaries(columns.size());
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const Entry& entry = m_entries[columns[c].entry];
+        if (entry.kind == Kind::Summary) summaries[c] = csvOf(entry.figure, columns[c].part);
+    }
+    const std::size_t rowCount = ShownRows(columns);
+    for (std::size_t r = 0; r < rowCount; ++r) {
+        text.clear();
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            if (c > 0) text += ',';
+            const Figure* figure = FigureAt(r, columns[c].entry);
+            if (figure == nullptr) continue;
+            AppendCsvField(text, figure == &m_entries[columns[c].entry].figure
+                                     ? summaries[c]
+                                     : csvOf(*figure, columns[c].part));
+        }
+        text += '\n';
+        out << text;
+    }
 }
 
 void ReportFields::Write(const CliContext& context) const {

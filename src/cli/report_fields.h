@@ -10,7 +10,8 @@
 //    Rows() was called, or (AddColumnArray) one array of all rows' values at its path.
 //    NotInJson() keeps a field out where the JSON shape is fixed.
 //  - text: a table of the columns, and of the summary fields declared InTable() (the same on
-//    every row), in the order declared; after it the sentences (Say, Note). A summary field is
+//    every row), in the order declared; before it the opening sentences (SayFirst), after it
+//    the sentences (Say, Note). A summary field is
 //    shown in a sentence that names it as {name}, as a column, or is declared NotInText();
 //    anything else is a mistake, caught by an assert when the report is written.
 //  - CSV: the text table's columns first, in its order, then every other field, a summary
@@ -29,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/cli_context.h"
@@ -139,6 +141,9 @@ class ReportFields {
     void Say(std::string_view pattern) { Note(Fill(pattern)); }
     // A line after the table, as it is.
     void Note(std::string line) { m_notes.push_back(std::move(line)); }
+    // A sentence before the table, for what a reader must see first (a report's one verdict,
+    // a caveat that undoes its figures): Fill(pattern).
+    void SayFirst(std::string_view pattern) { m_openings.push_back(Fill(pattern)); }
 
     Json ToJson() const;
     void Write(const CliContext& context) const;
@@ -164,8 +169,11 @@ class ReportFields {
         std::string name;
         std::string header;
     };
+    // A row holds the few cells it sets, by entry: a report of 600 rows and 20 fields keeps
+    // no empty cell for each summary field.
     struct RowCells {
-        std::vector<std::optional<Figure>> cells;  // by entry
+        std::vector<std::pair<std::size_t, Figure>> cells;
+        void Put(std::size_t entry, Figure&& figure);
     };
 
     static bool IsColumn(Kind kind) { return kind == Kind::Column || kind == Kind::ColumnArray; }
@@ -177,16 +185,15 @@ class ReportFields {
     // The figure a row shows for an entry: its own cell, or the summary field's; none for a
     // column the row did not set.
     const Figure* FigureAt(std::size_t row, std::size_t entry) const;
-    // The cells of every row under `columns`, each as shown(figure, part) writes it.
-    template <typename Shown>
-    std::vector<std::vector<std::string>> Cells(const std::vector<OutColumn>& columns,
-                                                Shown shown) const;
+    // How many rows the text and the CSV show under `columns`.
+    std::size_t ShownRows(const std::vector<OutColumn>& columns) const;
     void CheckDescription() const;
     void WriteText(std::ostream& out) const;
     void WriteCsv(std::ostream& out) const;
 
     std::vector<Entry> m_entries;
     std::vector<RowCells> m_rows;
+    std::vector<std::string> m_openings;
     std::vector<std::string> m_notes;
     std::vector<bool> m_mentioned;  // by entry
 };

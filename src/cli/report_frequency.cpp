@@ -6,17 +6,12 @@
 #include "cli/chance_fields.h"
 #include "cli/commands.h"
 #include "cli/history_source.h"
+#include "cli/report_builders.h"
 #include "cli/report_fields.h"
 
 namespace kelvara::cli {
-namespace {
-
-int ReportFrequency(CliContext& context, Span span) {
-    const RecentDraws recent = LoadCommandRecentDraws(context);
-    const int spanLength = SpanDrawCount(span);
-    const NumberCounts counts = CountNumbers(recent, FirstSlotOf(span), RecentDraws::kNewestSlot);
+ReportFields FrequencyReport(int spanLength, const NumberCounts& counts) {
     const CountRangeResult range = CountRange(counts, 0);
-
     ReportFields report;
     AddNumberRows(report);
     report.Add("span", spanLength);
@@ -28,7 +23,17 @@ int ReportFrequency(CliContext& context, Span span) {
     report.Add("highest", range.highest);
     report.Say("last {span} draws: lowest {lowest}, highest {highest}");
     AddNumberCountChance(report, chance::JudgeNumberCounts(counts, spanLength));
-    report.Write(context);
+    return report;
+}
+
+namespace {
+
+int ReportFrequency(CliContext& context, Span span) {
+    const RecentDraws recent = LoadCommandRecentDraws(context);
+    const int spanLength = SpanDrawCount(span);
+    const NumberCounts counts = CountNumbers(recent, FirstSlotOf(span), RecentDraws::kNewestSlot);
+
+    FrequencyReport(spanLength, counts).Write(context);
     return kExitDone;
 }
 
@@ -38,6 +43,7 @@ void AddReportFrequency(CLI::App& report, CliContext& context, CommandRegistry& 
     auto span = std::make_shared<Span>(kOpeningSpan);
     CLI::App* command =
         report.add_subcommand("frequency", "how many times each number was drawn in a span");
+    command->footer(NumberCountHelp);
     AddSpanOption(command, *span);
     registry.Add(command, [&context, span] { return ReportFrequency(context, *span); });
 }

@@ -7,6 +7,7 @@
 #include "cli/chance_fields.h"
 #include "cli/commands.h"
 #include "cli/history_source.h"
+#include "cli/report_builders.h"
 #include "cli/report_fields.h"
 
 namespace kelvara::cli {
@@ -19,9 +20,9 @@ std::array<double, kSpanCount> SlopeChance(const HitSeries& hits) {
     return pSlope;
 }
 
-int ReportRegression(CliContext& context, int number) {
-    const HitSeries hits = BuildHitSeries(LoadCommandRecentDraws(context), number);
+}  // namespace
 
+ReportFields RegressionReport(int number, const HitSeries& hits) {
     ReportFields report;
     report.Add("number", number);
     report.Add("expected_frequency_text", kExpectedFrequencyText);
@@ -53,7 +54,15 @@ int ReportRegression(CliContext& context, int number) {
     }
     report.Say("number {number}, expected frequency {expected_frequency_text}");
     AddSlopeChance(report, SlopeChance(hits));
-    report.Write(context);
+    return report;
+}
+
+namespace {
+
+int ReportRegression(CliContext& context, int number) {
+    const HitSeries hits = BuildHitSeries(LoadCommandRecentDraws(context), number);
+
+    RegressionReport(number, hits).Write(context);
     return kExitDone;
 }
 
@@ -63,6 +72,7 @@ void AddReportRegression(CLI::App& report, CliContext& context, CommandRegistry&
     auto number = std::make_shared<int>(1);
     CLI::App* command = report.add_subcommand(
         "regression", "the trend of a number's drawing over the last 200 to 10 draws");
+    command->footer(SlopeHelp);
     AddNumberOption(command, *number);
     registry.Add(command, [&context, number] { return ReportRegression(context, *number); });
 }

@@ -8,18 +8,13 @@
 #include "cli/commands.h"
 #include "cli/history_source.h"
 #include "cli/option_values.h"
+#include "cli/report_builders.h"
 #include "cli/report_fields.h"
 #include "history/draw_calendar.h"
 
 namespace kelvara::cli {
-namespace {
-
-int ReportTrend(CliContext& context, int number, int start) {
-    const DrawHistory history = LoadCommandHistory(context);
-    CheckRange("--start", start, 0, history.DrawCount() - 1);
-    const TrendSeriesResult trend = TrendSeries(history.DrawArchive(), start, number);
-    assert(static_cast<int>(trend.values.size()) == trend.plotted);
-
+ReportFields TrendReport(const DrawHistory& history, int number, DrawIndex start,
+                         const TrendSeriesResult& trend) {
     ReportFields report;
     const auto step = report.AddColumn("step").NotInJson();
     const auto index = report.AddColumn("index").NotInJson();
@@ -39,7 +34,18 @@ int ReportTrend(CliContext& context, int number, int start) {
         "number {number}, {span} draws from {start_text} to the newest; plotted {plotted}, to "
         "{end_text}");
     AddTrendChance(report, chance::JudgeTrend(trend), trend.values.back());
-    report.Write(context);
+    return report;
+}
+
+namespace {
+
+int ReportTrend(CliContext& context, int number, int start) {
+    const DrawHistory history = LoadCommandHistory(context);
+    CheckRange("--start", start, 0, history.DrawCount() - 1);
+    const TrendSeriesResult trend = TrendSeries(history.DrawArchive(), start, number);
+    assert(static_cast<int>(trend.values.size()) == trend.plotted);
+
+    TrendReport(history, number, start, trend).Write(context);
     return kExitDone;
 }
 
@@ -50,6 +56,7 @@ void AddReportTrend(CLI::App& report, CliContext& context, CommandRegistry& regi
     auto start = std::make_shared<int>(0);
     CLI::App* command = report.add_subcommand(
         "trend", "a number's trend from a start draw to the newest (at most 600 draws)");
+    command->footer(TrendHelp);
     AddNumberOption(command, *number);
     AddIntegerOption(command, "--start", *start, 0, DrawHistory::kMaxDraws - 1,
                      "the start draw index, 0 to the newest draw")

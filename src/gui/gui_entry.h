@@ -29,6 +29,9 @@ struct WindowRequest {
     std::optional<DrawHistory> history;  // given once finishReading returns
     DrawStore* store = nullptr;
     std::string loadError;
+    // The stored history's file (it need not exist yet), for telling a second start where the
+    // window is open.
+    std::string historyFile;
 };
 
 // One view drawn offscreen, every value already checked by the command line.

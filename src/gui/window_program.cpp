@@ -13,13 +13,13 @@
 #include "shell/analyzer_window.h"
 #include "shell/history_watch.h"
 #include "shell/kv.h"
+#include "shell/second_start.h"
 
 namespace kelvara::gui {
 
 int RunWindowProgram(WindowRequest& request) {
-    // A second copy ends at once, before any window exists, and leaves the first alone.
+    // A second copy tells of the first (shell/second_start) and ends before any window exists.
     const auto lock = platform::SingleInstanceLock::Acquire(kInstanceLockName);
-    if (lock == nullptr) return 0;
 
     // Without a session bus Qt's D-Bus users (accessibility, the desktop theme) have libdbus
     // try to launch one for the display, a process of its own at every start; the program
@@ -32,6 +32,7 @@ int RunWindowProgram(WindowRequest& request) {
     char* argv[] = {name, nullptr};
     platform::Application application(argc, argv, "KV");
     request.finishReading(request);
+    if (lock == nullptr) return TellOfRunningWindow(application, request.historyFile);
 
     KV kv(application, std::move(*request.history), request.store);
     if (!kv.FontLoaded()) {
@@ -39,6 +40,7 @@ int RunWindowProgram(WindowRequest& request) {
         return 1;
     }
     if (!kv.Start()) return application.PendingExitCode().value_or(0);
+    const auto secondStarts = ServeSecondStarts(application, request.historyFile);
     // Started before the load problem is told: its box runs the event loop, and a file mended
     // meanwhile is read at once.
     HistoryWatch watch(kv);

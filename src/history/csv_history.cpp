@@ -10,6 +10,7 @@
 
 #include "history/csv_header_names.h"
 #include "history/decimal_text.h"
+#include "history/draw_date_range.h"
 #include "history/draw_history.h"
 #include "history/written_date.h"
 
@@ -752,7 +753,10 @@ class Reader {
                 } else {
                     const DrawDate date = *dates[r].date;
                     const int day = DayNumber(date);
-                    if (previous && day <= previousDay) {
+                    if (!IsWithinDrawDays(date)) {
+                        Problem(row.line, "date " + DrawIsoDate(date) + " is outside " +
+                                              DrawDaysText() + ", the days a draw may fall on");
+                    } else if (previous && day <= previousDay) {
                         OutOfOrder(row.line, previousLine, date, *previous);
                     } else if (!DatesAsGiven()) {
                         CheckScheduleDate(row.line, DateText(row), date, expected, !m_indexColumn);

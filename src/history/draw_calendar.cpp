@@ -5,6 +5,15 @@
 namespace kelvara {
 namespace {
 
+// Sunday 0 .. Saturday 6 of a day number: 1970-01-01 was a Thursday.
+int WeekdayOf(int dayNumber) {
+    return ((dayNumber % 7) + 7 + 4) % 7;
+}
+
+bool IsGregorianLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
 // The schedule's own leap rule: every fourth year, no exception for centuries.
 int ScheduleMonthLength(int year, int month) {
     if (month == 2) return year % 4 == 0 ? 29 : 28;
@@ -110,37 +119,27 @@ DrawDate DateOfDayNumber(int dayNumber) {
     date.day = doy - (153 * mp + 2) / 5 + 1;
     date.month = mp < 10 ? mp + 3 : mp - 9;
     date.year = yoe + era * 400 + (date.month <= 2 ? 1 : 0);
-    // 1970-01-01 was a Thursday.
-    date.weekday = ((dayNumber % 7) + 7 + 4) % 7;
+    date.weekday = WeekdayOf(dayNumber);
     return date;
 }
 
 std::optional<DrawDate> MakeDrawDate(int year, int month, int day) {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return std::nullopt;
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    const int length = month == 2 ? (leap ? 29 : 28) : MonthLengths[month];
-    if (day > length) return std::nullopt;
+    if (day > MonthLength(year, month)) return std::nullopt;
     DrawDate date{0, day, month, year};
-    // 1970-01-01 was a Thursday.
-    date.weekday = ((DayNumber(date) % 7) + 7 + 4) % 7;
+    date.weekday = WeekdayOf(DayNumber(date));
     return date;
 }
 
+// From the day number of the month's first day, so that it holds for every year: a formula
+// of month and year alone with its century corrections is right only between two of them.
 int MonthFirstWeekday(int year, int month) {
-    if (month <= 2) {
-        year -= 1;
-        month += 12;
-    }
-    const int a = 259 * (month - 2) / 100;  // integer part of 2.59 x (m - 2)
-    const int c = year + year / 4;          // integer part of 1.25 x y
-    const int b = year > 2000 ? (year - 2000) / 100 : 0;
-    return (a + c - b) % 7 + 1;
+    return WeekdayOf(DayNumber(DrawDate{0, 1, month, year})) + 1;
 }
 
 int MonthLength(int year, int month) {
     if (month != 2) return MonthLengths[month];
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year == 2000;
-    return leap ? 29 : 28;
+    return IsGregorianLeapYear(year) ? 29 : 28;
 }
 
 }  // namespace kelvara

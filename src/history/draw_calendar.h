@@ -83,11 +83,12 @@ std::string DrawSpanText(DrawIndex index, const DrawDate& date);
 // The same for the schedule's date of draw i.
 std::string DrawSpanText(DrawIndex index);
 
-// Weekday of the first day of the month, 1 = Sunday .. 7 = Saturday (1901 to 2399).
+// Weekday of the first day of the month, 1 = Sunday .. 7 = Saturday, on the Gregorian
+// calendar for every year (before 1582 too, as the calendar would have run).
 int MonthFirstWeekday(int year, int month);
 
-// Days of the month for the calendar grid (the Gregorian rule, kept apart from the
-// schedule's every-fourth-year rule).
+// Days of the month for the calendar grid: the Gregorian rule (1900 and 2100 are no leap
+// years, 2000 and 2400 are), kept apart from the schedule's every-fourth-year rule.
 int MonthLength(int year, int month);
 
 }  // namespace kelvara

@@ -179,14 +179,15 @@ int AnalyzerModel::LastPickedEntryNumber() const {
 
 void AnalyzerModel::TypeEntryDigit(int digit) {
     assert(digit >= 0 && digit <= 9);
-    if (m_entryTypedDigits == 2) ForgetTypedEntryNumber();
-    m_entryTypedNumber = 10 * m_entryTypedNumber + digit;
+    // Past two digits only the count matters, and it stops at three.
+    if (m_entryTypedDigits >= 3) return;
     ++m_entryTypedDigits;
+    if (m_entryTypedDigits <= 2) m_entryTypedNumber = 10 * m_entryTypedNumber + digit;
 }
 
 std::optional<int> AnalyzerModel::TakeTypedEntryNumber() {
     if (m_entryTypedDigits == 0) return std::nullopt;
-    const int number = m_entryTypedNumber;
+    const int number = m_entryTypedDigits > 2 ? kTooManyDigits : m_entryTypedNumber;
     ForgetTypedEntryNumber();
     return number;
 }

@@ -124,9 +124,12 @@ class AnalyzerModel {
     // The number Backspace takes out: the last picked that is still in, else the last of
     // those the view opened with; 0 when the selection is empty.
     int LastPickedEntryNumber() const;
-    // A digit 0..9 typed in the entry view: one or two make a number, a third starts the next.
+    // A digit 0..9 typed in the entry view: one or two make a number; a third makes none.
     void TypeEntryDigit(int digit);
-    // The number typed so far, and afterwards none; nullopt when no digit was typed.
+    // What was typed since the last take, and afterwards nothing: nullopt when no digit was
+    // typed, kTooManyDigits for more than two digits (no number of a draw: "123" is neither 12
+    // nor 3), else the number of the one or two digits (which may be 0 or past 35).
+    static constexpr int kTooManyDigits = -1;
     std::optional<int> TakeTypedEntryNumber();
     void ForgetTypedEntryNumber();
     // Stores the selection as the draw of the entry slot (see StoreEntry). A new draw, once

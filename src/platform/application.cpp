@@ -1,13 +1,12 @@
 #include "platform/application.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QPalette>
 #include <QRawFont>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QThread>
@@ -17,8 +16,10 @@
 #include <vector>
 
 #include "platform/geometry.h"
+#include "platform/instance_channel.h"
 #include "platform/template_dialog.h"
 #include "platform/window.h"
+#include "platform/window_frame.h"
 
 namespace kelvara::platform {
 
@@ -37,25 +38,42 @@ struct Application::Impl {
 
 namespace {
 
+// A message box with the frame of every dialog of ours: caption, system menu, modal frame.
+int RunMessageBox(QMessageBox::Icon icon, QWidget* owner, const QString& caption,
+                  const QString& text, QMessageBox::StandardButtons buttons,
+                  QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) {
+    QMessageBox box(icon, caption, text, buttons, owner);
+    if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
+    RequestFrame(box, FrameKind::Dialog);
+    return box.exec();
+}
+
 ErrorAnswer AskTheUser(int errorCode) {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Application Error"),
-                    QString::asprintf("Error code = %d. Continue?", errorCode),
-                    QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes ? ErrorAnswer::Continue : ErrorAnswer::Stop;
+    const int answer =
+        RunMessageBox(QMessageBox::NoIcon, nullptr, QStringLiteral("Application Error"),
+                      QString::asprintf("Error code = %d. Continue?", errorCode),
+                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    return answer == QMessageBox::Yes ? ErrorAnswer::Continue : ErrorAnswer::Stop;
 }
 
 }  // namespace
 
 void Application::ShowWarning(Window& owner, const std::string& caption, const std::string& text) {
-    QMessageBox::warning(owner.Widget(), QString::fromStdString(caption),
-                         QString::fromStdString(text));
+    RunMessageBox(QMessageBox::Warning, owner.Widget(), QString::fromStdString(caption),
+                  QString::fromStdString(text), QMessageBox::Ok);
 }
 
 void Application::ShowInformation(Window& owner, const std::string& caption,
                                   const std::string& text) {
-    QMessageBox::information(owner.Widget(), QString::fromStdString(caption),
-                             QString::fromStdString(text));
+    RunMessageBox(QMessageBox::Information, owner.Widget(), QString::fromStdString(caption),
+                  QString::fromStdString(text), QMessageBox::Ok);
+}
+
+void Application::ShowNotice(const std::string& caption, const std::string& text) {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
+    RunMessageBox(QMessageBox::Information, nullptr, QString::fromStdString(caption),
+                  QString::fromStdString(text), QMessageBox::Ok);
 }
 
 namespace {
@@ -172,7 +190,10 @@ int Application::RunDialog(Window& owner, const DialogTemplate& dialog) {
     if (CheckCreation()) return -1;
     if (m_impl->dialogRunner) return m_impl->dialogRunner(owner, dialog);
     const std::unique_ptr<QDialog> built = BuildDialog(owner, dialog);
-    return built->exec();
+    const int ended = built->exec();
+    // The owner has the focus again, whatever the window manager would give it to.
+    if (QWidget* widget = owner.Widget()) widget->activateWindow();
+    return ended;
 }
 
 void Application::SetDialogRunner(DialogRunner runner) {
@@ -196,6 +217,32 @@ std::optional<int> Application::CheckCreation() {
     return errorCode;
 }
 
+void Application::BringToFront() {
+    // A window the user minimized comes back first, the main window before its views.
+    for (Window* window : m_impl->windows) {
+        QWidget* widget = window->Widget();
+        if (widget != nullptr && widget->isMinimized()) widget->showNormal();
+    }
+    QWidget* front = QApplication::activeModalWidget();
+    if (front == nullptr && m_impl->active != nullptr) front = m_impl->active->Widget();
+    if (front == nullptr) return;
+    front->raise();
+    front->activateWindow();
+}
+
+std::string Application::DisplayName() {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("xcb")) {
+        return "display " + qEnvironmentVariable("DISPLAY").toStdString();
+    }
+    if (platform.startsWith(QLatin1String("wayland"))) {
+        const QString display =
+            qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
+        return "Wayland display " + display.toStdString();
+    }
+    return "the " + platform.toStdString() + " platform";
+}
+
 void Application::WindowShown(Window& window) {
     if (!Contains(m_impl->windows, &window)) m_impl->windows.push_back(&window);
     m_impl->active = &window;
@@ -208,13 +255,12 @@ void Application::WindowGone(Window& window) {
     Window* next = window.Owner();
     while (next != nullptr && !Contains(m_impl->windows, next)) next = next->Owner();
     m_impl->active = next;
+    // And the window manager is told: left to itself, it may give the focus to another.
+    if (next != nullptr && next->IsShown()) next->Widget()->activateWindow();
 }
 
 std::unique_ptr<SingleInstanceLock> SingleInstanceLock::Acquire(const std::string& name) {
-    QString directory = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (directory.isEmpty()) directory = QDir::tempPath();
-    auto lock = std::make_unique<QLockFile>(directory + QLatin1Char('/') +
-                                            QString::fromStdString(name) + QStringLiteral(".lock"));
+    auto lock = std::make_unique<QLockFile>(QString::fromStdString(RuntimeFile(name, ".lock")));
     // Held for as long as the program runs: stale only when its process is gone, never by
     // age. tryLock takes a lock over whose process no longer exists.
     lock->setStaleLockTime(0);

@@ -39,7 +39,8 @@ class Application {
     // The code of a Quit made while no loop ran (e.g. "No" when the main window failed).
     std::optional<int> PendingExitCode() const;
 
-    // The window of ours that is active: the last one shown; when it closes, its owner.
+    // The window of ours that is active: the last one shown; when it closes, its owner (which
+    // then asks the window manager for the focus).
     Window* ActiveWindow() const;
 
     // Builds the dialog from its template, owned by owner, and runs it modally; "OK" (id 1),
@@ -52,6 +53,10 @@ class Application {
 
     // A warning with an OK button over the owner, run modally.
     void ShowWarning(Window& owner, const std::string& caption, const std::string& text);
+    // A piece of information with an OK button, over no window of ours, run modally. Shown
+    // only where a person can see it: not on a platform without a screen (offscreen,
+    // minimal).
+    void ShowNotice(const std::string& caption, const std::string& text);
     // The same as a piece of information rather than a warning.
     void ShowInformation(Window& owner, const std::string& caption, const std::string& text);
 
@@ -65,6 +70,13 @@ class Application {
     // Used by Window and RunDialog: nullopt when creation may go ahead, else the error code
     // after the prompt said Continue (a Stop ends the program).
     std::optional<int> CheckCreation();
+
+    // Brings the program's windows to the front: minimized ones are shown again, and the
+    // active window (or the modal dialog over it) is raised and asked for the focus.
+    void BringToFront();
+    // Where the windows show, in words: "display :0", "Wayland display wayland-0", or "the
+    // offscreen platform".
+    static std::string DisplayName();
 
     // Tracking of the active window, kept by Window.
     void WindowShown(Window& window);

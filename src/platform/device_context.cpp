@@ -266,6 +266,19 @@ void DeviceContext::TextOut(int x, int y, std::string_view text) {
     for (const QGlyphRun& run : shaped.runs) painter->drawGlyphRun(QPointF(x, y), run);
 }
 
+void DeviceContext::TextOutInField(int x, int y, std::string_view text, int fieldRight) {
+    if (fieldRight <= x) return;
+    const ShapedTexts::Text& shaped = Shaped(text);
+    const PainterScope painter(*this);
+    const QRect field(x, y, fieldRight - x, Metrics().height());
+    painter->fillRect(field, ToQColor(m_backgroundColor));
+    painter->save();
+    painter->setClipRect(field, painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    painter->setPen(ToQColor(m_textColor));
+    for (const QGlyphRun& run : shaped.runs) painter->drawGlyphRun(QPointF(x, y), run);
+    painter->restore();
+}
+
 void DeviceContext::CopyImage(int x, int y, const QImage& image) {
     const PainterScope painter(*this);
     painter->setCompositionMode(QPainter::CompositionMode_Source);

@@ -18,6 +18,10 @@
 // - TextOut draws at the text's top-left point. Opaque text first fills the text's cell
 //   (its advance width x the font height) with the background colour. The font is the
 //   application's font, never antialiased.
+// - TextOutInField draws a text in a field, x .. fieldRight - 1 and the font height from y:
+//   the whole field is filled with the background colour (opaque or not), then the text is
+//   drawn in it at (x,y), cut at the field's end. What an earlier text left in the field is
+//   gone, whatever the font's widths.
 // - CopyImage copies the image pixel for pixel at its natural size, its top-left corner at
 //   (x,y) (a plain source copy, no blending).
 // - Everything is clipped to the clip region and to the image.
@@ -104,6 +108,7 @@ class DeviceContext {
     void LineTo(int x, int y);
     void Rectangle(int left, int top, int right, int bottom);
     void TextOut(int x, int y, std::string_view text);
+    void TextOutInField(int x, int y, std::string_view text, int fieldRight);
     void CopyImage(int x, int y, const QImage& image);
 
     // The default font's measures, for layouts and tests.

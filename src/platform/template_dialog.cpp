@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "platform/window.h"
+#include "platform/window_frame.h"
 
 namespace kelvara::platform {
 namespace {
@@ -63,6 +64,17 @@ bool TextsFit(const DialogTemplate& dialog, const DialogUnits& units) {
     return true;
 }
 
+// Room in a caption beside its text: the window menu's icon, the close button, their margins.
+constexpr int kCaptionRoom = 56;
+
+// Whether the caption's text fits the caption of a dialog of this width: the window manager's
+// font may be a tenth wider than ours.
+bool CaptionFits(const DialogTemplate& dialog, const DialogUnits& units) {
+    const int text =
+        QFontMetrics(QApplication::font()).horizontalAdvance(ToQString(dialog.caption));
+    return units.X(dialog.box.Width()) >= text * 11 / 10 + kCaptionRoom;
+}
+
 // The frame the window manager puts around a window of ours, as the owner's shows it
 // (nothing before it is shown, or offscreen).
 QMargins FrameOf(const QWidget* widget) {
@@ -93,7 +105,10 @@ DialogUnits DialogFontUnits() {
 DialogUnits DialogUnitsFor(const DialogTemplate& dialog) {
     DialogUnits units = DialogFontUnits();
     const int widest = 2 * units.averageCharWidth;
-    while (!TextsFit(dialog, units) && units.averageCharWidth < widest) ++units.averageCharWidth;
+    while ((!TextsFit(dialog, units) || !CaptionFits(dialog, units)) &&
+           units.averageCharWidth < widest) {
+        ++units.averageCharWidth;
+    }
     return units;
 }
 
@@ -155,6 +170,7 @@ std::unique_ptr<QDialog> BuildDialog(Window& owner, const DialogTemplate& dialog
             }
         }
     }
+    RequestFrame(*built, FrameKind::Dialog);
     return built;
 }
 

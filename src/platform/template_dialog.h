@@ -23,7 +23,8 @@ struct DialogUnits {
 // From the application's font.
 DialogUnits DialogFontUnits();
 // The units of one dialog: the font's, with the horizontal unit widened a pixel of average
-// width at a time (up to twice the font's) until every static text fits its box wrapped.
+// width at a time (up to twice the font's) until every static text fits its box wrapped and
+// the caption fits above it whole, beside the window menu's icon and the close button.
 // Our font is wider than the one the templates were laid out for; this keeps every text
 // whole and every control at its relative place.
 DialogUnits DialogUnitsFor(const DialogTemplate& dialog);

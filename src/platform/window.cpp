@@ -207,6 +207,10 @@ Window::Window(Application& application, Window* owner, std::string caption, Win
     client->impl = m_impl.get();
     layout->addWidget(client);
 
+    // As wide as it will be from the start: a menu bar laid out at the narrow width of a new
+    // child widget would take two rows until the window is shown.
+    top->resize(kClientWidth, kClientHeight);
+
     m_impl->top = top;
     m_impl->client = client;
 }
@@ -326,12 +330,13 @@ bool Window::Show() {
     if (m_impl->application.CheckCreation()) return false;
     // A new window comes up on top by itself; one shown again is brought forward.
     if (m_impl->top->isVisible()) m_impl->top->raise();
-    // The frame at (0,0): a position given before the first show is the frame's, and Qt moves
-    // the client area below the caption once the window manager has told it the frame.
-    m_impl->top->move(0, 0);
+    // The frame at (0,0) of the screen, with its caption and what the kind asks for.
+    PlaceFrameAt(*m_impl->top, 0, 0);
+    RequestFrame(*m_impl->top,
+                 m_impl->kind == WindowKind::Main ? FrameKind::Main : FrameKind::View);
     m_impl->top->show();
-    RequestFixedFrame(*m_impl->top, m_impl->kind);
-    // Kept above its owner by the window manager: raising the owner cannot hide it.
+    // Kept above its owner by the window manager: raising the owner cannot hide it. After the
+    // show, where Qt takes away what it did not write itself.
     if (m_impl->owner != nullptr && m_impl->owner->Widget() != nullptr) {
         RequestTransientFor(*m_impl->top, *m_impl->owner->Widget());
     }
@@ -386,6 +391,10 @@ void Window::SendCommand(int id) {
 
 void Window::DeliverCommand(int id) {
     m_impl->handler.Command(id);
+}
+
+void Window::Beep() {
+    QApplication::beep();
 }
 
 Window* Window::Owner() const {

@@ -95,6 +95,9 @@ class Window {
     // Delivers the command to this window's own handler.
     void DeliverCommand(int id);
 
+    // The window system's warning sound, for a key that was typed to no use.
+    static void Beep();
+
     Window* Owner() const;
     const std::string& Caption() const;
     QImage& BackingImage();

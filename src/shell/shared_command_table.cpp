@@ -152,6 +152,8 @@ void Redraw(CommandContext& context, bool patternsPartial) {
         context.kv.SendCommand(CmSkipTableRedraw);
     } else if (patternsPartial && view == ViewState::Patterns) {
         context.kv.SendCommand(CmPatternsRedraw);
+    } else if (RoutinesOf(context.window.View()).drawsPastPlot) {
+        InvalidateClientArea(context.window);
     } else {
         InvalidatePlot(context.window);
     }

@@ -74,6 +74,18 @@ std::string Cell(int value) {
 constexpr int kWeekRows = 6;
 constexpr int kWeekColumns = 7;
 
+// Where each changing text may reach (the field it clears, up to but not including this x):
+// the date up to the right panel's outline, the month title up to the grid's right line, a
+// day up to its cell's frame, a number up to its box.
+constexpr int kDateFieldEnd = 630;
+constexpr int kTitleFieldEnd = 299;
+constexpr int DayFieldEnd(int column) {
+    return 40 * column + 13;
+}
+constexpr int NumberFieldEnd(int box) {
+    return 55 * box + 324;
+}
+
 const DrawRecord& SelectedNumbers(const AnalyzerModel& model, ViewState kind) {
     // The entry kind reads the working copy, where the next draw is five zeros.
     if (kind == ViewState::EntryDateSelection) return model.Recent()[model.EntrySlot()];
@@ -81,8 +93,9 @@ const DrawRecord& SelectedNumbers(const AnalyzerModel& model, ViewState kind) {
 }
 
 // The parts that depend on the selection: date, month title, the day cells with the mark on
-// the selected day, and the five numbers. Drawn over what is there: the blanks and the grey
-// frames erase the previous selection.
+// the selected day, and the five numbers. Drawn over what is there: each text clears the
+// field it stands in (its blanks alone cover a longer earlier text only where a blank is as
+// wide as the font's other characters), and the grey frames erase the previous mark.
 void DrawSelection(ViewContext& context, platform::DeviceContext& dc) {
     const AnalyzerModel& model = context.model;
     const ViewState kind = context.window.View();
@@ -90,12 +103,12 @@ void DrawSelection(ViewContext& context, platform::DeviceContext& dc) {
     const DrawDate date = model.History().DateOf(model.CalendarCursor());
 
     dc.SetTextColor(palette::kYellow);
-    dc.TextOut(320, 96, Centred(DrawDateText(date), 50));
+    dc.TextOutInField(320, 96, Centred(DrawDateText(date), 50), kDateFieldEnd);
 
     dc.SetTextColor(palette::kBlack);
     std::string title(MonthNames[date.month]);
     title += "  " + std::to_string(date.year);
-    dc.TextOut(82, 24, Centred(title, 30));
+    dc.TextOutInField(82, 24, Centred(title, 30), kTitleFieldEnd);
 
     const int firstWeekday = MonthFirstWeekday(date.year, date.month);
     const int monthLength = MonthLength(date.year, date.month);
@@ -106,14 +119,15 @@ void DrawSelection(ViewContext& context, platform::DeviceContext& dc) {
             const platform::Rgb frame =
                 inMonth && day == date.day ? palette::kRed : palette::kLightGrey;
             FrameBox(dc, 40 * c - 15, 36 * r + 55, 40 * c + 14, 36 * r + 80, 3, frame);
-            dc.TextOut(40 * c - 12, 36 * r + 60, inMonth ? Cell(day) : std::string(5, ' '));
+            dc.TextOutInField(40 * c - 12, 36 * r + 60, inMonth ? Cell(day) : std::string(5, ' '),
+                              DayFieldEnd(c));
         }
     }
 
     dc.SetTextColor(palette::kBlue);
     const DrawRecord& numbers = SelectedNumbers(model, kind);
     for (int j = 1; j <= kNumbersPerDraw; ++j) {
-        dc.TextOut(55 * j + 296, 168, Cell(numbers.numbers[j - 1]));
+        dc.TextOutInField(55 * j + 296, 168, Cell(numbers.numbers[j - 1]), NumberFieldEnd(j));
     }
 }
 

@@ -42,6 +42,14 @@ void MarkNumber(DeviceContext& dc, int number, platform::Rgb colour) {
              kRowPitch * row + 172, 4, colour);
 }
 
+// The texts that change in place clear the field they stand in, up to but not including
+// these x: a box's outline, or the column of the buttons for the message and the date, so
+// that nothing of a longer earlier text stays, whatever the font's widths.
+constexpr int BoxFieldEnd(int box) {
+    return 52 * box + 36;
+}
+constexpr int kLeftColumnFieldEnd = 345;
+
 // "  7 " or " 12 ": four characters, so that a one-digit number covers a two-digit one.
 std::string BoxText(int number) {
     char text[8];
@@ -89,17 +97,17 @@ void Redraw(ViewContext& context) {
     const EntrySelection& selection = model.Selection();
     dc->SetTextColor(palette::kBlue);
     for (int j = 1; j <= kNumbersPerDraw; ++j) {
-        dc->TextOut(52 * j + 6, 77, BoxText(selection.slots[j - 1]));
+        dc->TextOutInField(52 * j + 6, 77, BoxText(selection.slots[j - 1]), BoxFieldEnd(j));
     }
     for (const int number : selection.slots) {
         if (number != 0) MarkNumber(*dc, number, palette::kRed);
     }
     if (EntryIsValid(selection)) {
         dc->SetTextColor(palette::kBlue);
-        dc->TextOut(54, 114, "    Data is VALID and CAN be Saved   ");
+        dc->TextOutInField(54, 114, "    Data is VALID and CAN be Saved   ", kLeftColumnFieldEnd);
     } else {
         dc->SetTextColor(palette::kRed);
-        dc->TextOut(57, 114, "Data is INVALID and CAN'T be Saved");
+        dc->TextOutInField(57, 114, "Data is INVALID and CAN'T be Saved", kLeftColumnFieldEnd);
     }
 }
 
@@ -120,7 +128,8 @@ void Paint(ViewContext& context, DeviceContext& dc) {
     dc.TextOut(41, 7, "Enter New Data for:");
 
     dc.SetTextColor(palette::kYellow);
-    dc.TextOut(80, 33, DateLine(context.model.History(), context.model.CalendarCursor()));
+    dc.TextOutInField(80, 33, DateLine(context.model.History(), context.model.CalendarCursor()),
+                      kLeftColumnFieldEnd);
 
     for (int j = 1; j <= kNumbersPerDraw; ++j) {
         FillBox(dc, 52 * j, 67, 52 * j + 38, 103, 3, palette::kRed);
@@ -153,8 +162,9 @@ void ClickNumber(ViewContext& context, int number) {
                    kGridTop + kRowPitch * row + kRowPitch / 2);
 }
 
-// One or two digits, then Space or Enter, pick or take out that number; Backspace takes out
-// the last picked one. Space and Enter with no digits typed press the focused button.
+// One or two digits, then Space or Enter, pick or take out that number; more digits, or a
+// number that is none of the grid's, change nothing but a beep. Backspace takes out the last
+// picked one. Space and Enter with no digits typed press the focused button.
 bool KeyPressed(ViewContext& context, const platform::KeyPress& key) {
     AnalyzerModel& model = context.model;
     switch (key.key) {
@@ -167,6 +177,8 @@ bool KeyPressed(ViewContext& context, const platform::KeyPress& key) {
             if (!number) return false;
             if (*number >= kLowestNumber && *number <= kHighestNumber) {
                 ClickNumber(context, *number);
+            } else {
+                platform::Window::Beep();
             }
             return true;
         }

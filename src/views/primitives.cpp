@@ -43,4 +43,9 @@ void InvalidatePlot(ViewHost& view) {
     view.Window().Invalidate(PlotArea);
 }
 
+void InvalidateClientArea(ViewHost& view) {
+    view.Window().Invalidate(
+        {0, 0, platform::Window::kClientWidth, platform::Window::kClientHeight});
+}
+
 }  // namespace kelvara

@@ -34,5 +34,7 @@ void DrawBitmap(platform::DeviceContext& dc, int x, int y, const QImage& bitmap)
 
 // Marks PlotArea of the view's window for a repaint, without erasing it.
 void InvalidatePlot(ViewHost& view);
+// Marks the whole client area, for a view whose paint reaches past PlotArea.
+void InvalidateClientArea(ViewHost& view);
 
 }  // namespace kelvara

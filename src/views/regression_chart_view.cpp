@@ -1,6 +1,4 @@
 // The regression chart view: the trend of the tested number over the five spans.
-#include <QRect>
-#include <QRegion>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -58,14 +56,7 @@ int Truncated(double value) {
     return static_cast<int>(value);
 }
 
-// The regression lines of short spans can be steep enough to leave the chart. They are clipped
-// to PlotArea, the area every change repaints, so that none of them outlives a change.
-QRegion LineClip(const DeviceContext& dc) {
-    const QRect plot(PlotArea.left, PlotArea.top, PlotArea.Width(), PlotArea.Height());
-    return dc.Clip().isEmpty() ? QRegion(plot) : dc.Clip().intersected(plot);
-}
-
-void PaintSpan(DeviceContext& dc, DeviceContext& lines, const HitSeries& hits, int span) {
+void PaintSpan(DeviceContext& dc, const HitSeries& hits, int span) {
     const SpanRow& row = kSpanRows[span];
     const int y = RowY(span);
     dc.SetTextColor(row.colour);
@@ -81,11 +72,13 @@ void PaintSpan(DeviceContext& dc, DeviceContext& lines, const HitSeries& hits, i
     TextOutCut(dc, 510, y, result.frequencyText, 6);
     dc.TextOut(570, y, kExpectedFrequencyText);
 
-    // The right end sits at the base; the left end is as far below it as the line rises.
+    // The right end sits at the base; the left end is as far below it as the line rises. A
+    // steep line of a short span leaves the chart, over the texts, the frame and under the
+    // buttons, unclipped: a change of the number repaints the whole client area.
     const int y0 = Truncated(kPixelsPerUnit * result.intercept);
     const int y1 = Truncated(kPixelsPerUnit * result.endValue);
     const int base = LineBaseY(span);
-    DrawLine(lines, SlotX(result.firstSlot), base + y1 - y0, 617, base, PenStyle::Solid, 3,
+    DrawLine(dc, SlotX(result.firstSlot), base + y1 - y0, 617, base, PenStyle::Solid, 3,
              row.colour);
 }
 
@@ -124,8 +117,7 @@ void Paint(ViewContext& context, DeviceContext& dc) {
         }
     }
 
-    DeviceContext lines(dc.Image(), LineClip(dc));
-    for (int span = 1; span <= kSpanCount; ++span) PaintSpan(dc, lines, hits, span);
+    for (int span = 1; span <= kSpanCount; ++span) PaintSpan(dc, hits, span);
 }
 
 }  // namespace
@@ -134,6 +126,7 @@ ViewRoutines RegressionChartRoutines() {
     ViewRoutines routines;
     routines.create = Create;
     routines.paint = Paint;
+    routines.drawsPastPlot = true;
     return routines;
 }
 

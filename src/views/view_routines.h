@@ -53,6 +53,9 @@ struct ViewRoutines {
     void (*leftButtonDown)(ViewContext&, int x, int y) = nullptr;
     // A command the view handles itself, before the shared table; true when it did.
     bool (*ownCommand)(ViewContext&, int id) = nullptr;
+    // The paint draws past PlotArea (a regression line steep enough to leave the chart): a
+    // change of the tested number repaints the whole client area, so that no old line stays.
+    bool drawsPastPlot = false;
     // A key typed in the view that the window does not answer for every view; true when used.
     bool (*keyPressed)(ViewContext&, const platform::KeyPress& key) = nullptr;
 };

@@ -223,8 +223,26 @@ TEST_P(TrendBand, HoldsForTheWholeWalk) {
 INSTANTIATE_TEST_SUITE_P(
     Walks, TrendBand,
     testing::Values(WalkCase{"Of100", 100, 0.36584217320603296, 3.11, 0.04943929957454134},
-                    WalkCase{"Of436", 436, 0.4642817028999145, 3.25, 0.048924326521462905}),
+                    WalkCase{"Of436", 436, 0.4642817028999145, 3.25, 0.048924326521462905},
+                    // 3.26 is left with chance 0.0503: a search that stops between grid
+                    // points must not pass 3.27 by.
+                    WalkCase{"Of600", 600, 0.4839305142842396, 3.27, 0.04967016054078142}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// One step: the walk is -1 or 6. The band +-z sqrt(6) keeps 6 from z = 6 / sqrt(6) = 2.4495 on,
+// so 2.45 is the smallest z of the grid, and no fair walk leaves it; +-2 sqrt(6) is left by a
+// first hit, with chance 1/7.
+TEST(TrendChance, OneStepWalkKeepsTheBandFrom245) {
+    TrendSeriesResult trend;
+    trend.plotted = 1;
+    trend.values = {-1};
+    const TrendChance figures = JudgeTrend(trend);
+    EXPECT_DOUBLE_EQ(figures.simultaneousZ, 2.45);
+    EXPECT_EQ(figures.simultaneousLeaves, 0.0);
+    EXPECT_NEAR(figures.pointwiseLeaves, 1.0 / 7, 1e-15);
+    EXPECT_NE(figures.bandText.find("a fair walk of 1 draw leaves it"), std::string::npos)
+        << figures.bandText;
+}
 
 TEST(CheckChance, SaysWhatItsPValuesAssume) {
     TicketCheck check;
@@ -236,6 +254,10 @@ TEST(CheckChance, SaysWhatItsPValuesAssume) {
               "this ticket is draw 0 as stored: a ticket taken from the draws matches them by "
               "construction, and its p values say nothing about chance; the p values assume the "
               "ticket was chosen before these draws");
+    // Every one of 250 draws: five are named, the rest counted.
+    for (DrawIndex i = 1; i < 250; ++i) check.draws.push_back({i, {3, 16, 18, 28, 35}});
+    EXPECT_EQ(CheckCaveatText(check).substr(0, 53),
+              "this ticket is draws 0, 1, 2, 3, 4 and 245 more as st");
 }
 
 TEST(CheckChance, TiersAgainstTheHypergeometric) {

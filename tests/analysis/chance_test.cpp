@@ -231,6 +231,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, PValueTexts,
 TEST(Texts, SimulatedFiguresAndCounts) {
     EXPECT_EQ(SimulatedText(0.31234, 0.0023), "0.312 (simulated, SE 0.002)");
     EXPECT_EQ(SimulatedText(0.0512, 0.00011), "0.0512 (simulated, SE 0.0001)");
+    // Never reached in 40,000 histories: SE sqrt(p (1 - p) / 40000) at p = 1 / 40000.
+    EXPECT_EQ(SimulatedText(0.0, 2.4999687e-5), "below 3e-05 (simulated)");
+    // Reached once in a million: p 1e-6, its SE a hair below.
+    EXPECT_EQ(SimulatedText(1e-6, 9.9999950e-7), "below 1e-06 (simulated)");
     EXPECT_EQ(CountText(1, "number", "numbers"), "1 number");
     EXPECT_EQ(CountText(2, "number", "numbers"), "2 numbers");
     EXPECT_EQ(ZeroWithinRounding(5.551115123125783e-17, 0.2), 0.0);

@@ -243,7 +243,8 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  2,
                  35},
-        RowsCase{"Overdue", {"report", "overdue"}, "/scores", "score", 1, 2, 35},
+        // The ranking sentence, what p_gap_one means, the closing line.
+        RowsCase{"Overdue", {"report", "overdue"}, "/scores", "score", 1, 3, 35},
         // Tickets that matched 0 to 5 numbers.
         RowsCase{
             "BacktestTiers", {"backtest", "hot", "--span", "10"}, "/matches", "matches", 1, 2, 6}),

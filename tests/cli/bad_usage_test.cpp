@@ -1,11 +1,14 @@
 // Bad usage of every command: exit code 2, nothing on standard output, one line on standard
-// error that names what was wrong. The program runs on the built-in history.
+// error that names what was wrong. The program runs on the built-in history, or on a history
+// too short for what is asked.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "own_history.h"
 #include "run_kelvara.h"
 
 namespace kelvara {
@@ -78,7 +81,109 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCall{"FromZero", {"backtest", "hot", "--from", "0"}, "--from"},
                     BadCall{"SpanZero", {"backtest", "hot", "--span", "0"}, "--span"},
                     BadCall{"SeedNegative", {"backtest", "random", "--seed", "-1"}, "--seed"},
-                    BadCall{"OverdueSeedWord", {"report", "overdue", "--seed", "x"}, "--seed"}),
+                    BadCall{"OverdueSeedWord", {"report", "overdue", "--seed", "x"}, "--seed"},
+                    // Only hot and cold (and all, which plays them) look back on a span.
+                    BadCall{"SpanForRepeat",
+                            {"backtest", "repeat", "--span", "5"},
+                            "--span: the repeat rule does not use it"},
+                    BadCall{"SpanForOverdue",
+                            {"backtest", "overdue", "--span", "200"},
+                            "--span: the overdue rule does not use it"},
+                    BadCall{"SpanForRandom",
+                            {"backtest", "random", "--span", "50"},
+                            "--span: the random rule does not use it"},
+                    BadCall{"SpanForTicket",
+                            {"backtest", "ticket", "1,2,3,4,5", "--span", "10"},
+                            "--span: the ticket rule does not use it"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// import's reading options.
+INSTANTIATE_TEST_SUITE_P(
+    Import, BadUsage,
+    testing::Values(BadCall{"CenturyPivot100",
+                            {"import", "/nonexistent/draws.csv", "--century-pivot", "100"},
+                            "--century-pivot: 100 is outside 0 to 99"},
+                    BadCall{"CenturyPivotNegative",
+                            {"import", "/nonexistent/draws.csv", "--century-pivot", "-5"},
+                            "--century-pivot"},
+                    BadCall{"CenturyPivotOfFourDigits",
+                            {"import", "/nonexistent/draws.csv", "--century-pivot", "1950"},
+                            "--century-pivot: 1950 is outside 0 to 99"},
+                    BadCall{"CenturyPivotWord",
+                            {"import", "/nonexistent/draws.csv", "--century-pivot", "fifty"},
+                            "--century-pivot"},
+                    BadCall{"DateOrderYmd",
+                            {"import", "/nonexistent/draws.csv", "--date-order", "ymd"},
+                            "--date-order"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The rules that look back on a span take one.
+TEST(BacktestSpan, IsTakenByEveryRuleThatUsesIt) {
+    for (const char* rule : {"hot", "cold", "all"}) {
+        const auto result =
+            RunKelvara({"backtest", rule, "--span", "25", "--from", "420", "--format", "json"},
+                       {"KELVARA_HISTORY=/nonexistent/kelvara-test.sqlite3"});
+        EXPECT_EQ(result.exitCode, 0) << rule << ": " << result.err;
+    }
+}
+
+// A history of the fewest draws, 200: the default --from 200 leaves no draw to play.
+struct ShortCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    int exitCode;
+    const char* message;  // the whole line, after the history's name where it starts with ':'
+    friend void PrintTo(const ShortCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class ShortHistory : public test_support::OwnHistoryTest,
+                     public testing::WithParamInterface<ShortCase> {};
+
+TEST_P(ShortHistory, SaysTheHistoryIsTooShortAndHowManyDrawsItNeeds) {
+    std::istringstream exported(Run({"export"}).out);
+    std::string csv, line;
+    for (int i = 0; i <= 200 && std::getline(exported, line); ++i) csv += line + "\n";
+    Import("short.csv", csv);
+
+    const ShortCase& c = GetParam();
+    const test_support::RunResult result = Run(c.arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    EXPECT_EQ(result.out, "");
+    const std::string expected = std::string("kelvara: ") +
+                                 (c.message[0] == ':' ? m_history.string() : std::string()) +
+                                 c.message + "\n";
+    EXPECT_EQ(result.err, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Backtest, ShortHistory,
+    testing::Values(
+        ShortCase{"HotByDefault",
+                  {"backtest", "hot"},
+                  2,
+                  "--from: the history's 200 draws are too few for the default 200, which needs "
+                  "at least 201 draws; give --from 1 to 199"},
+        ShortCase{"TicketByDefault",
+                  {"backtest", "ticket", "1,2,3,4,5"},
+                  2,
+                  "--from: the history's 200 draws are too few for the default 200, which needs "
+                  "at least 201 draws; give --from 1 to 199"},
+        ShortCase{"HotFrom200",
+                  {"backtest", "hot", "--from", "200"},
+                  2,
+                  "--from: 200 is outside 1 to 199"},
+        // No --from helps: the rating reads 200 draws before the first one played.
+        ShortCase{"Overdue",
+                  {"backtest", "overdue"},
+                  1,
+                  ": its 200 draws are too few for the overdue rule, which needs at least 201: "
+                  "the overdue rating reads the 200 draws before the first one played"},
+        ShortCase{"AllFrom200",
+                  {"backtest", "all", "--from", "200"},
+                  1,
+                  ": its 200 draws are too few for backtest all, whose overdue rule needs at "
+                  "least 201: the overdue rating reads the 200 draws before the first one "
+                  "played"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

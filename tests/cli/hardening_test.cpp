@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -98,6 +99,19 @@ TEST_P(StandardOutput, ThatCannotBeWrittenIsAFailureWithItsReason) {
     EXPECT_TRUE(Holds(limited.err, "standard output: File too large")) << limited.err;
 }
 
+// The limit named: with room for the message in standard error, which the limit holds too.
+TEST_F(Hardening, StandardOutputPastTheFileSizeLimitNamesIt) {
+    const std::string file = (m_folder / "out.txt").string();
+    const RunResult limited = Run({"report", "draws"}, [&] {
+        StdoutTo(file)();
+        FileSizeLimit(4096)();
+    });
+    EXPECT_EQ(limited.exitCode, 1) << limited.err;
+    EXPECT_EQ(limited.err,
+              "kelvara: cannot write to standard output: File too large (the file size limit of "
+              "this process, ulimit -f, is 4096 bytes)\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Commands, StandardOutput,
                          testing::Values(OutputCase{"Export", {"export"}},
                                          OutputCase{"ExportByDash", {"export", "-"}},
@@ -105,6 +119,84 @@ INSTANTIATE_TEST_SUITE_P(Commands, StandardOutput,
                                          OutputCase{"Check", {"check", "1", "2", "3", "4", "5"}},
                                          OutputCase{"Help", {"--help"}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A change whose report cannot be written is still stored: the failure says so, so that a
+// script does not make it again.
+struct StoredCase {
+    const char* name;
+    std::vector<std::vector<std::string>> before;  // the changes made first
+    std::vector<std::string> change;
+    std::vector<std::string> said;  // the message holds each, with HISTORY for the history's name
+    int index;                      // the draw changed, and the numbers it then holds
+    std::vector<int> numbers;
+    friend void PrintTo(const StoredCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class ChangeReport : public Hardening, public testing::WithParamInterface<StoredCase> {};
+
+TEST_P(ChangeReport, ThatCannotBeWrittenSaysTheChangeWasStored) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const StoredCase& c = GetParam();
+    for (const char* format : {"text", "json"}) {
+        fs::remove(m_history);
+        fs::remove(m_history.string() + "-wal");
+        fs::remove(m_history.string() + "-shm");
+        for (const auto& before : c.before) ASSERT_EQ(Run(before).exitCode, 0) << before[0];
+        std::vector<std::string> change = c.change;
+        change.insert(change.begin(), {"--format", format});
+        const RunResult result = Run(change, StdoutTo("/dev/full"));
+        EXPECT_EQ(result.exitCode, 1) << format;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        for (std::string said : c.said) {
+            if (const std::size_t at = said.find("HISTORY"); at != std::string::npos) {
+                said.replace(at, 7, m_history.string());
+            }
+            EXPECT_TRUE(Holds(result.err, said)) << format << ": " << result.err;
+        }
+        EXPECT_TRUE(Holds(result.err, "; but standard output could not be written: No space left"))
+            << result.err;
+
+        const std::string index = std::to_string(c.index);
+        const RunResult stored =
+            Run({"--format", "csv", "report", "draws", "--from", index, "--to", index});
+        std::string numbers;
+        for (int n : c.numbers) numbers += "," + std::to_string(n);
+        EXPECT_TRUE(Holds(stored.out, "\n" + index + ",")) << stored.out;
+        EXPECT_TRUE(Holds(stored.out, numbers + ",")) << stored.out;
+    }
+}
+
+const std::vector<std::string> kAdd = {"add", "1", "2", "3", "4", "5"};
+const std::vector<std::string> kSet = {"set", "430", "6", "7", "8", "9", "10"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ChangeReport,
+    testing::Values(
+        StoredCase{"Add",
+                   {},
+                   kAdd,
+                   {"kelvara: draw 436 (1 2 3 4 5 on 1997-02-27) was stored in HISTORY; "},
+                   436,
+                   {1, 2, 3, 4, 5}},
+        StoredCase{"AddWithADate",
+                   {kAdd},
+                   {"add", "6", "7", "8", "9", "10", "--date", "1997-03-04"},
+                   {"kelvara: draw 437 (6 7 8 9 10 on 1997-03-04) was stored in HISTORY; "},
+                   437,
+                   {6, 7, 8, 9, 10}},
+        StoredCase{"Set",
+                   {kAdd},
+                   kSet,
+                   {"kelvara: draw 430 was changed from ", " to 6 7 8 9 10 in HISTORY"},
+                   430,
+                   {6, 7, 8, 9, 10}},
+        StoredCase{"Undo",
+                   {kAdd, kSet},
+                   {"history", "undo"},
+                   {"kelvara: the correction of draw 430 was taken back in HISTORY"},
+                   430,
+                   {5, 19, 23, 30, 31}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Hardening, RenderThatCannotWriteKeepsTheOldPictureAndFails) {
     const fs::path picture = m_folder / "view.png";
@@ -229,14 +321,72 @@ TEST_F(Hardening, AHistoryNamedFileColonIsThatFileNotAUri) {
     }
 }
 
-TEST_F(Hardening, AFullDiskIsNamedAndTheSoundFileIsNotCalledDamaged) {
+TEST_F(Hardening, AFileSizeLimitIsNamedAndTheSoundFileIsNotCalledDamaged) {
     MakeHistory();
     const RunResult full = Run({"add", "6", "7", "8", "9", "10"}, FileSizeLimit(512));
     EXPECT_EQ(full.exitCode, 1);
-    EXPECT_TRUE(Holds(full.err, "the disk is full")) << full.err;
+    EXPECT_TRUE(Holds(full.err,
+                      "(File too large); the file size limit (ulimit -f) of 512 bytes "
+                      "was reached"))
+        << full.err;
+    EXPECT_FALSE(Holds(full.err, "the disk is full")) << full.err;
     EXPECT_FALSE(Holds(full.err, "repaired")) << full.err;
     const RunResult freed = Run({"add", "6", "7", "8", "9", "10"});
     EXPECT_EQ(freed.exitCode, 0) << freed.err;
+}
+
+// Under a file size limit smaller than SQLite's shared-memory file (32 KiB), a stored history
+// cannot even be opened: every command that fails says the limit was reached, never that the
+// disk is full, and leaves the history as it was.
+struct LimitedCase {
+    const char* name;
+    std::vector<std::string> arguments;  // "CSV" stands for a file of the history's export
+    friend void PrintTo(const LimitedCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class UnderAFileSizeLimit : public Hardening, public testing::WithParamInterface<LimitedCase> {};
+
+TEST_P(UnderAFileSizeLimit, TheFailureNamesTheLimit) {
+    MakeHistory();
+    ASSERT_EQ(Run({"set", "430", "6", "7", "8", "9", "10"}).exitCode, 0);
+    const std::string before = Exported();
+    const fs::path csv = m_folder / "draws.csv";
+    std::ofstream(csv) << before;
+    std::vector<std::string> arguments = GetParam().arguments;
+    for (std::string& word : arguments) {
+        if (word == "CSV") word = csv.string();
+    }
+    for (const rlim_t limit : {rlim_t{8192}, rlim_t{24576}}) {
+        const RunResult limited = Run(arguments, FileSizeLimit(limit));
+        EXPECT_EQ(limited.exitCode, 1) << limited.err;
+        EXPECT_EQ(std::count(limited.err.begin(), limited.err.end(), '\n'), 1) << limited.err;
+        EXPECT_TRUE(Holds(limited.err, "File too large")) << limited.err;
+        EXPECT_TRUE(Holds(limited.err, "the file size limit (ulimit -f) of " +
+                                           std::to_string(limit) + " bytes was reached"))
+            << limited.err;
+        EXPECT_FALSE(Holds(limited.err, "the disk is full")) << limited.err;
+    }
+    EXPECT_EQ(Exported(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, UnderAFileSizeLimit,
+                         testing::Values(LimitedCase{"Add", {"add", "6", "7", "8", "9", "10"}},
+                                         LimitedCase{"Set",
+                                                     {"set", "431", "6", "7", "8", "9", "10"}},
+                                         LimitedCase{"Undo", {"history", "undo"}},
+                                         LimitedCase{"Import", {"import", "CSV"}},
+                                         LimitedCase{"ReportDraws", {"report", "draws"}},
+                                         LimitedCase{"Check", {"check", "1", "2", "3", "4", "5"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The first change makes the history; past the limit the cause is named there too, and no
+// history is left behind.
+TEST_F(Hardening, ANewHistoryPastTheFileSizeLimitNamesTheLimit) {
+    const RunResult limited = Run({"add", "6", "7", "8", "9", "10"}, FileSizeLimit(8192));
+    EXPECT_EQ(limited.exitCode, 1) << limited.err;
+    EXPECT_TRUE(Holds(limited.err, "the file size limit (ulimit -f) of 8192 bytes was reached"))
+        << limited.err;
+    EXPECT_FALSE(fs::exists(m_history));
 }
 
 TEST_F(Hardening, ImportOfAFolderSaysItIsAFolder) {

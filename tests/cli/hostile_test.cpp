@@ -536,6 +536,83 @@ INSTANTIATE_TEST_SUITE_P(
                   {"NUMBERS: '2147483648' is outside 1 to 35"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- names with control characters ----------------------------------------------------
+
+// The lines of a command's output, each checked to hold no control character: a name's line
+// end, carriage return or escape would break a table's rows or drive the terminal.
+std::vector<std::string> PrintableLines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        for (const char c : lines.back()) {
+            EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) << lines.back();
+        }
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+constexpr const char* kNastyName = "a\nb\x1b[2J\r\a.csv";
+constexpr const char* kNastyShown = "a?b?[2J??.csv";
+
+TEST_F(Hostile, AFileNameWithControlCharactersIsMaskedInHistoryImports) {
+    const std::string csv = (m_folder / kNastyName).string();
+    std::ofstream(csv) << Exported();
+    const RunResult imported = Run({"import", csv});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    const std::vector<std::string> said = PrintableLines(imported.out);
+    ASSERT_EQ(said.size(), 2u) << imported.out;  // imported, and the columns taken
+    EXPECT_EQ(said[0], (m_folder / kNastyShown).string() + ": 436 draws imported into " +
+                           m_history.string());
+
+    // One row under the header, in the text and in CSV.
+    const RunResult table = Run({"history", "imports"});
+    ASSERT_EQ(table.exitCode, 0) << table.err;
+    const std::vector<std::string> rows = PrintableLines(table.out);
+    ASSERT_EQ(rows.size(), 2u) << table.out;
+    EXPECT_TRUE(rows[1].starts_with(std::string(kNastyShown) + "  ")) << rows[1];
+    const RunResult csvTable = Run({"--format", "csv", "history", "imports"});
+    const std::vector<std::string> csvRows = PrintableLines(csvTable.out);
+    ASSERT_EQ(csvRows.size(), 2u) << csvTable.out;
+    EXPECT_TRUE(csvRows[1].starts_with(std::string(kNastyShown) + ",")) << csvRows[1];
+    // JSON escapes every control character: it carries the name as it is.
+    const RunResult json = Run({"--format", "json", "history", "imports"});
+    EXPECT_EQ(PrintableLines(json.out).size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(json.out)["imports"][0]["file"], kNastyName);
+}
+
+// Every message that names a file: a problem of its lines, a file that is not there, an export
+// to it, a history of that name that cannot be read.
+TEST_F(Hostile, AFileNameWithControlCharactersIsMaskedInEveryMessage) {
+    const fs::path bad = m_folder / kNastyName;
+    std::ofstream(bad) << "1 2 3 4 99\n";
+    const RunResult problems = Run({"import", bad.string()});
+    EXPECT_EQ(problems.exitCode, 1);
+    for (const std::string& line : PrintableLines(problems.err)) {
+        EXPECT_TRUE(Holds(line, (m_folder / kNastyShown).string() + ":")) << line;
+    }
+    fs::remove(bad);
+
+    const RunResult missing = Run({"import", bad.string()});
+    EXPECT_EQ(missing.exitCode, 1);
+    ASSERT_EQ(PrintableLines(missing.err).size(), 1u) << missing.err;
+    EXPECT_TRUE(Holds(missing.err, (m_folder / kNastyShown).string() + ": cannot be read"))
+        << missing.err;
+
+    const RunResult exported = Run({"export", bad.string()});
+    EXPECT_EQ(exported.exitCode, 0) << exported.err;
+    ASSERT_EQ(PrintableLines(exported.err).size(), 1u) << exported.err;
+    EXPECT_TRUE(Holds(exported.err, "exported to " + (m_folder / kNastyShown).string()));
+
+    // A history of that name that is no history: the store's own message names it.
+    m_history = bad;
+    const RunResult notHistory = Run({"report", "draws"});
+    EXPECT_EQ(notHistory.exitCode, 1);
+    ASSERT_EQ(PrintableLines(notHistory.err).size(), 1u) << notHistory.err;
+    EXPECT_TRUE(Holds(notHistory.err, (m_folder / kNastyShown).string())) << notHistory.err;
+}
+
 TEST_F(Hostile, LeadingZerosBeyondNineDigitsAreStillTheNumber) {
     const RunResult padded = Run({"--format", "json", "report", "regression", "--number",
                                   "0000000000000000000000000000007"});

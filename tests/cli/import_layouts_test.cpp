@@ -1,11 +1,15 @@
 // import on published files: their own layouts and date styles, the date order asked for
-// where the file leaves it open, and --dates-as-given with the draws off the schedule listed.
+// where the file leaves it open, two-digit years with the century asked for, the columns taken
+// said in every format, and --dates-as-given with the draws off the schedule listed.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
+#include "csv_table.h"
 #include "own_history.h"
 
 namespace kelvara {
@@ -63,15 +67,20 @@ TEST_F(ImportLayouts, ANewestFirstPublishedFileIsStoredOldestFirst) {
     EXPECT_EQ(draws["draws"][1]["numbers"], Json::parse("[2,11,21,30,35]"));
 }
 
-TEST_F(ImportLayouts, DatesThatReadEitherWayNeedTheDateOrder) {
+// Slashed and dotted dates alike: 18/11/1994 and 18.11.1994 leave the order open the same way.
+class DateOrderNeeded : public ImportLayouts, public testing::WithParamInterface<const char*> {};
+
+TEST_P(DateOrderNeeded, DatesThatReadEitherWayNeedTheDateOrder) {
     // 01/01, 01/02, 02/02, 02/03 ... 12/12 of ten years: each reads day first or month first.
+    const std::string separator = GetParam();
     std::string text = "date,n1,n2,n3,n4,n5\n";
     int i = 0;
     for (int year = 2001; year <= 2010; ++year) {
         for (int k = 1; k <= 12; ++k) {
-            text += Two(k) + "/" + Two(k) + "/" + std::to_string(year) + "," + Numbers(i++) + "\n";
+            text += Two(k) + separator + Two(k) + separator + std::to_string(year) + "," +
+                    Numbers(i++) + "\n";
             if (k < 12) {
-                text += Two(k) + "/" + Two(k + 1) + "/" + std::to_string(year) + "," +
+                text += Two(k) + separator + Two(k + 1) + separator + std::to_string(year) + "," +
                         Numbers(i++) + "\n";
             }
         }
@@ -79,8 +88,9 @@ TEST_F(ImportLayouts, DatesThatReadEitherWayNeedTheDateOrder) {
     const fs::path file = Write("either.csv", text);
     const RunResult refused = Run({"import", file.string(), "--dates-as-given"});
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_EQ(refused.err, file.string() +
-                               ": every date (such as '01/01/2001' on line 2) can be read day "
+    EXPECT_EQ(refused.err, file.string() + ": every date (such as '01" + separator + "01" +
+                               separator +
+                               "2001' on line 2) can be read day "
                                "first or month first; say which with --date-order dmy or "
                                "--date-order mdy\nkelvara: " +
                                file.string() + ": not imported; nothing was changed\n");
@@ -114,6 +124,11 @@ TEST_F(ImportLayouts, DatesThatReadEitherWayNeedTheDateOrder) {
     EXPECT_NE(badOrder.err.find("'ymd' is not accepted"), std::string::npos) << badOrder.err;
 }
 
+INSTANTIATE_TEST_SUITE_P(Separators, DateOrderNeeded, testing::Values("/", "."),
+                         [](const auto& info) {
+                             return std::string(info.param) == "/" ? "Slashed" : "Dotted";
+                         });
+
 TEST_F(ImportLayouts, DatesAsGivenListsTheSkippedMovedAndExtraDraws) {
     // The schedule's days 0..210, day 5 (1994-12-06) drawn a day late, day 10 (1994-12-23)
     // skipped, an extra draw on 1994-12-31 after day 12.
@@ -145,17 +160,18 @@ TEST_F(ImportLayouts, DatesAsGivenListsTheSkippedMovedAndExtraDraws) {
 
     const RunResult text2 = Run({"import", file.string(), "--dates-as-given", "--dry-run"});
     EXPECT_EQ(text2.exitCode, 0) << text2.err;
-    EXPECT_EQ(text2.out, file.string() +
-                             ": 211 draws, every line good; nothing was written (--dry-run)\n" +
-                             file.string() +
-                             ": draw 5 on 1994-12-07 (line 7), moved from the scheduled "
-                             "1994-12-06\n" +
-                             file.string() +
-                             ": skipped: no draw on the scheduled 1994-12-23, before draw 10\n" +
-                             file.string() +
-                             ": draw 12 on 1994-12-31 (line 14), an extra draw on a day without "
-                             "one scheduled\n" +
-                             file.string() + ": 3 off the schedule, dates as given\n");
+    EXPECT_EQ(
+        text2.out,
+        file.string() + ": 211 draws, every line good; nothing was written (--dry-run)\n" +
+            file.string() + ": columns taken: date from Date; numbers from N1, N2, N3, N4, N5\n" +
+            file.string() +
+            ": draw 5 on 1994-12-07 (line 7), moved from the scheduled "
+            "1994-12-06\n" +
+            file.string() + ": skipped: no draw on the scheduled 1994-12-23, before draw 10\n" +
+            file.string() +
+            ": draw 12 on 1994-12-31 (line 14), an extra draw on a day without "
+            "one scheduled\n" +
+            file.string() + ": 3 off the schedule, dates as given\n");
     EXPECT_FALSE(fs::exists(m_history));
 }
 
@@ -179,6 +195,172 @@ TEST_F(ImportLayouts, AnExportOffTheScheduleImportsBackAsItIs) {
     ASSERT_EQ(imported.exitCode, 0) << imported.err;
     EXPECT_EQ(Run({"export"}).out, exported.out);
 }
+
+// A draw of the built-in history as its export writes it.
+struct ExportedDraw {
+    std::string index;
+    std::string year, month, day;  // of its ISO date
+    std::string numbers;           // "3,16,18,28,35"
+};
+
+std::vector<ExportedDraw> ExportedDraws(const std::string& exported) {
+    std::vector<ExportedDraw> draws;
+    std::istringstream lines(exported);
+    std::string line;
+    std::getline(lines, line);  // the header
+    while (std::getline(lines, line)) {
+        const std::size_t date = line.find(',') + 1;
+        draws.push_back({line.substr(0, date - 1), line.substr(date, 4), line.substr(date + 5, 2),
+                         line.substr(date + 8, 2), line.substr(date + 11)});
+    }
+    return draws;
+}
+
+// The built-in history written as a published file: a header, then a line a draw.
+std::string Published(const std::string& exported, const std::string& header,
+                      const std::function<std::string(const ExportedDraw&)>& line) {
+    std::string text = header + "\n";
+    for (const ExportedDraw& draw : ExportedDraws(exported)) text += line(draw) + "\n";
+    return text;
+}
+
+// Two-digit years are read only in the century asked for: without --century-pivot the file is
+// refused naming the option; a pivot above 94 reads 18/11/94 as 2094, out of order.
+TEST_F(ImportLayouts, TwoDigitYearsAreReadInTheCenturyThePivotSays) {
+    const std::string exported = Run({"export"}).out;
+    const fs::path file = Write(
+        "short.csv",
+        Published(exported, "Date,Ball 1,Ball 2,Ball 3,Ball 4,Ball 5", [](const ExportedDraw& d) {
+            return d.day + "/" + d.month + "/" + d.year.substr(2) + "," + d.numbers;
+        }));
+    const RunResult refused = Run({"import", file.string()});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err.substr(0, refused.err.find('\n')),
+              file.string() +
+                  ":2: date '18/11/94' of column 'Date' has a two-digit year; say which century "
+                  "with --century-pivot YY (years YY to 99 are 19YY, those below YY are 20YY)");
+    EXPECT_FALSE(fs::exists(m_history));
+
+    const RunResult late = Run({"import", file.string(), "--century-pivot", "95"});
+    EXPECT_EQ(late.exitCode, 1);
+    EXPECT_NE(late.err.find(":2: date 2094-11-18 comes before"), std::string::npos) << late.err;
+    EXPECT_FALSE(fs::exists(m_history));
+
+    for (const char* pivot : {"50", "0", "94"}) {
+        const RunResult imported = Run({"import", file.string(), "--century-pivot", pivot});
+        ASSERT_EQ(imported.exitCode, 0) << pivot << ": " << imported.err;
+        EXPECT_EQ(Run({"export"}).out, exported) << pivot;
+    }
+}
+
+// --dates-as-given asks for the file's dates: a file without them is refused, the file and the
+// line named, never imported on the schedule's dates.
+TEST_F(ImportLayouts, DatesAsGivenWithoutADateColumnIsRefusedNamingTheFileAndLine) {
+    const fs::path file =
+        Write("plain.csv", Published(Run({"export"}).out, "N1,N2,N3,N4,N5",
+                                     [](const ExportedDraw& d) { return d.numbers; }));
+    for (const bool dryRun : {false, true}) {
+        std::vector<std::string> import = {"import", file.string(), "--dates-as-given"};
+        if (dryRun) import.push_back("--dry-run");
+        const RunResult refused = Run(import);
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_TRUE(refused.err.starts_with(
+            file.string() +
+            ":2: no column holds dates, but --dates-as-given asks for the file's dates"))
+            << refused.err;
+        EXPECT_TRUE(refused.err.ends_with("\nkelvara: " + file.string() +
+                                          ": not imported; nothing was changed\n"))
+            << refused.err;
+        EXPECT_FALSE(fs::exists(m_history));
+    }
+}
+
+// The columns an import took, in each format: JSON's "columns", CSV's columns_*, the text's
+// sentence.
+struct TakenCase {
+    const char* name;
+    const char* header;
+    std::function<std::string(const ExportedDraw&)> line;
+    Json columns;
+    const char* sentence;
+    friend void PrintTo(const TakenCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class ColumnsTaken : public ImportLayouts, public testing::WithParamInterface<TakenCase> {};
+
+TEST_P(ColumnsTaken, AreSaidInEveryFormatOfTheDryRunAndTheImport) {
+    const TakenCase& c = GetParam();
+    const fs::path file = Write("draws.csv", Published(Run({"export"}).out, c.header, c.line));
+    const auto csvList = [](const Json& names) {
+        std::string joined;
+        for (const Json& name : names)
+            joined += (joined.empty() ? "" : ", ") + name.get<std::string>();
+        return joined;
+    };
+    for (const bool dryRun : {true, false}) {
+        std::vector<std::string> import = {"import", file.string()};
+        if (dryRun) import.push_back("--dry-run");
+        const Json json = RunJson(import);
+        EXPECT_EQ(json["columns"], c.columns) << json.dump();
+
+        import.insert(import.end(), {"--format", "csv"});
+        const RunResult csv = Run(import);
+        ASSERT_EQ(csv.exitCode, 0) << csv.err;
+        const test_support::CsvTable table = test_support::ReadCsv(csv.out);
+        ASSERT_EQ(table.rows.size(), 1u) << csv.out;
+        EXPECT_EQ(table.At(0, "columns_date"), csvList(c.columns["date"])) << csv.out;
+        EXPECT_EQ(table.At(0, "columns_numbers"), csvList(c.columns["numbers"])) << csv.out;
+        EXPECT_EQ(table.At(0, "columns_index"),
+                  c.columns["index"].is_null() ? "" : c.columns["index"].get<std::string>());
+
+        import.resize(import.size() - 2);
+        const RunResult text = Run(import);
+        ASSERT_EQ(text.exitCode, 0) << text.err;
+        EXPECT_NE(text.out.find("\n" + file.string() + ": columns taken: " + c.sentence + "\n"),
+                  std::string::npos)
+            << text.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ColumnsTaken,
+    testing::Values(
+        TakenCase{"Export", "index,date,n1,n2,n3,n4,n5",
+                  [](const ExportedDraw& d) {
+                      return d.index + "," + d.year + "-" + d.month + "-" + d.day + "," + d.numbers;
+                  },
+                  Json::parse(R"({"date":["date"],"numbers":["n1","n2","n3","n4","n5"],
+                                  "index":"index"})"),
+                  "date from date; numbers from n1, n2, n3, n4, n5; index from index"},
+        // The bonus holds numbers 1 to 35 too: the header's names settle which five are balls.
+        TakenCase{"BonusBeforeTheBalls", "Draw Date,Bonus,Ball 1,Ball 2,Ball 3,Ball 4,Ball 5",
+                  [](const ExportedDraw& d) {
+                      return d.day + "." + d.month + "." + d.year + "," +
+                             std::to_string(std::stoi(d.index) % 35 + 1) + "," + d.numbers;
+                  },
+                  Json::parse(R"({"date":["Draw Date"],
+                                  "numbers":["Ball 1","Ball 2","Ball 3","Ball 4","Ball 5"],
+                                  "index":null})"),
+                  "date from Draw Date; numbers from Ball 1, Ball 2, Ball 3, Ball 4, Ball 5"},
+        TakenCase{"SplitDate", "Month,Day,Year,N1,N2,N3,N4,N5",
+                  [](const ExportedDraw& d) {
+                      return d.month + "," + d.day + "," + d.year + "," + d.numbers;
+                  },
+                  Json::parse(R"({"date":["Month","Day","Year"],
+                                  "numbers":["N1","N2","N3","N4","N5"],"index":null})"),
+                  "date from Month, Day, Year; numbers from N1, N2, N3, N4, N5"},
+        // No header: the first line is a draw, the columns are named by their places.
+        TakenCase{"FiveNumbersAlone", "3,16,18,28,35",
+                  [](const ExportedDraw& d) {
+                      return d.index == "0" ? std::string("# the first draw is the header line")
+                                            : d.numbers;
+                  },
+                  Json::parse(R"({"date":[],
+                                  "numbers":["column 1","column 2","column 3","column 4",
+                                             "column 5"],"index":null})"),
+                  "numbers from column 1, column 2, column 3, column 4, column 5"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kelvara

@@ -137,22 +137,33 @@ TEST_P(MonthLayout, FirstWeekdayAndLength) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Calendar, MonthLayout,
-                         testing::Values(MonthRow{"november_1994", 1994, 11, 3, 30},
-                                         MonthRow{"february_1996", 1996, 2, 5, 29},
-                                         MonthRow{"march_1996", 1996, 3, 6, 31},
-                                         MonthRow{"february_1997", 1997, 2, 7, 28},
-                                         MonthRow{"february_2000", 2000, 2, 3, 29},
-                                         MonthRow{"february_2100", 2100, 2, 0, 28}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Calendar, MonthLayout,
+    testing::Values(
+        MonthRow{"november_1994", 1994, 11, 3, 30}, MonthRow{"february_1996", 1996, 2, 5, 29},
+        MonthRow{"march_1996", 1996, 3, 6, 31}, MonthRow{"february_1997", 1997, 2, 7, 28},
+        MonthRow{"february_2000", 2000, 2, 3, 29}, MonthRow{"february_2100", 2100, 2, 0, 28},
+        // Century years: 1900 and 2100 have no leap day,
+        // 2000 and 2400 have one.
+        MonthRow{"january_1900", 1900, 1, 2, 31}, MonthRow{"february_1900", 1900, 2, 5, 28},
+        MonthRow{"march_1900", 1900, 3, 5, 31}, MonthRow{"march_2000", 2000, 3, 4, 31},
+        MonthRow{"january_2100", 2100, 1, 6, 31}, MonthRow{"march_2100", 2100, 3, 2, 31},
+        MonthRow{"february_2400", 2400, 2, 3, 29}, MonthRow{"march_2400", 2400, 3, 4, 31},
+        MonthRow{"january_2401", 2401, 1, 2, 31}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MonthFirstWeekday, RealWeekdayFrom1901To2399) {
+// Every month of every year a date can have, against the standard library's calendar.
+TEST(MonthLayout, RealFirstWeekdayAndLengthOfEveryMonthOfTheYears1To9999) {
     using namespace std::chrono;
-    for (int y = 1901; y <= 2399; ++y) {
+    for (int y = 1; y <= 9999; ++y) {
         for (unsigned m = 1; m <= 12; ++m) {
-            const weekday real{sys_days{year{y} / month{m} / 1}};
+            const year_month ym = year{y} / month{m};
+            const weekday real{sys_days{ym / 1}};
             ASSERT_EQ(MonthFirstWeekday(y, static_cast<int>(m)),
                       static_cast<int>(real.c_encoding()) + 1)
+                << y << "-" << m;
+            ASSERT_EQ(MonthLength(y, static_cast<int>(m)),
+                      static_cast<int>(unsigned{(ym / last).day()}))
                 << y << "-" << m;
         }
     }

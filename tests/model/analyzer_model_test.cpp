@@ -503,15 +503,18 @@ TEST_P(TypedNumberTest, IsTakenOnce) {
     EXPECT_EQ(model.TakeTypedEntryNumber(), std::nullopt) << "nothing is left typed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Digits, TypedNumberTest,
-                         ::testing::Values(Typing{"NothingTyped", {}, std::nullopt},
-                                           Typing{"OneDigit", {7}, 7},
-                                           Typing{"TwoDigits", {3, 5}, 35},
-                                           Typing{"ALeadingZero", {0, 9}, 9},
-                                           Typing{"ZeroAloneIsStillTyped", {0}, 0},
-                                           Typing{"AThirdDigitStartsTheNextNumber", {1, 2, 4}, 4},
-                                           Typing{"AFifthDigitToo", {1, 2, 3, 4, 5}, 5}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Digits, TypedNumberTest,
+    ::testing::Values(Typing{"NothingTyped", {}, std::nullopt}, Typing{"OneDigit", {7}, 7},
+                      Typing{"TwoDigits", {3, 5}, 35}, Typing{"ALeadingZero", {0, 9}, 9},
+                      Typing{"ZeroAloneIsStillTyped", {0}, 0},
+                      // More than two digits are no number at all:
+                      // neither the first two nor the last ones.
+                      Typing{"ThreeDigitsAreNone", {1, 2, 3}, AnalyzerModel::kTooManyDigits},
+                      Typing{
+                          "ThreeDigitsWithLeadingZeros", {0, 0, 5}, AnalyzerModel::kTooManyDigits},
+                      Typing{"FiveDigitsAreNone", {3, 4, 5, 6, 7}, AnalyzerModel::kTooManyDigits}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TypedNumber, IsForgottenAndNotKeptForTheNextOpening) {
     AnalyzerModel model = EnteringAt(201);

@@ -278,15 +278,8 @@ TEST_F(ApplicationTest, QuitEndsTheRunningLoopWithItsCode) {
     EXPECT_EQ(TestApplication().Run(), 4);
 }
 
-class SingleInstanceTest : public ::testing::Test {
+class SingleInstanceTest : public test_support::RuntimeDirectoryTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_runtime.isValid());
-        m_previous = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
-    }
-    void TearDown() override { qputenv("XDG_RUNTIME_DIR", m_previous); }
-
     // A child process holding the lock, once it says so.
     std::unique_ptr<kelvara::test_support::ChildProcess> StartHolder() {
         auto child =
@@ -297,8 +290,6 @@ class SingleInstanceTest : public ::testing::Test {
     }
 
     static constexpr const char* kName = "kelvara-test";
-    QTemporaryDir m_runtime;
-    QByteArray m_previous;
 };
 
 TEST_F(SingleInstanceTest, TheLockIsHeldInTheRuntimeDirectoryUntilReleased) {

@@ -356,5 +356,62 @@ TEST_F(DeviceContextText, TransparentTextLeavesTheCellAsItWas) {
     }
 }
 
+// "WWWW" in the field (2..40) first, then the narrower "1": the field is light grey and the
+// "1" alone is drawn, as on a fresh image; nothing outside the field changes.
+TEST_F(DeviceContextText, AFieldClearsWhatALongerEarlierTextLeft) {
+    QImage fresh = m_image;
+    {
+        DeviceContext dc(m_image);
+        dc.SetTextColor(kRed);
+        dc.SetBackgroundColor(kLightGrey);
+        dc.TextOutInField(2, 3, "WWWW", 40);
+        dc.TextOutInField(2, 3, "1", 40);
+    }
+    {
+        DeviceContext dc(fresh);
+        dc.SetTextColor(kRed);
+        dc.SetBackgroundColor(kLightGrey);
+        dc.TextOutInField(2, 3, "1", 40);
+    }
+    EXPECT_EQ(m_image, fresh);
+    EXPECT_EQ(InkBounds(m_image, kWhite), QRect(2, 3, 38, 14));
+    EXPECT_TRUE(PixelAt(m_image, 30, 10) == kLightGrey);
+}
+
+// A text wider than its field is cut at the field's end; transparent or opaque, the field is
+// filled with the background colour.
+TEST_F(DeviceContextText, AFieldCutsAWiderTextAtItsEnd) {
+    DeviceContext dc(m_image);
+    dc.SetTextColor(kRed);
+    dc.SetBackgroundColor(kBlue);
+    dc.SetTextBackground(TextBackground::Transparent);
+    dc.TextOutInField(4, 5, "1234567890", 20);
+    EXPECT_EQ(InkBounds(m_image, kWhite), QRect(4, 5, 16, 14));
+    bool inked = false;
+    for (int y = 5; y < 19; ++y) {
+        for (int x = 4; x < 20; ++x) {
+            const Rgb p = PixelAt(m_image, x, y);
+            EXPECT_TRUE(p == kRed || p == kBlue) << x << "," << y;
+            inked = inked || p == kRed;
+        }
+    }
+    EXPECT_TRUE(inked);
+}
+
+// The context's clip holds for a field as for every verb.
+TEST(DeviceContextClip, AFieldDrawsOnlyInsideTheClipRegion) {
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        DeviceContext dc(image, QRegion(0, 0, 10, 20));
+        dc.SetBackgroundColor(kBlue);
+        dc.TextOutInField(2, 2, "88", 30);
+    }
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 10; x < 40; ++x) EXPECT_TRUE(PixelAt(image, x, y) == kWhite) << x << "," << y;
+    }
+    EXPECT_TRUE(PixelAt(image, 9, 3) == kBlue);
+}
+
 }  // namespace
 }  // namespace kelvara::platform

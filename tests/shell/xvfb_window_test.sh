@@ -1,19 +1,32 @@
 #!/usr/bin/env bash
-# The window program on a real X server (Xvfb) under a real window manager (openbox): start
-# it, see every caption on the screen and a view kept above the main window, open and close
-# the frequency analyzer with the mouse, pick a number in the conjunction and the patterns views and see
-# on the screen what render draws for it, enter the next new draw by clicking its numbers and save it,
-# see a draw added from a shell at once, end it
-# with "Exit Program", and check that a second copy ends at once without a window and that the
-# saved draw is in the stored history, also for the program started again.
-# Usage: xvfb_window_test.sh KELVARA_EXE (run under xvfb-run).
+# The window program on a real X server (Xvfb) under a real window manager (openbox).
+#
+# Every window (the main window, the thirteen views, the About box and the sixteen help
+# dialogs) as a person sees it: the window manager's frame stands where it belongs, as the X
+# server says of the frame window and as the screen's pixels show (the caption row is the
+# window manager's, not black and not the menu bar), with the buttons asked for (a view and a
+# dialog only a close button, the main window its minimize box too) and the whole caption.
+#
+# With MODE all, also: a view kept above the main window, a second start (it brings the running
+# window to the front, or says where it is open: another history, another display), the
+# frequency analyzer opened and closed with the mouse, a number picked in the conjunction and
+# the patterns views showing on the screen what render draws for it, the next new draw entered
+# by clicking its numbers and saved, a draw added from a shell seen at once, "Exit Program",
+# and the saved draw in the stored history, also for the program started again.
+#
+# Usage: xvfb_window_test.sh KELVARA_EXE WIDTHxHEIGHT [all|frames]
+# It starts its own X servers, on displays they choose themselves.
 set -uo pipefail
 
 kelvara=$1
+size=$2
+mode=${3:-all}
 pid=
 wm=
+x_server=
+other_x=
 work=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null; kill "$wm" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill "$pid" "$wm" "$other_x" "$x_server" 2>/dev/null; rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR=$work/runtime KELVARA_HISTORY=$work/history.sqlite3
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
@@ -21,12 +34,36 @@ export QT_QPA_PLATFORM=xcb
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-for tool in xdotool xprop import compare openbox; do
+for tool in xdotool xprop xwininfo import convert compare openbox Xvfb realpath; do
     command -v "$tool" >/dev/null || fail "$tool is not installed: scripts/setup-deps"
 done
 
-# The window manager, up when it has announced itself on the root window.
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
+# An X server of this size on a free display of its own choosing: sets the variable named $1 to
+# its process and prints the display.
+start_x_server() {
+    local __process=$1 screen=$2 file number
+    file=$(mktemp "$work/display.XXXXXX")
+    Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$file" >"$file.log" 2>&1 &
+    printf -v "$__process" '%s' "$!"
+    for _ in $(seq 300); do
+        # The number is written whole with its line end.
+        if [ "$(wc -l <"$file")" -ge 1 ]; then
+            number=$(head -n 1 "$file")
+            echo ":$number"
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "Xvfb did not start: $(cat "$file.log")"
+}
+
+export DISPLAY
+start_x_server x_server "$size" >"$work/display"
+DISPLAY=$(cat "$work/display")
+
+# The window manager as installed, whatever the user's own configuration says, up when it has
+# announced itself on the root window.
+XDG_CONFIG_HOME=$work/config openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm=$!
 for _ in $(seq 300); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
@@ -35,24 +72,345 @@ done
 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
     fail "openbox did not start: $(cat "$work/openbox.log")"
 
-# Waits until the window's frame stands at (0,0) of the screen with a caption above the
-# client area: the frame extents (left, right, top, bottom) put the client area at (left,top).
-wait_frame_at_origin() {
-    local id=$1 extents left top X Y
+read -r screen_width screen_height < <(xwininfo -root | awk '/^  Width:/{w=$2} /^  Height:/{h=$2} END{print w, h}')
+root=$(xwininfo -root | sed -n 's/^xwininfo: Window id: \(0x[0-9a-fA-F]*\).*/\1/p')
+
+# Retries a check (a command and its arguments) until it holds, for up to 30 seconds; the
+# check leaves what it saw in $why.
+why=
+eventually() {
     for _ in $(seq 300); do
-        extents=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null |
-            sed -n 's/^_NET_FRAME_EXTENTS(CARDINAL) = //p' | tr -d ' ')
-        if [ -n "$extents" ]; then
-            left=${extents%%,*}
-            top=$(echo "$extents" | cut -d, -f3)
-            eval "$(xdotool getwindowgeometry --shell "$id")"
-            [ "$top" -gt 0 ] && [ "$X" -eq "$left" ] && [ "$Y" -eq "$top" ] && return 0
-        fi
+        "$@" && return 0
         sleep 0.1
     done
-    echo "frame extents '$extents', client area at ${X:-?},${Y:-?}" >&2
     return 1
 }
+
+# The window manager's frame of a client window: its ancestor that is a child of the root.
+frame_of() {
+    local id=$1 parent
+    for _ in $(seq 20); do
+        parent=$(xwininfo -children -id "$id" 2>/dev/null |
+            sed -n 's/^  Parent window id: \(0x[0-9a-fA-F]*\).*/\1/p')
+        [ -n "$parent" ] || return 1
+        if [ "$((parent))" -eq "$((root))" ]; then
+            echo "$id"
+            return 0
+        fi
+        id=$parent
+    done
+    return 1
+}
+
+# "X Y WIDTH HEIGHT": the window's upper-left corner on the screen and its size, as the X
+# server has them.
+placement() {
+    xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4}
+        /^  Width:/{w=$2} /^  Height:/{h=$2} END{if (w != "") print x, y, w, h}'
+}
+
+# "X Y WIDTH HEIGHT" of the frame's caption text area (openbox's label window): the part of
+# the caption between the window menu's icon and the buttons.
+label_of() {
+    xwininfo -tree -id "$1" 2>/dev/null | awk '{
+        for (i = 1; i < NF; i++) if ($i ~ /^[0-9]+x[0-9]+[+-]/ && $(i + 1) ~ /^[+-][0-9]+[+-][0-9]+$/) {
+            split($i, size, /[x+-]/); split(substr($(i + 1), 2), at, /[+-]/)
+            if (size[2] >= 8 && size[2] <= 17 && size[1] > 30) { print at[1], at[2], size[1], size[2]; exit }
+        }
+    }'
+}
+
+screenshot() { import -window root "$work/screen.png" 2>/dev/null; }
+
+# The colours of the screenshot's pixels in rectangles (x y width height, one after the other),
+# one a line, row after row: "x,y #RRGGBB". One reading of the screenshot for all of them.
+pixels() {
+    local crops=() origins=()
+    while [ $# -ge 4 ]; do
+        crops+=('(' -clone 0 -crop "${3}x${4}+$1+$2" +repage ')')
+        origins+=("$1,$2")
+        shift 4
+    done
+    convert "$work/screen.png" "${crops[@]}" -delete 0 -depth 8 txt:- 2>/dev/null |
+        awk -v origins="${origins[*]}" 'BEGIN { split(origins, o, " "); i = 0 }
+            /^#/ { split(o[++i], at, ","); next }
+            { split($1, p, /[,:]/); print p[1] + at[1] "," p[2] + at[2], $3 }'
+}
+
+# How many buttons the caption shows, from the caption's pixels (a file of `pixels` lines): a
+# button's top edge is a run of 10 to 14 pixels of one colour that is not the caption's own;
+# the most such runs in one row. The window menu's icon at the left end is left out.
+buttons_shown() {
+    local file=$1 fx=$2 fy=$3 fw=$4 top=$5
+    awk -v fx="$fx" -v fy="$fy" -v fw="$fw" -v top="$top" '
+        { split($1, p, ","); x = p[1] - fx; y = p[2] - fy; if (y >= 0 && y < top) c[x, y] = $2 }
+        END {
+            most = 0
+            for (y = 1; y < top - 1; y++) {
+                bg = c[2, y]; n = 0; run = 0; last = ""
+                for (x = 20; x < fw - 2; x++) {
+                    v = c[x, y]
+                    if (v != bg && run > 0 && v == last) run++
+                    else { if (run >= 10 && run <= 14) n++; run = (v != bg) ? 1 : 0 }
+                    last = v
+                }
+                if (run >= 10 && run <= 14) n++
+                if (n > most) most = n
+            }
+            print most
+        }' "$file"
+}
+
+# The width of the caption's text as drawn: from its first to its last column with a pixel that
+# is not the caption's own colour in that row (the colour left of the window menu's icon).
+caption_ink_width() {
+    local frame=$1 fx fy fw fh lx ly lw lh
+    read -r fx fy fw fh < <(placement "$frame")
+    read -r lx ly lw lh < <(label_of "$frame")
+    [ -n "${lw:-}" ] || { echo 0; return; }
+    screenshot
+    pixels $((fx + 2)) "$ly" $((lx + lw - fx - 2)) "$lh" |
+        awk -v bgx=$((fx + 2)) -v lx="$lx" -v end=$((lx + lw)) '
+        { split($1, p, ","); if (p[1] == bgx) { bg[p[2]] = $2; next }
+          if (p[1] >= lx && p[1] < end && $2 != bg[p[2]]) {
+              if (first == "" || p[1] < first) first = p[1]; if (p[1] > last) last = p[1] } }
+        END { print (first == "" ? 0 : last - first + 1) }'
+}
+
+# The frame's top (the caption's height), from the window manager's frame extents.
+frame_top() {
+    xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null |
+        sed -n 's/^_NET_FRAME_EXTENTS(CARDINAL) = //p' | tr -d ' ' | cut -d, -f3
+}
+
+# The window manager stands the window's frame as KIND asks and draws its caption on the
+# screen: main and view at (0,0), 640 x 480 with caption, menu bar and client area; a dialog
+# inside the 640 x 480 screen the program is laid out for. The caption's row is the window
+# manager's (no pixel black or the menu bar's grey), the frame's last row and column are on the
+# screen and not black, and the caption shows BUTTONS buttons.
+frame_on_screen() {
+    local id=$1 kind=$2 buttons=$3 frame fx fy fw fh top bad shown
+    frame=$(frame_of "$id") || { why="no frame"; return 1; }
+    read -r fx fy fw fh < <(placement "$frame")
+    top=$(frame_top "$id")
+    [ -n "${fh:-}" ] && [ -n "$top" ] && [ "$top" -gt 2 ] ||
+        { why="frame '${fx:-} ${fy:-} ${fw:-} ${fh:-}', caption height '$top'"; return 1; }
+    if [ "$kind" = dialog ]; then
+        [ "$fx" -ge 0 ] && [ "$fy" -ge 0 ] && [ $((fx + fw)) -le 640 ] && [ $((fy + fh)) -le 480 ] ||
+            { why="dialog frame at $fx,$fy, ${fw}x$fh"; return 1; }
+    else
+        [ "$fx $fy $fw $fh" = "0 0 640 480" ] || { why="frame at $fx,$fy, ${fw}x$fh"; return 1; }
+    fi
+    screenshot
+    pixels "$fx" "$fy" "$fw" "$top" "$fx" $((fy + fh - 1)) "$fw" 1 $((fx + fw - 1)) "$fy" 1 "$fh" \
+        >"$work/frame.pixels"
+    bad=$(grep -c -E "^[0-9]+,$((fy + 2)) #(000000|C0C0C0)\$" "$work/frame.pixels")
+    [ "$bad" -eq 0 ] || { why="$bad pixels of the caption row at y $((fy + 2)) are black or grey"; return 1; }
+    bad=$(awk -v x=$((fx + fw - 1)) -v y=$((fy + fh - 1)) '{ split($1, p, ",") }
+        (p[1] == x || p[2] == y) && $2 == "#000000" { n++ } END { print n + 0 }' "$work/frame.pixels")
+    [ "$bad" -eq 0 ] || { why="$bad pixels of the frame's last row and column are black"; return 1; }
+    shown=$(buttons_shown "$work/frame.pixels" "$fx" "$fy" "$fw" "$top")
+    [ "$shown" -eq "$buttons" ] || { why="the caption shows $shown buttons, not $buttons"; return 1; }
+    return 0
+}
+
+# The window with this exact caption, waiting for it to appear.
+find_window() {
+    local caption=$1 id
+    for _ in $(seq 300); do
+        id=$(xdotool search --onlyvisible --name "^${caption}\$" 2>/dev/null | head -n 1)
+        if [ -n "$id" ]; then echo "$id"; return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# Whether no visible window has this exact caption.
+no_window() { ! xdotool search --onlyvisible --name "^${1}\$" >/dev/null 2>&1; }
+wait_closed() { eventually no_window "$1"; }
+
+# Whether the window has the keyboard focus, as the window manager says.
+is_active() {
+    local active
+    active=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/^.*# //p')
+    [ -n "$active" ] && [ "$((active))" -eq "$1" ]
+}
+wait_active() { eventually is_active "$1"; }
+
+# Clicks at a point of the window's client area: the menu bar sits above it, so the client
+# area is the bottom 440 rows of the window.
+click_client() {
+    local id=$1 x=$2 y=$3 height
+    height=$(xdotool getwindowgeometry --shell "$id" | sed -n 's/^HEIGHT=//p')
+    xdotool mousemove --window "$id" "$x" $((y + height - 440)) click 1
+}
+
+motif_hints() {
+    xprop -id "$1" _MOTIF_WM_HINTS | sed -n 's/^_MOTIF_WM_HINTS([^)]*) = //p'
+}
+window_type() {
+    xprop -id "$1" _NET_WM_WINDOW_TYPE | sed -n 's/^_NET_WM_WINDOW_TYPE([^)]*) = //p'
+}
+allowed_actions() {
+    xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | sed -n 's/^_NET_WM_ALLOWED_ACTIONS([^)]*) = //p'
+}
+
+# What a window asks the window manager for (Motif hints: flags, functions, decorations, input
+# mode; function 2 and decoration 4 are resizing), and what the window manager then allows.
+# main: moves, minimizes and closes, with border, caption, system menu and minimize box.
+# view: moves, with border and caption. dialog: moves and closes, with border, caption and
+# system menu, application modal; a dialog and modal.
+asks_for_its_frame() {
+    local id=$1 kind=$2 hints actions
+    hints=$(motif_hints "$id")
+    actions=$(allowed_actions "$id")
+    case $kind in
+        main) [ "$hints" = "0x3, 0x2c, 0x3a, 0x0, 0x0" ] ;;
+        view) [ "$hints" = "0x3, 0x4, 0xa, 0x0, 0x0" ] &&
+            [ "$(window_type "$id")" = "_NET_WM_WINDOW_TYPE_TOOLBAR, _NET_WM_WINDOW_TYPE_NORMAL" ] ;;
+        dialog) [ "$hints" = "0x7, 0x24, 0x1a, 0x1, 0x0" ] &&
+            [ "$(window_type "$id")" = "_NET_WM_WINDOW_TYPE_TOOLBAR, _NET_WM_WINDOW_TYPE_DIALOG" ] &&
+            xprop -id "$id" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL ;;
+    esac || { why="hints '$hints', type '$(window_type "$id")'"; return 1; }
+    # No window may be maximized or resized; only the main window minimized.
+    if echo "$actions" | grep -q -E 'MAXIMIZE|RESIZE' ||
+        { [ "$kind" != main ] && echo "$actions" | grep -q MINIMIZE; }; then
+        why="the window manager allows $actions"
+        return 1
+    fi
+    return 0
+}
+
+# A main window or view: its frame and caption on the screen, its hints.
+check_window() {
+    local id=$1 kind=$2 caption
+    caption=$(xdotool getwindowname "$id")
+    asks_for_its_frame "$id" "$kind" || fail "'$caption' asks for the wrong frame: $why"
+    eventually frame_on_screen "$id" "$kind" "$([ "$kind" = main ] && echo 3 || echo 1)" ||
+        fail "'$caption' is not on the screen as it should be: $why"
+}
+
+# The caption's text is drawn whole, as wide as the same caption in the wide caption of the
+# window `wide` (set there for the comparison, then put back): a caption cut short, with an
+# ellipsis, is narrower.
+caption_whole() {
+    local dialog_width=$1 wide=$2 caption=$3 own width
+    own=$(xprop -id "$wide" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME([^)]*) = "\(.*\)"$/\1/p')
+    xprop -id "$wide" -f _NET_WM_NAME 8u -set _NET_WM_NAME "$caption"
+    same_width() {
+        width=$(caption_ink_width "$(frame_of "$wide")")
+        [ "$width" -eq "$dialog_width" ]
+    }
+    eventually same_width
+    local whole=$?
+    xprop -id "$wide" -f _NET_WM_NAME 8u -set _NET_WM_NAME "$own"
+    [ $whole -eq 0 ] ||
+        fail "the caption '$caption' is drawn $dialog_width pixels wide, whole it is $width"
+}
+
+# The dialog that opens over the window `owner` after the keys: its frame, hints and whole
+# caption; Escape ends it.
+check_dialog() {
+    local owner=$1 dialog caption width
+    shift
+    xdotool key "$@"
+    for _ in $(seq 300); do
+        dialog=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/^.*# //p')
+        [ -n "$dialog" ] && [ "$((dialog))" -ne "$owner" ] && [ "$((dialog))" -ne 0 ] && break
+        dialog=
+        sleep 0.1
+    done
+    [ -n "$dialog" ] || fail "no dialog after the keys $* over '$(xdotool getwindowname "$owner")'"
+    dialog=$((dialog))
+    caption=$(xdotool getwindowname "$dialog")
+    asks_for_its_frame "$dialog" dialog || fail "the dialog '$caption' asks for the wrong frame: $why"
+    eventually frame_on_screen "$dialog" dialog 1 ||
+        fail "the dialog '$caption' is not on the screen as it should be: $why"
+    width=$(caption_ink_width "$(frame_of "$dialog")")
+    xdotool key Escape
+    wait_closed "$caption" || fail "the dialog '$caption' stayed open after Escape"
+    wait_active "$owner" || fail "'$(xdotool getwindowname "$owner")' is not active after its dialog"
+    caption_whole "$width" "$owner" "$caption"
+}
+
+# Opens a view with a click at (x,y) of the client area of `from`; the view's id.
+open_view() {
+    local from=$1 x=$2 y=$3 caption=$4 view
+    click_client "$from" "$x" "$y"
+    view=$(find_window "$caption") || fail "no '$caption' window"
+    wait_active "$view" || fail "'$caption' is not active when it opens"
+    echo "$view"
+}
+
+# Every window and dialog of the program as a person sees it; the program is started and ended
+# here.
+check_every_window() {
+    local main view dates items
+    "$kelvara" &
+    pid=$!
+    main=$(find_window "Kelvara Lottery Analyzer") || fail "no main window"
+    wait_active "$main" || fail "the main window is not active"
+    check_window "$main" main
+    # About, then the ten help dialogs of the main window's "Help" menu (F1 opens it).
+    check_dialog "$main" F1 Left Down Return
+    for items in 1 2 3 4 5 6 7 8 9 10; do
+        # shellcheck disable=SC2046
+        check_dialog "$main" F1 $(printf 'Down %.0s' $(seq "$items")) Return
+    done
+
+    # Each view with its help dialog (F1); Escape leaves it as its "Exit" does.
+    local entry
+    for entry in "124 277 Frequency Analyzer" "144 312 Regression Analyzer" \
+        "164 347 Conjunction Analyzer" "184 382 'OVERDUE' Chart" "513 277 Patterns" \
+        "493 312 Skipping Habit Table" "433 417 Random Numbers Generator"; do
+        read -r x y caption <<<"$entry"
+        view=$(open_view "$main" "$x" "$y" "$caption")
+        check_window "$view" view
+        check_dialog "$view" F1
+        xdotool key Escape
+        wait_closed "$caption" || fail "'$caption' stayed open after Escape"
+    done
+    # The date selection views, each with the view it opens ("View Chart", "Enter/Change
+    # Data", "View Graph").
+    for entry in "204 417 Frequency Chart - Select Date|Frequency Chart" \
+        "453 382 Enter New or Change Old Data - Select Date|Enter New Data" \
+        "473 347 Archives - Trend Graph Select Date|Trend Graph"; do
+        read -r x y captions <<<"$entry"
+        dates=$(open_view "$main" "$x" "$y" "${captions%|*}")
+        check_window "$dates" view
+        check_dialog "$dates" F1
+        view=$(open_view "$dates" 473 340 "${captions#*|}")
+        check_window "$view" view
+        check_dialog "$view" F1
+        xdotool key Escape
+        wait_closed "${captions#*|}" || fail "'${captions#*|}' stayed open after Escape"
+        wait_active "$dates" || fail "'${captions%|*}' is not active again"
+        xdotool key Escape
+        wait_closed "${captions%|*}" || fail "'${captions%|*}' stayed open after Escape"
+    done
+    wait_active "$main" || fail "the main window is not active after the views"
+    exit_program "$main"
+}
+
+# Ends the program with "Exit Program" and checks that it ends with 0.
+exit_program() {
+    local main=$1 rc
+    click_client "$main" 319 295   # "Exit Program"
+    for _ in $(seq 300); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && fail "the program still runs after Exit Program"
+    wait "$pid"
+    rc=$?
+    [ "$rc" -eq 0 ] || fail "the program exited with $rc"
+}
+
+check_every_window
+if [ "$mode" = frames ]; then
+    echo "PASS (${screen_width}x$screen_height)"
+    exit 0
+fi
 
 # The windows of the window manager's stacking list, bottom first, as decimal ids.
 stacking() {
@@ -71,65 +429,86 @@ wait_above() {
     return 1
 }
 
-# The window with this exact caption, waiting for it to appear.
-find_window() {
-    local caption=$1 id
-    for _ in $(seq 300); do
-        id=$(xdotool search --onlyvisible --name "^${caption}\$" 2>/dev/null | head -n 1)
-        if [ -n "$id" ]; then echo "$id"; return 0; fi
-        sleep 0.1
-    done
-    return 1
+# The window's ICCCM state: Normal or Iconic.
+wm_state() {
+    xprop -id "$1" WM_STATE 2>/dev/null | sed -n 's/^[[:space:]]*window state: //p'
 }
-
-# Clicks at a point of the window's client area: the menu bar sits above it, so the client
-# area is the bottom 440 rows of the window.
-click_client() {
-    local id=$1 x=$2 y=$3 height
-    height=$(xdotool getwindowgeometry --shell "$id" | sed -n 's/^HEIGHT=//p')
-    xdotool mousemove --window "$id" "$x" $((y + height - 440)) click 1
-}
+in_state() { [ "$(wm_state "$1")" = "$2" ]; }
+wait_state() { eventually in_state "$1" "$2"; }
 
 "$kelvara" &
 pid=$!
 main=$(find_window "Kelvara Lottery Analyzer") || fail "no main window"
 
-# A second copy ends by itself with code 0 and shows nothing.
-timeout 30 "$kelvara"
+# A second start on the same display and history brings the running window back from the
+# task bar to the front, says so, and ends with 0; no second window opens.
+xdotool windowminimize "$main"
+wait_state "$main" Iconic || fail "the main window did not minimize"
+timeout 30 "$kelvara" 2>"$work/second.err"
 rc=$?
-[ "$rc" -eq 0 ] || fail "second copy exited with $rc"
+[ "$rc" -eq 0 ] || fail "the second start exited with $rc: $(cat "$work/second.err")"
+history=$(realpath -m "$KELVARA_HISTORY")
+grep -q "already open on display $DISPLAY with the history $history, and is brought to the front" \
+    "$work/second.err" || fail "the second start says: $(cat "$work/second.err")"
+wait_state "$main" Normal || fail "the second start left the main window minimized"
+wait_active "$main" || fail "the second start did not bring the main window to the front"
 count=$(xdotool search --name "^Kelvara Lottery Analyzer\$" 2>/dev/null | wc -l)
-[ "$count" -eq 1 ] || fail "$count main windows after the second start"
+[ "$count" -eq 1 ] || fail "$count windows named as the main window after the second start"
 
-# The window manager is asked for no sizing frame (Motif hints: flags, functions, decorations;
-# function 2 and decoration 4 are resizing): the main window moves, minimizes and closes with
-# a border, caption, system menu and minimize box; a view moves and closes with its caption.
-motif_hints() {
-    xprop -id "$1" _MOTIF_WM_HINTS | sed -n 's/^_MOTIF_WM_HINTS([^)]*) = //p'
-}
-[ "$(motif_hints "$main")" = "0x3, 0x2c, 0x3a, 0x0, 0x0" ] ||
-    fail "the main window asks for the frame $(motif_hints "$main")"
+# With another history it also says, in a message box over the running window, which history
+# that window shows; OK ends it with 0.
+timeout 60 "$kelvara" --history "$work/other.sqlite3" 2>"$work/second.err" &
+second=$!
+box=
+for _ in $(seq 300); do
+    box=$(xdotool search --onlyvisible --name "^Kelvara Lottery Analyzer\$" 2>/dev/null |
+        grep -v -x "$main" | head -n 1)
+    [ -n "$box" ] && break
+    sleep 0.1
+done
+[ -n "$box" ] || fail "no message box for a second start on another history"
+asks_for_its_frame "$box" dialog || fail "the message box asks for the wrong frame: $why"
+grep -q "with the history $history, and is brought to the front.*close it to open the history $(realpath -m "$work/other.sqlite3")\." \
+    "$work/second.err" || fail "the second start on another history says: $(cat "$work/second.err")"
+wait_active "$box" || fail "the message box is not active"
+xdotool key Return
+wait "$second"
+rc=$?
+[ "$rc" -eq 0 ] || fail "the second start on another history exited with $rc"
 
-wait_frame_at_origin "$main" || fail "the main window's frame is not at (0,0) below its caption"
+# On another display it says there, on stderr and in a message box, on which display the
+# window is open.
+start_x_server other_x 640x480 >"$work/other.display"
+other=$(cat "$work/other.display")
+DISPLAY=$other timeout 60 "$kelvara" 2>"$work/second.err" &
+second=$!
+box=
+for _ in $(seq 300); do
+    box=$(DISPLAY=$other xdotool search --onlyvisible --name "^Kelvara Lottery Analyzer\$" 2>/dev/null | head -n 1)
+    [ -n "$box" ] && break
+    sleep 0.1
+done
+[ -n "$box" ] || fail "no message box on the other display: $(cat "$work/second.err"); $(DISPLAY=$other xwininfo -root -children | head)"
+grep -q "already open on display $DISPLAY with the history $history\. .*open one on display $other\." \
+    "$work/second.err" || fail "the second start on another display says: $(cat "$work/second.err")"
+DISPLAY=$other xdotool windowfocus --sync "$box" key Return
+wait "$second"
+rc=$?
+[ "$rc" -eq 0 ] || fail "the second start on another display exited with $rc"
+kill "$other_x" 2>/dev/null
+[ "$(xdotool search --onlyvisible --name "^Kelvara Lottery Analyzer\$" 2>/dev/null | wc -l)" -eq 1 ] ||
+    fail "the running window's display shows another window after the second starts"
 
 click_client "$main" 124 277   # "Frequency Analyses"
 view=$(find_window "Frequency Analyzer") || fail "no Frequency Analyzer window"
-wait_frame_at_origin "$view" || fail "the view's frame is not at (0,0) below its caption"
 # Transient for the main window: raising the main window keeps the view above it.
 transient=$(xprop -id "$view" WM_TRANSIENT_FOR | sed -n 's/^.*# //p')
 [ -n "$transient" ] && [ "$((transient))" -eq "$main" ] ||
     fail "the view is transient for '$transient', not for the main window"
 xdotool windowraise "$main"
 wait_above "$main" "$view" || fail "raising the main window put it above the view"
-[ "$(motif_hints "$view")" = "0x3, 0x24, 0xa, 0x0, 0x0" ] ||
-    fail "a view asks for the frame $(motif_hints "$view")"
 click_client "$view" 579 415   # its "Exit"
-for _ in $(seq 300); do
-    xdotool search --onlyvisible --name "^Frequency Analyzer\$" >/dev/null 2>&1 || break
-    sleep 0.1
-done
-xdotool search --onlyvisible --name "^Frequency Analyzer\$" >/dev/null 2>&1 &&
-    fail "the Frequency Analyzer stayed open"
+wait_closed "Frequency Analyzer" || fail "the Frequency Analyzer stayed open"
 
 # Waits until the screen shows, in the window's plot area (client rows 0..394, above the
 # buttons; AREA for another part), exactly what `kelvara render VIEW ARGS...` draws there.
@@ -150,17 +529,6 @@ wait_screen_shows() {
     echo " pixels differ" >&2
     return 1
 }
-
-# Waits until no visible window has this exact caption.
-wait_closed() {
-    local caption=$1
-    for _ in $(seq 300); do
-        xdotool search --onlyvisible --name "^${caption}\$" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 
 # A number chosen with the mouse: the conjunction view's bar of 12 (x = 16n + 49 .. 16n + 64
 # picks n) and the patterns view's row of 5 (y = 9n + 25 .. 9n + 33).
@@ -219,20 +587,6 @@ enter_next_draw() {
     wait_closed "Enter New or Change Old Data - Select Date" || fail "the date view stayed open"
 }
 
-# Ends the program with "Exit Program" and checks that it ends with 0.
-exit_program() {
-    local main=$1 rc
-    click_client "$main" 319 295   # "Exit Program"
-    for _ in $(seq 300); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "the program still runs after Exit Program"
-    wait "$pid"
-    rc=$?
-    [ "$rc" -eq 0 ] || fail "the program exited with $rc"
-}
-
 # Draw 436 is the next new draw after the built-in history's 436 draws.
 enter_next_draw "$main" 30 4 17 9 22
 wait_for_draw 436 "4,9,17,22,30" || fail "draw 436 is not in report draws after saving"
@@ -261,4 +615,4 @@ AREA=638x300+0+0 wait_screen_shows "$dates" entry-date --index 439 ||
 click_client "$dates" 473 400  # its "Exit"
 wait_closed "Enter New or Change Old Data - Select Date" || fail "the date view stayed open"
 exit_program "$main"
-echo "PASS"
+echo "PASS (${screen_width}x$screen_height)"

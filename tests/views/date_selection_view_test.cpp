@@ -1,6 +1,7 @@
 // What the date selection views draw: the fixed panels and calendar grid, the date, month and
 // day cells of the selection with its red mark, the five numbers, and that a move redraws
 // only those parts at once.
+#include <QColor>
 #include <QImage>
 #include <cstdio>
 #include <string>
@@ -340,6 +341,90 @@ TEST_F(ShellTest, TheEntryKindOfAFullHistoryStopsAtTheNewestDraw) {
     ExpectNumbers(view.Window().BackingImage(), DrawRecord{{1, 2, 3, 4, 5}});
 }
 
+// The view as a fresh paint draws it: on an unpainted (light grey) client area.
+QImage& FreshPaint(AnalyzerWindow& view) {
+    view.Window().BackingImage().fill(qRgb(192, 192, 192));
+    view.Window().Invalidate(
+        {0, 0, platform::Window::kClientWidth, platform::Window::kClientHeight});
+    view.Window().PaintPending();
+    return view.Window().BackingImage();
+}
+
+// The first pixel where two pictures differ, or success.
+::testing::AssertionResult SamePicture(const QImage& shown, const QImage& fresh) {
+    if (shown == fresh) return ::testing::AssertionSuccess();
+    for (int y = 0; y < fresh.height(); ++y) {
+        const auto* got = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+        const auto* want = reinterpret_cast<const QRgb*>(fresh.constScanLine(y));
+        for (int x = 0; x < fresh.width(); ++x) {
+            if ((got[x] | 0xff000000u) != (want[x] | 0xff000000u)) {
+                return ::testing::AssertionFailure()
+                       << "pixel (" << x << "," << y << ") is "
+                       << QColor(got[x]).name().toStdString() << ", a fresh paint gives "
+                       << QColor(want[x]).name().toStdString();
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A history long enough for every "Go Forward" and "Go Back" step, on the schedule's dates.
+DrawHistory LongScheduleHistory() {
+    std::vector<DrawRecord> archive(DrawHistory::kMaxDraws, DrawRecord{{3, 9, 17, 24, 35}});
+    return DrawHistory::FromArchive(std::move(archive));
+}
+
+// "Wednesday November 13, 1996" (draw 345, 27 characters) and then, "Go Forward" "200 Draws",
+// "Friday July  4, 1997" (draw 545, 20 characters): the shorter date, centred with its
+// blanks, leaves nothing of the longer one (whose "1996" ended near x 561).
+TEST_F(ShellTest, AShortDateLeavesNothingOfALongerOne) {
+    Restart(LongScheduleHistory());
+    AnalyzerWindow& view = OpenByButtons(kChart);
+    Repainted(view);
+    Click(view, 1025);                              // "First Entered Draw"
+    for (int k = 0; k < 3; ++k) Choose(view, 401);  // "Go Forward", "  100 Draws"
+    for (int k = 0; k < 5; ++k) Click(view, 1024);  // "8 Draws Ahead"
+    for (int k = 0; k < 5; ++k) Click(view, 1022);  // "1 Draw Ahead"
+    ASSERT_EQ(Model().CalendarCursor(), 345);
+    ASSERT_TRUE(ShowsText(view.Window().BackingImage(), 320, 96,
+                          DateLine("Wednesday November 13, 1996"), palette::kYellow));
+    Choose(view, 402);  // "Go Forward", "  200 Draws"
+    const QImage shown = view.Window().BackingImage().copy();
+    EXPECT_TRUE(ShowsText(shown, 320, 96, DateLine("Friday July  4, 1997"), palette::kYellow));
+    EXPECT_TRUE(IsBlank(shown, 556, 96, 630, 110));
+    EXPECT_TRUE(SamePicture(shown, FreshPaint(view)));
+}
+
+// "Go Forward" and "Go Back" by each of their steps through the whole of 28,000 draws, along
+// five chains of moves a step (from the first draws forward, from the last ones back), some
+// 5,000 moves in all: after each, the view shows exactly what a fresh paint of the new
+// selection draws. Each state is a fresh paint, the start of the chain's next move.
+TEST_F(ShellTest, GoMovesThroughTheLongestHistoryLeaveTheFreshPicture) {
+    Restart(LongScheduleHistory());
+    AnalyzerWindow& view = OpenByButtons(kChart);
+    const int count = DrawHistory::kMaxDraws;
+    constexpr int kSteps[] = {100, 200, 500, 1000};
+    constexpr int kChains = 5;
+    for (int item = 0; item < 4; ++item) {
+        const int step = kSteps[item];
+        for (const bool forward : {true, false}) {
+            const int command = (forward ? kGoForwardItems : kGoBackItems).IdOf(item + 1);
+            for (int first = 0; first < kChains; ++first) {
+                Model().SelectDraw(kChart, forward ? first : count - 1 - first);
+                FreshPaint(view);
+                for (;;) {
+                    const DrawIndex from = Model().CalendarCursor();
+                    Choose(view, command);
+                    if (Model().CalendarCursor() == from) break;
+                    const QImage shown = view.Window().BackingImage().copy();
+                    ASSERT_TRUE(SamePicture(shown, FreshPaint(view)))
+                        << "from draw " << from << " by " << (forward ? "+" : "-") << step;
+                }
+            }
+        }
+    }
+}
+
 // A history whose draw was held on another day than the schedule's: the view shows the day
 // it was drawn on, its month and its mark. The newest built-in draw (scheduled Wednesday
 // February 26, 1997) moves to Saturday March 1, and the first (Friday November 18, 1994) to
@@ -412,7 +497,64 @@ INSTANTIATE_TEST_SUITE_P(Moves, MovedDrawTest,
                                                          "March  1997",
                                                          {7, 31, 2},
                                                          -1,
-                                                         1}),
+                                                         1},
+                                           // Dates of other centuries, as a history may hold
+                                           // them: the grid of the Gregorian calendar.
+                                           MovedDrawCase{"FirstDrawOnMonday1January1900",
+                                                         kTrend,
+                                                         0,
+                                                         1,
+                                                         1,
+                                                         1900,
+                                                         "Monday January  1, 1900",
+                                                         "January  1900",
+                                                         {2, 31, 1},
+                                                         0,
+                                                         0},
+                                           MovedDrawCase{"NewestOnTuesday29February2000",
+                                                         kChart,
+                                                         435,
+                                                         29,
+                                                         2,
+                                                         2000,
+                                                         "Tuesday February 29, 2000",
+                                                         "February  2000",
+                                                         {3, 29, 29},
+                                                         435,
+                                                         0},
+                                           MovedDrawCase{"NewestOnSunday28February2100",
+                                                         kChart,
+                                                         435,
+                                                         28,
+                                                         2,
+                                                         2100,
+                                                         "Sunday February 28, 2100",
+                                                         "February  2100",
+                                                         {2, 28, 28},
+                                                         435,
+                                                         0},
+                                           MovedDrawCase{"NewestOnTuesday29February2400",
+                                                         kChart,
+                                                         435,
+                                                         29,
+                                                         2,
+                                                         2400,
+                                                         "Tuesday February 29, 2400",
+                                                         "February  2400",
+                                                         {3, 29, 29},
+                                                         435,
+                                                         0},
+                                           MovedDrawCase{"NewestOnFriday10March2400",
+                                                         kChart,
+                                                         435,
+                                                         10,
+                                                         3,
+                                                         2400,
+                                                         "Friday March 10, 2400",
+                                                         "March  2400",
+                                                         {4, 31, 10},
+                                                         435,
+                                                         0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -221,23 +221,38 @@ TEST_P(TypedNumberTest, PicksAsAClickWould) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, TypedNumberTest,
-    ::testing::Values(TypedCase{"OneDigitThenSpace", {Qt::Key_7, Qt::Key_Space}, {7}},
-                      TypedCase{"TwoDigitsThenEnter", {Qt::Key_3, Qt::Key_5, Qt::Key_Return}, {35}},
-                      TypedCase{"LeadingZero", {Qt::Key_0, Qt::Key_9, Qt::Key_Space}, {9}},
-                      TypedCase{"TypedAgainTakesOut",
-                                {Qt::Key_1, Qt::Key_2, Qt::Key_Space, Qt::Key_4, Qt::Key_Space,
-                                 Qt::Key_1, Qt::Key_2, Qt::Key_Space},
-                                {4}},
-                      TypedCase{"BackspaceTakesOutTheLastPicked",
-                                {Qt::Key_3, Qt::Key_0, Qt::Key_Space, Qt::Key_2, Qt::Key_Space,
-                                 Qt::Key_Backspace},
-                                {30}},
-                      TypedCase{"OutOfRangePicksNothing",
-                                {Qt::Key_3, Qt::Key_6, Qt::Key_Space, Qt::Key_0, Qt::Key_Space},
-                                {}},
-                      TypedCase{"ThirdDigitStartsANewNumber",
-                                {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_Space},
-                                {3}}),
+    ::testing::Values(
+        TypedCase{"OneDigitThenSpace", {Qt::Key_7, Qt::Key_Space}, {7}},
+        TypedCase{"TwoDigitsThenEnter", {Qt::Key_3, Qt::Key_5, Qt::Key_Return}, {35}},
+        TypedCase{"LeadingZero", {Qt::Key_0, Qt::Key_9, Qt::Key_Space}, {9}},
+        TypedCase{"TypedAgainTakesOut",
+                  {Qt::Key_1, Qt::Key_2, Qt::Key_Space, Qt::Key_4, Qt::Key_Space, Qt::Key_1,
+                   Qt::Key_2, Qt::Key_Space},
+                  {4}},
+        TypedCase{
+            "BackspaceTakesOutTheLastPicked",
+            {Qt::Key_3, Qt::Key_0, Qt::Key_Space, Qt::Key_2, Qt::Key_Space, Qt::Key_Backspace},
+            {30}},
+        TypedCase{"OutOfRangePicksNothing",
+                  {Qt::Key_3, Qt::Key_6, Qt::Key_Space, Qt::Key_0, Qt::Key_Space},
+                  {}},
+        // More than two digits are no number: nothing is picked or taken out,
+        // neither by their first two digits nor by their last.
+        TypedCase{"ThreeDigitsPickNothing", {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_Space}, {}},
+        TypedCase{"ThreeDigitsEndingInAPickedNumberTakeNothingOut",
+                  {Qt::Key_3, Qt::Key_Space, Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_Space},
+                  {3}},
+        TypedCase{"ThreeDigitsOfWhichTwoArePickedTakeNothingOut",
+                  {Qt::Key_3, Qt::Key_4, Qt::Key_Space, Qt::Key_5, Qt::Key_Space, Qt::Key_3,
+                   Qt::Key_4, Qt::Key_5, Qt::Key_Return},
+                  {5, 34}},
+        TypedCase{"LeadingZerosMakeNoShorterNumber",
+                  {Qt::Key_0, Qt::Key_0, Qt::Key_7, Qt::Key_Space, Qt::Key_0, Qt::Key_0, Qt::Key_3,
+                   Qt::Key_5, Qt::Key_Space},
+                  {}},
+        TypedCase{"TheNextNumberAfterThreeDigitsIsPicked",
+                  {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_Space, Qt::Key_7, Qt::Key_Space},
+                  {7}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyboardTest, TypedNumbersFillTheBoxesAndMarkTheCellsAsClicksDo) {
@@ -257,6 +272,16 @@ TEST_F(KeyboardTest, TypedNumbersFillTheBoxesAndMarkTheCellsAsClicksDo) {
     }
     EXPECT_EQ(Selected(), (std::vector<int>{1, 9, 17, 22, 35}));
     EXPECT_EQ(Painted(again), typed);
+}
+
+TEST_F(KeyboardTest, ANumberOfThreeDigitsChangesNothingOnTheScreen) {
+    AnalyzerWindow& entry = OpenEmptyEntry();
+    Type(entry, {Qt::Key_3, Qt::Key_Space, Qt::Key_1, Qt::Key_2, Qt::Key_Space});
+    const QImage before = Painted(entry).copy();
+    Type(entry, {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_Space, Qt::Key_3, Qt::Key_4, Qt::Key_5,
+                 Qt::Key_Return});
+    EXPECT_EQ(Selected(), (std::vector<int>{3, 12}));
+    EXPECT_EQ(Painted(entry), before);
 }
 
 TEST_F(KeyboardTest, BackspaceTakesOutAStoredNumberWhenNothingWasPicked) {

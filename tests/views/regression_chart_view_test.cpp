@@ -196,6 +196,20 @@ TEST_F(RegressionChartTest, BuiltInHistoryHasAHitLineForEveryDrawOfTheNumberInIt
     EXPECT_TRUE(ShowsText(image, 610, 3, " 7", palette::kYellow));
 }
 
+TEST_F(RegressionChartTest, ASteepLineLeavesTheChartUnclipped) {
+    // 35 in the newest three of the 10 draws (x = 8, 9, 10): b = 10.5 / 82.5, a = -0.4,
+    // e = a + 10b = 0.8727, so y0 = -108, y1 = 235 and the magenta line runs from
+    // (591, 161 + 235 + 108 = 504), below the client area, up to (617,161): it crosses the
+    // button row and the frame's bottom, near x = 591 + 26 (504 - y) / 343.
+    const QImage& image = PaintedOn(MarkedRecentDraws({198, 199, 200}));
+    const QRgb magenta = ToQRgb(kSpans[4].colour);
+    for (const QPoint p : {QPoint(599, 400), QPoint(597, 420), QPoint(596, 439)}) {
+        EXPECT_EQ(Pixel(image, p.x(), p.y()), magenta) << p.x() << "," << p.y();
+    }
+    // Over the result rows, where it meets its base.
+    EXPECT_EQ(Pixel(image, 616, 161), magenta);
+}
+
 TEST_F(RegressionChartTest, NoPixelOfASteepLineSurvivesANumberChange) {
     // 35 in the newest three draws: the 10-draw line rises about 310 pixels over its 26, so
     // its left end lies below the chart, under the buttons.

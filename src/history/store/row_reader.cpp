@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 
+#include "history/draw_date_range.h"
 #include "history/draw_history.h"
 #include "history/store/sqlite_connection.h"
 #include "history/store/store_schema.h"
@@ -147,6 +148,10 @@ class RowCursor {
                 ? ParseIsoDay(sqlite3_value_text(dayValue), sqlite3_value_bytes(dayValue))
                 : std::nullopt;
         if (!day) return Where() + "day is not a date written YYYY-MM-DD";
+        if (!IsWithinDrawDays(*day)) {
+            return Where() + "date " + DrawIsoDate(*day) + " is outside " + DrawDaysText() +
+                   ", the days a draw may fall on";
+        }
         // The history's own test of its dates' order, so that a history is made of every
         // file that passes.
         if (m_previous && !IsBefore(*m_previous, *day)) {
@@ -217,6 +222,9 @@ RowsRead ReadStoredRows(const std::string& name, int flags, int lastRows) {
         read.problem = "cannot be opened: " + db.Message() + sqlite::SystemError(db.Get());
         return read;
     }
+    // A connection that may write (so that it takes away the -wal and -shm it made) runs no
+    // statement that writes.
+    Exec(db, "PRAGMA query_only=1");
     // The file read through a memory map: no copy of each page by a read call.
     Exec(db, "PRAGMA mmap_size=67108864");
     // One read transaction, so that every row comes from the same committed state.

@@ -1,7 +1,7 @@
 // The row reader: the stored draws read in one read transaction, every row checked (its index,
-// five distinct numbers 1..35, a real day after the day before it), the count and the index
-// range of the whole file checked in SQL first. Knows nothing of writing, of the journal, or
-// of where the file lies.
+// five distinct numbers 1..35, a real day after the day before it and within the days a draw
+// may fall on), the count and the index range of the whole file checked in SQL first. Knows
+// nothing of writing, of the journal, or of where the file lies.
 #pragma once
 
 #include <string>
@@ -33,8 +33,9 @@ struct RowsRead {
     bool Ok() const { return problem.empty(); }
 };
 
-// Opens `name` with the SQLITE_OPEN_* `flags` and reads it; with `lastRows` above 0 only the
-// newest `lastRows` rows (and the day of the row before them, to compare), when the file
+// Opens `name` with the SQLITE_OPEN_* `flags` and reads it, running no statement that writes
+// (a connection that may write is asked for where it leaves less behind); with `lastRows` above 0
+// only the newest `lastRows` rows (and the day of the row before them, to compare), when the file
 // holds that many.
 RowsRead ReadStoredRows(const std::string& name, int flags, int lastRows = 0);
 

@@ -85,8 +85,9 @@ std::string PassingCause(int code, int systemError) {
     switch (systemError) {
         case ENOSPC:
         case EDQUOT:
-        case EFBIG:
             return "the disk is full";
+        case EFBIG:  // SIGXFSZ is ignored: past the process's limit a write fails with EFBIG
+            return std::string(kFileSizeLimitReached);
         case EROFS:
             return "the file system is read-only";
         case EACCES:

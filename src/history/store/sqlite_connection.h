@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -78,6 +79,10 @@ std::string SystemError(sqlite3* db);
 // The cause of a failure that says nothing about the file's contents: the disk, the file
 // system or the permissions. Empty when the failure may be the file's own.
 std::string PassingCause(int code, int systemError);
+// The cause of a write past the process's file size limit (ulimit -f), which the command line
+// completes with the limit's size.
+inline constexpr std::string_view kFileSizeLimitReached =
+    "the file size limit (ulimit -f) was reached";
 
 // Whether the connection's last result code is a failure of its own (not OK, a row or done):
 // after a failure elsewhere its message would say "not an error".

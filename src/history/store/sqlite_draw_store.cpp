@@ -6,9 +6,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "history/builtin_history.h"
+#include "history/draw_date_range.h"
 #include "history/store/row_reader.h"
 
 namespace kelvara {
@@ -108,7 +111,85 @@ std::string RowOf(DrawIndex index) {
     return "row " + std::to_string(index + 1) + " (index " + std::to_string(index) + "): ";
 }
 
+// Why a name that leads to something other than a regular file is no history; empty for a
+// regular file.
+std::string NotAHistoryFile(fs::file_type type) {
+    switch (type) {
+        case fs::file_type::regular:
+            return {};
+        case fs::file_type::directory:
+            return "is a folder, not a history";
+        case fs::file_type::fifo:
+            return "is a FIFO (a named pipe), not a history file";
+        case fs::file_type::character:
+        case fs::file_type::block:
+            return "is a device, not a history file";
+        case fs::file_type::socket:
+            return "is a socket, not a history file";
+        default:
+            return "is not a regular file, so not a history";
+    }
+}
+
+// How a reader opens the history. Where a change could write it and no log holds changes, on a
+// connection that may write but runs no statement that does (query_only): SQLite takes away
+// the -wal and -shm that a reading makes when its last connection closes, which a read-only
+// connection may not do, so that a report leaves nothing beside the file. A log of changes is
+// another program's, read by a read-only connection, never folded into the file by a reader.
+// A file this process may not write, with no log, is read as unchanging, which makes nothing
+// beside it either.
+struct ReaderOpening {
+    std::string name;
+    int flags = SQLITE_OPEN_READONLY;
+};
+
+ReaderOpening OpeningForReading(const fs::path& file) {
+    const bool log = HasWriteAheadLog(file);
+    if (!log && ReadOnlyCause(file).empty()) {
+        return {LiteralName(file), SQLITE_OPEN_READWRITE};
+    }
+    if (!log && ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
+        return {FileUri(file) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI};
+    }
+    return {LiteralName(file), SQLITE_OPEN_READONLY};
+}
+
+// Whether two files hold the same bytes.
+bool SameBytes(const fs::path& a, const fs::path& b) {
+    std::ifstream first(a, std::ios::binary);
+    std::ifstream second(b, std::ios::binary);
+    if (!first || !second) return false;
+    return std::equal(std::istreambuf_iterator<char>(first), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(second), std::istreambuf_iterator<char>());
+}
+
+// The refusal of a change of no draw: nothing is to be written.
+StoreOutcome Unchanged(const fs::path& file, const std::string& why) {
+    return {StoreStatus::Refused, file.string() + ": " + why + "; nothing was changed"};
+}
+
 }  // namespace
+
+// One change of the stored history, from its first step to its end: an upgrade backup it made
+// goes again unless the change was stored. Made before the change's writer, so that the writer
+// has closed (and rolled back) by the time the backup goes.
+class ChangeUnderWay {
+  public:
+    explicit ChangeUnderWay(SqliteDrawStore& store) : m_store(store) {
+        m_store.m_madeBackup.reset();
+    }
+    ~ChangeUnderWay() {
+        if (!m_store.m_madeBackup) return;
+        std::error_code error;
+        fs::remove(*m_store.m_madeBackup, error);
+        m_store.m_madeBackup.reset();
+    }
+    ChangeUnderWay(const ChangeUnderWay&) = delete;
+    ChangeUnderWay& operator=(const ChangeUnderWay&) = delete;
+
+  private:
+    SqliteDrawStore& m_store;
+};
 
 SqliteDrawStore::SqliteDrawStore(fs::path file) : m_file(std::move(file)) {}
 
@@ -116,8 +197,8 @@ fs::path SqliteDrawStore::BackupFile() const {
     return FileBeside(m_file, BesideRole::ImportBackup);
 }
 
-fs::path SqliteDrawStore::UpgradeBackupFile(int version) const {
-    return UpgradeBackupBeside(m_file, version);
+fs::path SqliteDrawStore::UpgradeBackupFile(int version, int number) const {
+    return UpgradeBackupBeside(m_file, version, number);
 }
 
 HistoryLoad SqliteDrawStore::Load() {
@@ -188,51 +269,32 @@ HistoryLoad SqliteDrawStore::LoadRows(int lastRows, StoredRows* tail) {
         return load;
     };
     if (error) return unavailable("cannot be read: " + error.message());
-    switch (status.type()) {
-        case fs::file_type::regular:
-            break;
-        case fs::file_type::directory:
-            return unavailable("is a folder, not a history");
-        case fs::file_type::fifo:
-            return unavailable("is a FIFO (a named pipe), not a history file");
-        case fs::file_type::character:
-        case fs::file_type::block:
-            return unavailable("is a device, not a history file");
-        case fs::file_type::socket:
-            return unavailable("is a socket, not a history file");
-        default:
-            return unavailable("is not a regular file, so not a history");
+    if (const std::string notAFile = NotAHistoryFile(status.type()); !notAFile.empty()) {
+        return unavailable(notAFile);
     }
     const std::optional<FileStamp> identity = StampOf(m_file);
 
     RowsRead read;
-    const bool writable = ::access(m_file.c_str(), W_OK) == 0;
     const fs::path journal = FileBeside(m_file, BesideRole::RollbackJournal);
     const bool pendingRollback = fs::file_size(journal, error) > 0 && !error;
-    // A file this program may not write is read as unchanging, so that no -wal or -shm file
-    // it could not remove is left to block a later writer.
-    const auto readUnchanging = [&] {
-        return ReadStoredRows(FileUri(m_file) + "?immutable=1",
-                              SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, lastRows);
-    };
     if (pendingRollback) {
         // A change of a rollback-journal file was cut off: SQLite undoes it on a connection
         // that may write, before anything is judged.
-        if (!writable) {
+        if (::access(m_file.c_str(), W_OK) != 0) {
             return unavailable("a change that was cut off waits to be undone (" + journal.string() +
                                "), which needs permission to write the file");
         }
         read = ReadStoredRows(LiteralName(m_file), SQLITE_OPEN_READWRITE, lastRows);
-    } else if (!writable && !HasWriteAheadLog(m_file)) {
-        read = readUnchanging();
     } else {
-        read = ReadStoredRows(LiteralName(m_file), SQLITE_OPEN_READONLY, lastRows);
+        const ReaderOpening opening = OpeningForReading(m_file);
+        read = ReadStoredRows(opening.name, opening.flags, lastRows);
         // A WAL database in a folder this program may not write to cannot get its
         // shared-memory file. With no write-ahead log present the file alone is the whole
         // history, so it is read as unchanging.
         if (!read.Ok() && read.problem.find("readonly") != std::string::npos &&
             !HasWriteAheadLog(m_file)) {
-            read = readUnchanging();
+            read = ReadStoredRows(FileUri(m_file) + "?immutable=1",
+                                  SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, lastRows);
         }
     }
     if (!read.Ok() && !read.passing.empty()) {
@@ -315,11 +377,14 @@ SqliteDrawStore::Step SqliteDrawStore::CreateSeeded(const DrawHistory& seed) {
 
     // Files left beside the name by a history that is gone would be applied to the new one.
     if (const std::string leftovers = LeftoversBeside(target); !leftovers.empty()) {
-        return Fail(leftovers + " are left from an earlier history of this name and could " +
-                    "hold its last changes; they would be applied to a new history, so none " +
-                    "was created: move them away (or delete them) and try again");
+        // Unless another program made the history meanwhile: they are its own, and the change
+        // goes into that file with every check of a change.
+        if (fs::exists(target, error)) return StepDone::Opened;
+        return Fail(leftovers + ": left beside the name by an earlier history of it, and a " +
+                    "new history would take them as its own, so none was created: move them " +
+                    "away (or delete them) and try again");
     }
-    RemoveStaleTemporaries(target);
+    RemoveStaleTemporaries(m_file);
 
     // Built under a name of its own and linked into place whole, so that the history file is
     // either absent or complete, even when this process dies while making it. No journal: an
@@ -337,7 +402,11 @@ SqliteDrawStore::Step SqliteDrawStore::CreateSeeded(const DrawHistory& seed) {
             !Exec(db, "PRAGMA synchronous=FULL") || !Exec(db, "BEGIN") || Migrate(db.Get(), 0) ||
             !InsertDraws(db.Get(), seed) || !Exec(db, "COMMIT") ||
             !Exec(db, "PRAGMA journal_mode=WAL")) {
-            what = db.Message();
+            what = db.Message() + sqlite::SystemError(db.Get());
+            if (what == db.Message() && AtFileSizeLimit(building.Path())) {
+                what += " (" + std::string(std::strerror(EFBIG)) + "); " +
+                        std::string(sqlite::kFileSizeLimitReached);
+            }
         }
     }
     if (what.empty() && !SyncPath(building.Path(), O_RDONLY)) what = std::strerror(errno);
@@ -378,9 +447,20 @@ SqliteDrawStore::Step SqliteDrawStore::OpenForWriting(Connection& writer, const 
         // change would go into a file that is no longer the history.
         return Replaced();
     }
-    RemoveStaleTemporaries(LinkTarget(m_file));
+    RemoveStaleTemporaries(m_file);
+    // Told before SQLite makes anything beside the file: a change that may not write leaves no
+    // -wal or -shm (of the file's own mode) behind to block the next one.
+    if (const std::string cause = ReadOnlyCause(m_file); !cause.empty()) {
+        return Fail("cannot be written: " + cause);
+    }
     writer = Connection::Open(LiteralName(m_file), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     if (!writer.Opened()) return Fail(writer, "cannot be opened for writing");
+    // SQLite opens a file it may not write read-only, before it reads or makes anything.
+    if (sqlite3_db_readonly(writer.Get(), "main") == 1) {
+        writer.Close();
+        const std::string cause = ReadOnlyCause(m_file);
+        return Fail("cannot be written: " + (cause.empty() ? "it opens read-only" : cause));
+    }
     if (!Exec(writer, "PRAGMA journal_mode=WAL") || !Exec(writer, "PRAGMA synchronous=FULL")) {
         return Fail(writer, "cannot be prepared for writing");
     }
@@ -404,9 +484,7 @@ SqliteDrawStore::Step SqliteDrawStore::BeginChange(Connection& writer, const cha
     if (version == kStoreSchemaVersion) return StepDone::Begun;
     // The copy first, under the write lock: exactly the file of the older version that is
     // taken to the newest.
-    if (const Step copied = Backup(writer, UpgradeBackupFile(version)); copied.Ends()) {
-        return copied;
-    }
+    if (const Step copied = UpgradeBackup(writer, version); copied.Ends()) return copied;
     if (const std::optional<Migration> failed = Migrate(writer.Get(), version)) {
         return Fail(writer, "cannot upgrade the history to version " + std::to_string(failed->to));
     }
@@ -416,6 +494,8 @@ SqliteDrawStore::Step SqliteDrawStore::BeginChange(Connection& writer, const cha
 StoreOutcome SqliteDrawStore::EndChange(Connection& writer, const std::string& what) {
     if (!Exec(writer, "COMMIT")) return Fail(writer, what);
     writer.Close();
+    // Stored: an upgrade backup made on the way stays.
+    m_madeBackup.reset();
     // The change went into the file this connection had open: it must still be the history.
     if (!SameFile(StampOf(m_file), m_checked)) {
         m_state = State::NotLoaded;
@@ -441,7 +521,13 @@ StoreOutcome SqliteDrawStore::StoreDraw(const DrawChange& change) {
     if (!append && (index < drawCount - DrawHistory::kRingSlots || index >= drawCount)) {
         return Fail("draw " + std::to_string(index) + " is not one of the last 200 draws");
     }
+    if (append && !IsWithinDrawDays(change.date)) {
+        return {StoreStatus::Refused, m_file.string() + ": the date " + DrawIsoDate(change.date) +
+                                          " is outside " + DrawDaysText() +
+                                          ", the days a draw may fall on; nothing was written"};
+    }
 
+    const ChangeUnderWay underWay(*this);
     const DrawHistory builtIn = BuiltInHistory();
     Connection writer;
     if (const Step opened = OpenForWriting(writer, builtIn); opened.Ends()) {
@@ -479,17 +565,61 @@ StoreOutcome SqliteDrawStore::StoreDraw(const DrawChange& change) {
             return changed("draw " + std::to_string(index) + " is now " + NumbersText(*now) +
                            ", not " + NumbersText(change.held));
         }
+        // The numbers it holds already: nothing to write, nothing to journal (and a file of
+        // an older version stays as it is).
+        if (change.record == *now) {
+            Exec(writer, "ROLLBACK");
+            return {StoreStatus::Stored, {}};
+        }
     }
     if (!WriteDraw(writer.Get(), change)) {
         return Fail(writer, "cannot store draw " + std::to_string(index));
     }
-    // The overwritten numbers go into the journal in the same transaction: a correction that
-    // the journal does not take is not stored either.
-    if (!append && !JournalCorrection(writer.Get(), index, change.held, change.record,
-                                      change.source, change.undoes)) {
-        return Fail(writer, "cannot journal the correction of draw " + std::to_string(index));
+    // The change goes into the journal in the same transaction (an appended draw from the
+    // empty record): a change that the journal does not take is not stored either.
+    if (!JournalChange(writer.Get(), index, append ? DrawRecord{} : change.held, change.record,
+                       change.source, change.undoes)) {
+        return Fail(writer, std::string("cannot journal the ") +
+                                (append ? "new draw " : "correction of draw ") +
+                                std::to_string(index));
     }
     return EndChange(writer, "cannot store draw " + std::to_string(index));
+}
+
+std::string SqliteDrawStore::CopyInto(const fs::path& copy) const {
+    std::string what;
+    {
+        const Connection source = Connection::Open(LiteralName(m_file), SQLITE_OPEN_READONLY);
+        const Connection target = Connection::Open(LiteralName(copy), SQLITE_OPEN_READWRITE);
+        if (!source.Opened()) {
+            what = source.Message();
+        } else if (!target.Opened()) {
+            what = target.Message();
+        } else if (!Exec(target, "PRAGMA journal_mode=OFF") ||
+                   !Exec(target, "PRAGMA synchronous=OFF")) {
+            // An unfinished copy never takes the backup's name, so it needs no journal, and it
+            // is written to the disk once, whole, before it does.
+            what = target.Message();
+        } else if (sqlite3_backup* backup =
+                       sqlite3_backup_init(target.Get(), "main", source.Get(), "main");
+                   backup == nullptr) {
+            what = target.Message();
+        } else {
+            const int stepRc = sqlite3_backup_step(backup, -1);
+            sqlite3_backup_finish(backup);
+            if (stepRc != SQLITE_DONE) {
+                what = sqlite3_errstr(stepRc);
+            } else if (!Exec(target, "PRAGMA journal_mode=DELETE")) {
+                // A copy that says it has a write-ahead log (the history's own mode) would
+                // need a -wal and -shm beside it whenever it is read: in the rollback mode it
+                // is a file on its own, which a reader opens as it is.
+                what = target.Message();
+            }
+        }
+    }
+    // On the disk before it takes the backup's name: a crash never leaves a torn backup.
+    if (what.empty() && !SyncPath(copy, O_RDONLY)) what = std::strerror(errno);
+    return what;
 }
 
 SqliteDrawStore::Step SqliteDrawStore::Backup(Connection& writer, const fs::path& to) {
@@ -500,32 +630,7 @@ SqliteDrawStore::Step SqliteDrawStore::Backup(Connection& writer, const fs::path
         return Fail(writer,
                     "cannot copy the history to " + to.string() + " (" + copying.Error() + ")");
     }
-    std::string what;
-    {
-        const Connection source = Connection::Open(LiteralName(m_file), SQLITE_OPEN_READONLY);
-        const Connection target =
-            Connection::Open(LiteralName(copying.Path()), SQLITE_OPEN_READWRITE);
-        if (!source.Opened()) {
-            what = source.Message();
-        } else if (!target.Opened()) {
-            what = target.Message();
-        } else if (!Exec(target, "PRAGMA journal_mode=OFF") ||
-                   !Exec(target, "PRAGMA synchronous=OFF")) {
-            // An unfinished copy is never renamed into place, so it needs no journal, and it
-            // is written to the disk once, whole, before it is.
-            what = target.Message();
-        } else if (sqlite3_backup* copy =
-                       sqlite3_backup_init(target.Get(), "main", source.Get(), "main");
-                   copy == nullptr) {
-            what = target.Message();
-        } else {
-            const int stepRc = sqlite3_backup_step(copy, -1);
-            sqlite3_backup_finish(copy);
-            if (stepRc != SQLITE_DONE) what = sqlite3_errstr(stepRc);
-        }
-    }
-    // On the disk before it takes the backup's name: a crash never leaves a torn backup.
-    if (what.empty() && !SyncPath(copying.Path(), O_RDONLY)) what = std::strerror(errno);
+    std::string what = CopyInto(copying.Path());
     std::error_code error;
     if (what.empty()) {
         fs::rename(copying.Path(), to, error);
@@ -538,8 +643,59 @@ SqliteDrawStore::Step SqliteDrawStore::Backup(Connection& writer, const fs::path
     if (!what.empty()) {
         return Fail(writer, "cannot copy the history to " + to.string() + " (" + what + ")");
     }
-    SyncPath(FolderOf(m_file), O_RDONLY | O_DIRECTORY);
+    SyncPath(FolderOf(to), O_RDONLY | O_DIRECTORY);
     return StepDone::Copied;
+}
+
+SqliteDrawStore::Step SqliteDrawStore::UpgradeBackup(Connection& writer, int version) {
+    const fs::path first = UpgradeBackupFile(version);
+    TemporaryBeside copying(first, TemporaryBeside::Kind::Copy);
+    if (!copying.Made()) {
+        return Fail(writer,
+                    "cannot copy the history to " + first.string() + " (" + copying.Error() + ")");
+    }
+    if (std::string what = CopyInto(copying.Path()); !what.empty()) {
+        return Fail(writer, "cannot copy the history to " + first.string() + " (" + what + ")");
+    }
+    // A backup there already is kept: the copy takes the first free name (a link fails where
+    // the name is taken, even by a file made meanwhile), unless a backup there is this very
+    // copy (an upgrade tried again after one that did not end, a file put back and upgraded
+    // again).
+    constexpr int kMostBackups = 99;
+    for (int number = 1; number <= kMostBackups; ++number) {
+        const fs::path to = UpgradeBackupFile(version, number);
+        if (::link(copying.Path().c_str(), to.c_str()) == 0) {
+            m_madeBackup = to;
+            SyncPath(FolderOf(to), O_RDONLY | O_DIRECTORY);
+            return StepDone::Copied;
+        }
+        const int linkError = errno;
+        std::error_code error;
+        const bool taken = linkError == EEXIST || fs::exists(fs::symlink_status(to, error));
+        if (!taken && linkError != EPERM && linkError != ENOTSUP && linkError != EXDEV) {
+            const std::string why = linkError == ENAMETOOLONG
+                                        ? "the next free name would be too long for its folder"
+                                        : std::strerror(linkError);
+            return Fail(writer, "cannot keep the copy of the history as " + to.string() + " (" +
+                                    why + "); the backups there are kept");
+        }
+        if (!taken) {
+            // A file system without hard links: a rename, as long as nothing is there yet.
+            fs::rename(copying.Path(), to, error);
+            if (error) {
+                return Fail(writer, "cannot copy the history to " + to.string() + " (" +
+                                        error.message() + ")");
+            }
+            copying.Keep();
+            m_madeBackup = to;
+            SyncPath(FolderOf(to), O_RDONLY | O_DIRECTORY);
+            return StepDone::Copied;
+        }
+        if (SameBytes(copying.Path(), to)) return StepDone::Copied;
+    }
+    return Fail(writer, "cannot copy the history: " + std::to_string(kMostBackups) +
+                            " backups of version " + std::to_string(version) + " are there (" +
+                            first.string() + " and on); move some away and try again");
 }
 
 StoreOutcome SqliteDrawStore::ReplaceHistory(std::span<const DrawRecord> archive,
@@ -552,8 +708,16 @@ StoreOutcome SqliteDrawStore::ReplaceHistory(const DrawHistory& history,
                                              const std::optional<ImportFile>& summary,
                                              BackupKind* backup) {
     if (backup != nullptr) *backup = BackupKind::None;
+    for (DrawIndex d = 0; d < history.DrawCount(); ++d) {
+        if (const DrawDate date = history.DateOf(d); !IsWithinDrawDays(date)) {
+            return {StoreStatus::Refused, m_file.string() + ": draw " + std::to_string(d) +
+                                              " falls on " + DrawIsoDate(date) + ", outside " +
+                                              DrawDaysText() + ", the days a draw may fall on"};
+        }
+    }
     if (const Step allowed = MayWrite(); allowed.Ends()) return allowed.Ending();
 
+    const ChangeUnderWay underWay(*this);
     Connection writer;
     const Step opened = OpenForWriting(writer, history);
     if (opened.Ends()) return opened.Ending();
@@ -577,20 +741,32 @@ StoreOutcome SqliteDrawStore::ReplaceHistory(const DrawHistory& history,
             return Fail(writer, "cannot import the history");
         }
     }
-    if (summary && !RecordImport(writer.Get(), *summary, history)) {
+    // The journal starts anew: no change before this one can be undone into the new history.
+    if (!JournalReplacement(writer.Get(), history, summary)) {
         return Fail(writer, "cannot record the import");
     }
     return EndChange(writer, "cannot import the history");
 }
 
 Connection SqliteDrawStore::OpenReader(std::string& error) const {
-    const bool immutable = ::access(m_file.c_str(), W_OK) != 0 && !HasWriteAheadLog(m_file);
-    const std::string name = immutable ? FileUri(m_file) + "?immutable=1" : LiteralName(m_file);
-    const int flags =
-        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (immutable ? SQLITE_OPEN_URI : 0);
-    Connection db = Connection::Open(name, flags);
+    std::error_code statusError;
+    const fs::file_status status = fs::status(m_file, statusError);
+    if (const std::string notAFile = NotAHistoryFile(status.type());
+        statusError || !notAFile.empty()) {
+        error = m_file.string() + ": " +
+                (statusError ? "cannot be read: " + statusError.message() : notAFile);
+        return {};
+    }
+    const ReaderOpening opening = OpeningForReading(m_file);
+    Connection db = Connection::Open(opening.name, opening.flags | SQLITE_OPEN_NOMUTEX);
     if (!db.Opened()) {
         error = m_file.string() + ": cannot be opened: " + db.Message();
+        db.Close();
+        return db;
+    }
+    Exec(db, "PRAGMA query_only=1");
+    if (const SchemaVersion schema = ReadSchemaVersion(db.Get()); !schema.Readable()) {
+        error = m_file.string() + ": " + schema.problem;
         db.Close();
     }
     return db;
@@ -598,35 +774,127 @@ Connection SqliteDrawStore::OpenReader(std::string& error) const {
 
 std::optional<std::vector<CorrectionEntry>> SqliteDrawStore::Corrections(std::string& error) {
     std::error_code missing;
-    if (!fs::exists(m_file, missing)) return std::vector<CorrectionEntry>{};
+    if (!fs::exists(fs::symlink_status(m_file, missing))) return std::vector<CorrectionEntry>{};
     const Connection db = OpenReader(error);
     if (!db.Opened()) return std::nullopt;
     auto entries = ReadCorrections(db.Get(), error);
-    if (!entries) error = m_file.string() + ": the corrections cannot be read: " + error;
+    if (!entries) error = m_file.string() + ": " + error;
     return entries;
 }
 
 std::optional<std::vector<ImportEntry>> SqliteDrawStore::Imports(std::string& error) {
     std::error_code missing;
-    if (!fs::exists(m_file, missing)) return std::vector<ImportEntry>{};
+    if (!fs::exists(fs::symlink_status(m_file, missing))) return std::vector<ImportEntry>{};
     const Connection db = OpenReader(error);
     if (!db.Opened()) return std::nullopt;
     auto entries = ReadImports(db.Get(), error);
-    if (!entries) error = m_file.string() + ": the imports cannot be read: " + error;
+    if (!entries) error = m_file.string() + ": " + error;
     return entries;
 }
 
-std::optional<CorrectionEntry> SqliteDrawStore::NewestUndoable(std::string& error) {
+std::optional<UndoSearch> SqliteDrawStore::NewestUndoable(std::string& error) {
     error.clear();
     std::error_code missing;
-    if (!fs::exists(m_file, missing)) return std::nullopt;
+    if (!fs::exists(fs::symlink_status(m_file, missing))) return UndoSearch{};
     const Connection db = OpenReader(error);
     if (!db.Opened()) return std::nullopt;
-    std::optional<CorrectionEntry> newest;
-    if (!ReadNewestUndoable(db.Get(), newest, error)) {
-        error = m_file.string() + ": the corrections cannot be read: " + error;
+    UndoSearch found;
+    if (!FindNewestUndoable(db.Get(), found, error)) {
+        error = m_file.string() + ": " + error;
+        return std::nullopt;
     }
-    return newest;
+    return found;
+}
+
+UndoOutcome SqliteDrawStore::UndoNewestChange() {
+    UndoOutcome result;
+    const auto ending = [&](StoreOutcome outcome) {
+        result.outcome = std::move(outcome);
+        return result;
+    };
+    const char* kNone = "the journal holds no change to undo";
+    if (const Step allowed = MayWrite(); allowed.Ends()) return ending(allowed.Ending());
+    if (m_state == State::NoFile) return ending(Unchanged(m_file, kNone));
+    {
+        // A file of version 1 keeps no journal: it is not upgraded only to find none there.
+        std::string error;
+        const Connection reader = OpenReader(error);
+        if (!reader.Opened()) return ending({StoreStatus::Failed, error});
+        if (ReadSchemaVersion(reader.Get()).version < 2) return ending(Unchanged(m_file, kNone));
+    }
+
+    const ChangeUnderWay underWay(*this);
+    Connection writer;
+    if (const Step opened = OpenForWriting(writer, BuiltInHistory()); opened.Ends()) {
+        return ending(opened.Ending());
+    }
+    if (const Step begun = BeginChange(writer, "the undo"); begun.Ends()) {
+        return ending(begun.Ending());
+    }
+    UndoSearch search;
+    std::string error;
+    if (!FindNewestUndoable(writer.Get(), search, error)) return ending(Fail(writer, error));
+    const auto refuse = [&](const std::string& why) {
+        Exec(writer, "ROLLBACK");
+        return ending(Unchanged(m_file, why));
+    };
+    if (!search.entry) {
+        if (search.replacedAt.empty()) return refuse(kNone);
+        return refuse(
+            "the newest change was made before the whole history was replaced (an "
+            "import) at " +
+            search.replacedAt +
+            "; an import starts the journal anew, so nothing before it can be undone");
+    }
+    const CorrectionEntry& entry = *search.entry;
+    const DrawIndex index = entry.index;
+    const bool added = entry.kind == JournalKind::Addition;
+    const int stored = StoredDrawCount(writer.Get());
+    if (stored < 0) return ending(Fail(writer, "no longer holds a history this program can write"));
+    const std::string draw = "draw " + std::to_string(index);
+    if (index >= stored) {
+        return refuse(draw + " is no longer in the history, which holds " + std::to_string(stored) +
+                      " draws");
+    }
+    const std::optional<DrawRecord> now = StoredDraw(writer.Get(), index);
+    if (!now) return ending(Fail(writer, "cannot read " + draw));
+    if (*now != entry.replacement) {
+        return refuse(draw + " has changed since it was " + (added ? "added" : "corrected") +
+                      " (it holds " + NumbersText(*now) + ", the " +
+                      (added ? "addition" : "correction") + " stored " +
+                      NumbersText(entry.replacement) + ")");
+    }
+    if (added) {
+        // Only the newest draw can be taken away, and a history keeps 200 draws.
+        if (index != stored - 1) {
+            return refuse(draw + " is no longer the newest draw (the newest is draw " +
+                          std::to_string(stored - 1) + "), and only the newest can be taken away");
+        }
+        if (stored <= DrawHistory::kRingSlots) {
+            return refuse("taking away " + draw + " would leave " + std::to_string(stored - 1) +
+                          " draws; a history needs at least " +
+                          std::to_string(DrawHistory::kRingSlots));
+        }
+        Statement remove(writer.Get(), "DELETE FROM draws WHERE idx = ?");
+        if (!remove.Prepared()) return ending(Fail(writer, "cannot take away " + draw));
+        sqlite3_bind_int(remove.Get(), 1, index);
+        if (remove.Step() != SQLITE_DONE || sqlite3_changes(writer.Get()) != 1) {
+            return ending(Fail(writer, "cannot take away " + draw));
+        }
+    } else {
+        if (index < stored - DrawHistory::kRingSlots) {
+            return refuse(draw +
+                          " is no longer one of the last 200 draws, which alone can be changed");
+        }
+        const DrawChange change{index, entry.old, stored};
+        if (!WriteDraw(writer.Get(), change)) return ending(Fail(writer, "cannot store " + draw));
+    }
+    if (!JournalChange(writer.Get(), index, entry.replacement, added ? DrawRecord{} : entry.old,
+                       ChangeSource::Undo, entry.id)) {
+        return ending(Fail(writer, "cannot journal the undo of " + draw));
+    }
+    result.undone = entry;
+    return ending(EndChange(writer, "cannot undo the change of " + draw));
 }
 
 }  // namespace kelvara

@@ -52,6 +52,12 @@ enum class BackupKind {
     Copied,  // the previous database is at BackupFile()
 };
 
+// What history undo took back, or why nothing.
+struct UndoOutcome {
+    StoreOutcome outcome;    // Stored, or why nothing was changed
+    CorrectionEntry undone;  // when stored: the entry taken back (a Correction or an Addition)
+};
+
 class SqliteDrawStore final : public DrawStore {
   public:
     explicit SqliteDrawStore(std::filesystem::path file);
@@ -59,16 +65,21 @@ class SqliteDrawStore final : public DrawStore {
     SqliteDrawStore& operator=(const SqliteDrawStore&) = delete;
 
     const std::filesystem::path& File() const { return m_file; }
-    // Where an import leaves the database it replaced: the file's name with ".bak" added.
+    // Where an import leaves the database it replaced: the file's name with ".bak" added,
+    // beside the file the name leads to (as every file kept beside the history).
     std::filesystem::path BackupFile() const;
     // Where the upgrade of a file of an older `version` leaves it as it was: ".v1.bak" added
-    // for version 1 (the list of files beside the history names each).
-    std::filesystem::path UpgradeBackupFile(int version) const;
+    // for version 1 (the list of files beside the history names each). Where that name holds
+    // an earlier backup that is not the same copy, it is kept, and the copy takes the next
+    // free `number` (".v1.2.bak").
+    std::filesystem::path UpgradeBackupFile(int version, int number = 1) const;
 
     // Reads and checks the stored history; without a database, the built-in history. The file
-    // is opened read-only. A file that fails its checks turns storing off (Refused), so that
-    // it is never overwritten, moved or deleted. A file that cannot be read now (a FIFO, a
-    // folder, a full disk, no permission) is reported with its cause, and a change fails
+    // is read alone, by a connection that leaves no -wal or -shm behind where it may remove
+    // them (a file this process may write, with no log that holds changes): another program's
+    // log is read, never folded into the file. A file that fails its checks turns storing off
+    // (Refused), so that it is never overwritten, moved or deleted. A file that cannot be read now
+    // (a FIFO, a folder, a full disk, no permission) is reported with its cause, and a change fails
     // (Failed) without calling the file damaged. Paths are always file names, never URIs.
     // Never throws for what a file holds: a damaged file is reported in the load's error.
     HistoryLoad Load();
@@ -87,14 +98,19 @@ class SqliteDrawStore final : public DrawStore {
     // its schema is one this program writes (an older version is taken to the newest in the
     // same transaction, after a copy to UpgradeBackupFile), and that it still holds what the
     // caller holds (the draw count, and a corrected draw's numbers). An appended draw's date
-    // must come after the stored newest draw's date, else it is Refused. A correction is
-    // journalled in the same transaction: when the journal cannot take it, nothing is stored.
-    // Loads first when Load has not run.
+    // must come after the stored newest draw's date and lie within the days a draw may fall
+    // on (draw_date_range.h), else it is Refused. Each change is journalled in the same
+    // transaction (an appended draw as an Addition): when the journal cannot take it, nothing
+    // is stored. A correction to the numbers the draw holds already writes nothing and is
+    // Stored. Whatever cannot be written is told before anything is made beside the file
+    // (ReadOnlyCause): a change that fails leaves nothing behind. Loads first when Load has
+    // not run.
     StoreOutcome StoreDraw(const DrawChange& change) override;
 
     // Replaces the whole stored history in one transaction, after copying the database as it
-    // was to BackupFile(). `archive` holds 200 to DrawHistory::kMaxDraws valid draws.
-    // With `summary`, the import is recorded.
+    // was to BackupFile(). `archive` holds 200 to DrawHistory::kMaxDraws valid draws, each on a
+    // day a draw may fall on (else Refused). The journal starts anew (JournalKind::ImportStart)
+    // and with `summary` the import is recorded.
     StoreOutcome ReplaceHistory(const DrawHistory& history,
                                 const std::optional<ImportFile>& summary,
                                 BackupKind* backup = nullptr);
@@ -102,12 +118,21 @@ class SqliteDrawStore final : public DrawStore {
     StoreOutcome ReplaceHistory(std::span<const DrawRecord> archive, BackupKind* backup = nullptr);
 
     // The corrections journal and the imports record, oldest first; empty for a file of
-    // version 1 or no file. Empty with `error` set when they cannot be read.
+    // version 1 or no file. Empty with `error` set when they cannot be read: a file that is no
+    // regular file, or whose version or id this program does not read, is refused in the words
+    // of Load; a damaged entry is named.
     std::optional<std::vector<CorrectionEntry>> Corrections(std::string& error);
     std::optional<std::vector<ImportEntry>> Imports(std::string& error);
-    // The newest correction that is no undo and was not taken back yet; none when there is
-    // none. One query, however long the journal.
-    std::optional<CorrectionEntry> NewestUndoable(std::string& error);
+    // What UndoNewestChange would take back now, found as it finds it; empty with `error` set
+    // when the journal cannot be read.
+    std::optional<UndoSearch> NewestUndoable(std::string& error);
+    // history undo: in one transaction, takes back the newest change not taken back yet since
+    // the history was last replaced whole (FindNewestUndoable), as long as the draw still
+    // holds what the change left: a correction gets its old numbers again, an added draw (the
+    // newest) is taken away. Journalled as an undo of that entry. Refused, with nothing
+    // changed, when there is none (saying so where an import stands in the way) or the draw
+    // has changed since.
+    UndoOutcome UndoNewestChange();
 
   private:
     // Unavailable: the file could not be read now (not a regular file, disk full, no
@@ -161,8 +186,17 @@ class SqliteDrawStore final : public DrawStore {
     StoreOutcome Fail(const std::string& what) const;
     // Changed: the name leads to another file than the one read.
     StoreOutcome Replaced();
+    // Copies the history as it stands into the new file `copy`, synced; what failed, else
+    // empty.
+    std::string CopyInto(const std::filesystem::path& copy) const;
+    // Copies the history as it stands to `to` (replacing what was there), under the writer's
+    // lock.
     Step Backup(sqlite::Connection& writer, const std::filesystem::path& to);
-    // A connection that only reads, as Load reads (unchanging for a file it may not write).
+    // The same to the first free upgrade backup of `version`, or none where the newest one
+    // there is the same copy; a backup made is taken away again if the change fails.
+    Step UpgradeBackup(sqlite::Connection& writer, int version);
+    // A connection that only reads, as Load reads; refused in Load's words where the file is
+    // no regular file or its version is not one this program reads.
     sqlite::Connection OpenReader(std::string& error) const;
 
     std::filesystem::path m_file;
@@ -173,6 +207,9 @@ class SqliteDrawStore final : public DrawStore {
     std::optional<FileStamp> m_checked;
     // The file and its log as they stood before the last reading a caller was given.
     std::optional<HistoryStamp> m_read;
+    // An upgrade backup made by the change under way, removed unless the change is stored.
+    std::optional<std::filesystem::path> m_madeBackup;
+    friend class ChangeUnderWay;
 };
 
 }  // namespace kelvara

@@ -18,9 +18,12 @@ namespace {
 using sqlite::Exec;
 using sqlite::Statement;
 
-// The version 2 tables. The CHECK constraints keep every row a draw; that the indices run
-// from 0 without a gap is checked on loading and before every change.
-constexpr const char* kVersion2Tables =
+// The version 2 tables, one statement each. The CHECK constraints keep every row a draw; that
+// the indices run from 0 without a gap is checked on loading and before every change. The
+// schema check compares a file's tables with these statements, so a table made otherwise
+// (without its constraints, WITHOUT ROWID) is never written into; this text is the one every
+// release of version 2 has made.
+constexpr const char* kVersion2Draws =
     "CREATE TABLE draws(idx INTEGER PRIMARY KEY CHECK (idx >= 0), "
     "day TEXT NOT NULL CHECK (day GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]'), "
     "n1 INTEGER NOT NULL CHECK (n1 BETWEEN 1 AND 35), "
@@ -29,25 +32,33 @@ constexpr const char* kVersion2Tables =
     "n4 INTEGER NOT NULL CHECK (n4 BETWEEN 1 AND 35), "
     "n5 INTEGER NOT NULL CHECK (n5 BETWEEN 1 AND 35), "
     "CHECK (n1 NOT IN (n2, n3, n4, n5) AND n2 NOT IN (n3, n4, n5) AND n3 NOT IN (n4, n5) "
-    "AND n4 <> n5));"
+    "AND n4 <> n5))";
+constexpr const char* kVersion2Corrections =
     "CREATE TABLE corrections(id INTEGER PRIMARY KEY, idx INTEGER NOT NULL CHECK (idx >= 0), "
     "old1 INTEGER NOT NULL, old2 INTEGER NOT NULL, old3 INTEGER NOT NULL, "
     "old4 INTEGER NOT NULL, old5 INTEGER NOT NULL, "
     "new1 INTEGER NOT NULL, new2 INTEGER NOT NULL, new3 INTEGER NOT NULL, "
     "new4 INTEGER NOT NULL, new5 INTEGER NOT NULL, at TEXT NOT NULL, "
     "source TEXT NOT NULL CHECK (source IN ('command line', 'window', 'undo')), "
-    "undoes INTEGER);"
+    "undoes INTEGER)";
+constexpr const char* kVersion2Imports =
     "CREATE TABLE imports(id INTEGER PRIMARY KEY, file TEXT NOT NULL, sha256 TEXT NOT NULL, "
     "at TEXT NOT NULL, lines INTEGER NOT NULL, draws INTEGER NOT NULL, "
-    "off_schedule INTEGER NOT NULL);";
+    "off_schedule INTEGER NOT NULL)";
+constexpr std::array kVersion2Tables{kVersion2Draws, kVersion2Corrections, kVersion2Imports};
+
+bool CreateVersion2Tables(sqlite3* db) {
+    return std::all_of(kVersion2Tables.begin(), kVersion2Tables.end(),
+                       [db](const char* table) { return Exec(db, table); });
+}
 
 bool CreateVersion2(sqlite3* db) {
-    return Exec(db, kVersion2Tables);
+    return CreateVersion2Tables(db);
 }
 
 // A version 1 file has every draw on the schedule's date.
 bool UpgradeVersion1(sqlite3* db) {
-    if (!Exec(db, "ALTER TABLE draws RENAME TO draws_v1") || !Exec(db, kVersion2Tables)) {
+    if (!Exec(db, "ALTER TABLE draws RENAME TO draws_v1") || !CreateVersion2Tables(db)) {
         return false;
     }
     {
@@ -110,10 +121,14 @@ static_assert(std::all_of(kMigrations.begin(), kMigrations.end(),
                           }),
               "the upgrade of every older version leaves a backup of the list of files beside");
 
-// A table as this program makes it: its name and its columns in order, blank-separated.
+// A table as this program makes it: its name, its columns in order (blank-separated), and the
+// statement that makes it, which a file's own must match but for blanks (none: the columns
+// alone are compared, as for version 1, whose files earlier releases made in several ways and
+// whose rows its upgrade checks one by one).
 struct TableShape {
     const char* name;
     std::string_view columns;
+    const char* statement = nullptr;
 };
 
 struct VersionShape {
@@ -123,9 +138,10 @@ struct VersionShape {
 
 constexpr std::array<TableShape, 1> kVersion1Shape{{{"draws", "idx n1 n2 n3 n4 n5"}}};
 constexpr std::array<TableShape, 3> kVersion2Shape{{
-    {"draws", "idx day n1 n2 n3 n4 n5"},
-    {"corrections", "id idx old1 old2 old3 old4 old5 new1 new2 new3 new4 new5 at source undoes"},
-    {"imports", "id file sha256 at lines draws off_schedule"},
+    {"draws", "idx day n1 n2 n3 n4 n5", kVersion2Draws},
+    {"corrections", "id idx old1 old2 old3 old4 old5 new1 new2 new3 new4 new5 at source undoes",
+     kVersion2Corrections},
+    {"imports", "id file sha256 at lines draws off_schedule", kVersion2Imports},
 }};
 // The tables of every version this program reads, each of which it writes into (an older one
 // only to take it to the newest).
@@ -166,6 +182,36 @@ std::string ColumnsOf(sqlite3* db, const char* table, bool& read) {
     }
     read = rc == SQLITE_DONE;
     return found;
+}
+
+// The statement as it reads whatever its layout: every run of blanks (line ends too) one
+// blank, and none beside a parenthesis or a comma.
+std::string Blanked(std::string_view statement) {
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    const auto isMark = [](char c) { return c == '(' || c == ')' || c == ','; };
+    std::string text;
+    bool pending = false;
+    for (const char c : statement) {
+        if (isBlank(c)) {
+            pending = !text.empty();
+            continue;
+        }
+        if (pending && !isMark(c) && !isMark(text.back())) text += ' ';
+        pending = false;
+        text += c;
+    }
+    return text;
+}
+
+// The statement that made the file's `table`; empty when it cannot be read.
+std::string StatementOf(sqlite3* db, const char* table, bool& read) {
+    Statement made(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
+    read = made.Prepared();
+    if (!read) return {};
+    sqlite3_bind_text(made.Get(), 1, table, -1, SQLITE_STATIC);
+    const int rc = made.Step();
+    read = rc == SQLITE_ROW || rc == SQLITE_DONE;
+    return rc == SQLITE_ROW ? Text(made.Get(), 0) : std::string();
 }
 
 }  // namespace
@@ -243,6 +289,14 @@ std::string SchemaProblem(sqlite3* db) {
         if (found != table.columns) {
             return std::string("its table '") + table.name +
                    "' has other columns than this program makes";
+        }
+        if (table.statement == nullptr) continue;
+        const std::string made = StatementOf(db, table.name, read);
+        if (!read) return "its schema cannot be read";
+        if (Blanked(made) != Blanked(table.statement)) {
+            return std::string("its table '") + table.name +
+                   "' is not made as this program makes it (its constraints, its key or its "
+                   "options differ), so it may hold rows this program never writes";
         }
     }
     return {};

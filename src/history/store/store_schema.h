@@ -55,8 +55,10 @@ SchemaVersion ReadSchemaVersion(sqlite3* db);
 
 // Inside a transaction: what keeps this database from being one this program writes into
 // (a version it does not read, a table, index, trigger or view of another program's, a table
-// with other columns), said of the file ("it has a trigger 'keep' ..."); empty when nothing
-// does.
+// with other columns, or from version 2 on a table not made by this program's own statement:
+// without its CHECK constraints, WITHOUT ROWID), said of the file ("it has a trigger 'keep'
+// ..."); empty when nothing does. A file it finds fault with may still be read: every row is
+// checked as it is read.
 std::string SchemaProblem(sqlite3* db);
 
 }  // namespace kelvara

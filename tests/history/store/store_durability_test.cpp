@@ -242,7 +242,8 @@ TEST_P(BackupDurability, TheCopyIsSyncedBeforeItTakesTheBackupsName) {
     ASSERT_TRUE(store.Load().Ok());
     const std::size_t from = SyncsSoFar();
     GetParam().change(store);
-    const std::string copy = std::filesystem::absolute(file).string() + GetParam().backup + ".tmp-";
+    // The copy's temporary name, in the history's folder.
+    const std::string copy = (std::filesystem::absolute(folder.Path()) / ".kelvara-copy-").string();
     EXPECT_GE(SyncsOf(copy, from), 1);
     EXPECT_TRUE(std::filesystem::exists(file.string() + GetParam().backup));
 }

@@ -3,11 +3,15 @@
 // a pending rollback, stale temporary files and a dangling link.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
+#include <optional>
 
 #include "history/builtin_history.h"
 #include "history/store/sqlite_draw_store.h"
@@ -62,53 +66,114 @@ void LeaveCommittedLog(const fs::path& file, const fs::path& spare) {
     fs::rename(Beside(spare, "-shm"), Beside(file, "-shm"));
 }
 
+// What is left beside the name of a history that is gone.
+enum class Left {
+    CommittedLog,  // the -wal and -shm of a writer that died before folding its commits in
+    Junk,          // a few bytes
+    Empty,         // no bytes (what a reader of an earlier release left)
+    InUse,         // a -shm that a running program holds locked, as SQLite does while open
+};
+
 struct LeftoverCase {
     const char* name;
-    std::vector<const char*> suffixes;  // the companions left beside the missing history
+    std::vector<std::pair<const char*, Left>> files;  // suffix and what it holds
+    // The suffixes the refusal names; none when a new history is made, the leftovers gone.
+    std::vector<const char*> named;
 };
 
 class LeftoverCompanionTest : public testing::TestWithParam<LeftoverCase> {};
 
-TEST_P(LeftoverCompanionTest, NeverMeetsANewHistoryAndIsNamed) {
+// A child that holds a read lock on the whole file until it is killed, as a program's SQLite
+// holds one on the -shm of the history it has open.
+pid_t HoldLocked(const fs::path& file) {
+    int ready[2];
+    EXPECT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = open(file.c_str(), O_RDONLY);
+        struct flock lock {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        if (fd < 0 || fcntl(fd, F_SETLK, &lock) != 0) _exit(1);
+        if (write(ready[1], "r", 1) != 1) _exit(2);
+        for (;;) pause();
+    }
+    close(ready[1]);
+    char byte = 0;
+    EXPECT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    return child;
+}
+
+TEST_P(LeftoverCompanionTest, IsNamedWhereItMayHoldOrShareAnythingAndElseMakesWay) {
     TempFolder folder;
     const auto file = folder / "history.sqlite3";
     LeaveCommittedLog(file, folder / "spare");
+    const auto has = [&](const char* suffix) {
+        for (const auto& [s, left] : GetParam().files) {
+            if (std::string(s) == suffix) return std::optional<Left>(left);
+        }
+        return std::optional<Left>();
+    };
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-        const auto& wanted = GetParam().suffixes;
-        const bool keep = std::find_if(wanted.begin(), wanted.end(), [&](const char* s) {
-                              return std::string(s) == suffix;
-                          }) != wanted.end();
-        if (!keep) fs::remove(Beside(file, suffix));
-        if (keep && !fs::exists(Beside(file, suffix))) WriteBytes(Beside(file, suffix), "junk");
+        const std::optional<Left> left = has(suffix);
+        if (!left || *left != Left::CommittedLog) fs::remove(Beside(file, suffix));
+        if (left == Left::Junk) WriteBytes(Beside(file, suffix), "junk");
+        if (left == Left::Empty || left == Left::InUse) WriteBytes(Beside(file, suffix), "");
     }
-    std::vector<std::string> before;
-    for (const char* suffix : GetParam().suffixes)
-        before.push_back(ReadBytes(Beside(file, suffix)));
+    std::optional<pid_t> holder;
+    if (has("-shm") == Left::InUse) holder = HoldLocked(Beside(file, "-shm"));
+    std::map<std::string, std::string> before;
+    for (const auto& [suffix, left] : GetParam().files)
+        before[suffix] = ReadBytes(Beside(file, suffix));
 
     SqliteDrawStore store(file);
     DrawHistory history = *store.Load().history;
     const StoreOutcome appended = CommitDraw(store, history, 436, SeededDraw(7));
-    EXPECT_EQ(appended.status, StoreStatus::Failed);
-    const StoreOutcome imported = store.ReplaceHistory(BuiltInHistory().DrawArchive());
-    EXPECT_EQ(imported.status, StoreStatus::Failed);
-    for (std::size_t i = 0; i < GetParam().suffixes.size(); ++i) {
-        const fs::path left = Beside(file, GetParam().suffixes[i]);
-        EXPECT_NE(appended.reason.find(left.string()), std::string::npos) << appended.reason;
-        EXPECT_NE(imported.reason.find(left.string()), std::string::npos) << imported.reason;
-        EXPECT_EQ(ReadBytes(left), before[i]) << left;
+    if (GetParam().named.empty()) {
+        EXPECT_TRUE(appended.Ok()) << appended.reason;
+        EXPECT_EQ(LoadOk(file), history);
+        // Made anew: nothing of the earlier history's is applied to it.
+        EXPECT_EQ(LoadOk(file).Draw(0), BuiltInHistory().Draw(0));
+    } else {
+        EXPECT_EQ(appended.status, StoreStatus::Failed);
+        const StoreOutcome imported = store.ReplaceHistory(BuiltInHistory().DrawArchive());
+        EXPECT_EQ(imported.status, StoreStatus::Failed);
+        for (const char* suffix : GetParam().named) {
+            const fs::path left = Beside(file, suffix);
+            EXPECT_NE(appended.reason.find(left.string()), std::string::npos) << appended.reason;
+            EXPECT_NE(imported.reason.find(left.string()), std::string::npos) << imported.reason;
+        }
+        for (const auto& [suffix, bytes] : before) {
+            EXPECT_EQ(ReadBytes(Beside(file, suffix.c_str())), bytes) << suffix;
+        }
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_EQ(history, BuiltInHistory());
     }
-    EXPECT_FALSE(fs::exists(file));
-    EXPECT_EQ(history, BuiltInHistory());
+    if (holder) {
+        kill(*holder, SIGKILL);
+        waitpid(*holder, nullptr, 0);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Companions, LeftoverCompanionTest,
-                         testing::Values(LeftoverCase{"committed_log", {"-wal", "-shm"}},
-                                         LeftoverCase{"log_without_index", {"-wal"}},
-                                         LeftoverCase{"index_alone", {"-shm"}},
-                                         LeftoverCase{"rollback_journal", {"-journal"}}),
-                         [](const testing::TestParamInfo<LeftoverCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Companions, LeftoverCompanionTest,
+    testing::Values(LeftoverCase{"committed_log",
+                                 {{"-wal", Left::CommittedLog}, {"-shm", Left::CommittedLog}},
+                                 {"-wal"}},
+                    LeftoverCase{"log_without_index", {{"-wal", Left::CommittedLog}}, {"-wal"}},
+                    LeftoverCase{"junk_log", {{"-wal", Left::Junk}}, {"-wal"}},
+                    LeftoverCase{"rollback_journal", {{"-journal", Left::Junk}}, {"-journal"}},
+                    LeftoverCase{"index_in_use", {{"-shm", Left::InUse}}, {"-shm"}},
+                    LeftoverCase{"empty_log_beside_an_index_in_use",
+                                 {{"-wal", Left::Empty}, {"-shm", Left::InUse}},
+                                 {"-shm"}},
+                    // What a reader of an earlier release left: nothing of the history's.
+                    LeftoverCase{
+                        "empty_log_and_index", {{"-wal", Left::Empty}, {"-shm", Left::Junk}}, {}},
+                    LeftoverCase{"index_alone", {{"-shm", Left::CommittedLog}}, {}},
+                    LeftoverCase{"empty_journal", {{"-journal", Left::Empty}}, {}}),
+    [](const testing::TestParamInfo<LeftoverCase>& info) { return info.param.name; });
 
 TEST(StoreFileIdentity, AHistoryMovedUnderItsNameIsNotWrittenAndIsReadAgain) {
     TempFolder folder;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <random>
@@ -20,6 +21,7 @@
 namespace kelvara {
 namespace {
 
+using test_support::LoadOk;
 using test_support::ReadBytes;
 using test_support::SeededDraw;
 using test_support::TempFolder;
@@ -143,45 +145,6 @@ DrawHistory MakeStored(const std::filesystem::path& file) {
     return history;
 }
 
-TEST(StoreFailure, ReadOnlyDatabaseReportsAndKeepsTheHistory) {
-    TempFolder folder;
-    const auto file = folder / "history.sqlite3";
-    const DrawHistory stored = MakeStored(file);
-    // Root ignores permission bits, so the child gives up root before it tries to write.
-    ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
-    if (const auto why = test_support::NobodyCannotReach(file)) GTEST_SKIP() << *why;
-    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
-    const std::string before = ReadBytes(file);
-
-    const ChildResult result = RunInChild([&](int fd) {
-        constexpr uid_t kNobody = 65534;
-        if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) return 10;
-        SqliteDrawStore store(file);
-        HistoryLoad load = store.Load();
-        if (!load.Ok()) {
-            Report(fd, load.error);
-            return 11;
-        }
-        DrawHistory history = std::move(*load.history);
-        const DrawHistory was = history;
-        const StoreOutcome appended = CommitDraw(store, history, 437, SeededDraw(2));
-        const StoreOutcome replaced = CommitDraw(store, history, 400, SeededDraw(3));
-        Report(fd, appended.reason + "\n" + replaced.reason);
-        if (appended.status != StoreStatus::Failed || replaced.status != StoreStatus::Failed) {
-            return 12;
-        }
-        return history == was ? 0 : 13;
-    });
-    EXPECT_EQ(result.exitCode, 0) << result.text;
-    EXPECT_EQ(result.text.rfind(file.string() + ": ", 0), 0u) << result.text;
-    EXPECT_NE(result.text.find("attempt to write a readonly database"), std::string::npos)
-        << result.text;
-    EXPECT_EQ(ReadBytes(file), before);
-    chmod(file.c_str(), 0644);
-    SqliteDrawStore check(file);
-    EXPECT_EQ(*check.Load().history, stored);
-}
-
 TEST(StoreFailure, FullDiskReportsAndKeepsTheHistory) {
     TempFolder folder;
     const auto file = folder / "history.sqlite3";
@@ -239,6 +202,91 @@ void GiveToNobody(const std::filesystem::path& path) {
         ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0) << path;
     }
 }
+
+// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct ReadOnlyChangeCase {
+    const char* name;
+    bool version1;  // a file of version 1, which a change first copies and upgrades
+    friend void PrintTo(const ReadOnlyChangeCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class ReadOnlyHistory : public testing::TestWithParam<ReadOnlyChangeCase> {};
+
+// As a user who may not write the history (mode 444) in a folder of their own: every change
+// fails with the cause, and leaves nothing beside the file (no -wal or -shm of the file's
+// mode, no backup); once the user may write it again, the next change succeeds.
+TEST_P(ReadOnlyHistory, AChangeThatMayNotWriteLeavesNothingAndTheNextOneIsFree) {
+    TempFolder folder;
+    const auto file = folder / "history.sqlite3";
+    DrawHistory stored = BuiltInHistory();
+    if (GetParam().version1) {
+        test_support::MakeDatabase(file, stored.DrawArchive());
+    } else {
+        stored = MakeStored(file);
+    }
+    ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+    GiveToNobody(folder.Path());
+    GiveToNobody(file);
+    if (const auto why = test_support::NobodyCannotReach(file)) GTEST_SKIP() << *why;
+    const std::string before = ReadBytes(file);
+
+    const ChildResult result = RunInChild([&](int fd) {
+        if (!BecomeNobody()) return 10;
+        if (chmod(file.c_str(), 0444) != 0) return 11;
+        {
+            SqliteDrawStore store(file);
+            HistoryLoad load = store.Load();
+            if (!load.Ok()) {
+                Report(fd, load.error);
+                return 12;
+            }
+            DrawHistory history = std::move(*load.history);
+            const DrawHistory was = history;
+            std::vector<DrawRecord> imported = was.DrawArchive();
+            imported.push_back(SeededDraw(4));
+            const StoreOutcome outcomes[] = {
+                CommitDraw(store, history, history.DrawCount(), SeededDraw(2)),
+                CommitDraw(store, history, history.DrawCount() - 1, SeededDraw(3)),
+                store.ReplaceHistory(imported)};
+            for (const StoreOutcome& outcome : outcomes) {
+                Report(fd, outcome.reason + "\n");
+                if (outcome.status != StoreStatus::Failed) return 13;
+            }
+            if (!(history == was)) return 14;
+        }
+        const std::vector<std::string> left = NamesIn(folder.Path());
+        if (left != std::vector<std::string>{"history.sqlite3"} || ReadBytes(file) != before) {
+            for (const std::string& name : left) Report(fd, "left: " + name + "\n");
+            return 15;
+        }
+        if (chmod(file.c_str(), 0644) != 0) return 16;
+        SqliteDrawStore next(file);
+        DrawHistory history = *next.Load().history;
+        const StoreOutcome outcome = CommitDraw(next, history, history.DrawCount(), SeededDraw(5));
+        Report(fd, outcome.reason);
+        return outcome.Ok() ? 0 : 17;
+    });
+    EXPECT_EQ(result.exitCode, 0) << result.text;
+    EXPECT_EQ(result.text.rfind(file.string() + ": ", 0), 0u) << result.text;
+    EXPECT_NE(result.text.find("the file may not be written (its permissions)"), std::string::npos)
+        << result.text;
+    stored.AppendDraw(SeededDraw(5));
+    EXPECT_EQ(LoadOk(file), stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, ReadOnlyHistory,
+                         testing::Values(ReadOnlyChangeCase{"Version2", false},
+                                         ReadOnlyChangeCase{"Version1", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StoreFailure, ReadingAReadOnlyFileLeavesNothingThatBlocksALaterWriter) {
     TempFolder folder;
@@ -334,7 +382,8 @@ std::vector<std::string> Litter(const std::filesystem::path& folder) {
     std::vector<std::string> found;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        if (name.find(".new-") != std::string::npos || name.find(".bak.tmp") != std::string::npos) {
+        if (name.rfind(".kelvara-", 0) == 0 || name.find(".new-") != std::string::npos ||
+            name.find(".bak.tmp") != std::string::npos) {
             found.push_back(name);
         }
     }
@@ -519,6 +568,8 @@ TEST(StoreFailure, AnUpgradeOnAFullDiskLeavesTheVersion1FileAsItWas) {
     const HistoryLoad load = check.Load();
     ASSERT_TRUE(load.Ok()) << load.error;
     EXPECT_EQ(load.history->DrawArchive(), archive);
+    // The copy the failed change made goes with it: the next upgrade is no second backup.
+    EXPECT_FALSE(std::filesystem::exists(check.UpgradeBackupFile(1)));
 }
 
 }  // namespace

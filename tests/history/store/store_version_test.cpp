@@ -123,51 +123,71 @@ TEST(StoreVersion, ADateOutOfOrderInTheFileIsNamedWithItsRow) {
         << load.error;
 }
 
-TEST(StoreJournal, CorrectionsAreJournalledAndUndoneNewestFirst) {
+TEST(StoreJournal, ChangesAreJournalledAndUndoneNewestFirst) {
     TempFolder folder;
     const auto file = folder / "history.sqlite3";
     SqliteDrawStore store(file);
     DrawHistory history = *store.Load().history;
+    const DrawHistory builtIn = history;
     const DrawRecord original435 = history.Draw(435);
     const DrawRecord original400 = history.Draw(400);
     const DrawRecord first{{1, 2, 3, 4, 5}};
     const DrawRecord later{{6, 7, 8, 9, 10}};
+    const DrawRecord added = SeededDraw(3);
     ASSERT_TRUE(CommitDraw(store, history, 435, first, ChangeSource::CommandLine).Ok());
     ASSERT_TRUE(CommitDraw(store, history, 400, later, ChangeSource::Window).Ok());
-    // An appended draw is no correction.
-    ASSERT_TRUE(CommitDraw(store, history, 436, SeededDraw(3)).Ok());
+    ASSERT_TRUE(CommitDraw(store, history, 436, added).Ok());
 
     std::string error;
     auto entries = store.Corrections(error);
     ASSERT_TRUE(entries) << error;
-    ASSERT_EQ(entries->size(), 2u);
+    ASSERT_EQ(entries->size(), 3u);
     EXPECT_EQ((*entries)[0].index, 435);
     EXPECT_EQ((*entries)[0].old, original435);
     EXPECT_EQ((*entries)[0].replacement, first);
     EXPECT_EQ((*entries)[0].source, ChangeSource::CommandLine);
+    EXPECT_EQ((*entries)[0].kind, JournalKind::Correction);
     EXPECT_EQ((*entries)[1].index, 400);
     EXPECT_EQ((*entries)[1].source, ChangeSource::Window);
     EXPECT_EQ((*entries)[1].at.size(), 20u) << (*entries)[1].at;
     EXPECT_EQ((*entries)[1].at.back(), 'Z');
+    // An appended draw is journalled from the empty record of the next draw.
+    EXPECT_EQ((*entries)[2].index, 436);
+    EXPECT_EQ((*entries)[2].kind, JournalKind::Addition);
+    EXPECT_EQ((*entries)[2].old, DrawRecord{});
+    EXPECT_EQ((*entries)[2].replacement, added);
 
-    // Undo takes back the later change first, then the earlier one.
+    // Undo takes away the added draw first, then the later correction, then the earlier one.
+    const UndoOutcome removal = store.UndoNewestChange();
+    ASSERT_TRUE(removal.outcome.Ok()) << removal.outcome.reason;
+    EXPECT_EQ(removal.undone.kind, JournalKind::Addition);
+    EXPECT_EQ(removal.undone.index, 436);
+    DrawHistory expected = builtIn;
+    expected.ReplaceDraw(435, first);
+    expected.ReplaceDraw(400, later);
+    EXPECT_EQ(LoadOk(file), expected);
     for (const auto& [index, restored] :
          {std::pair{400, original400}, std::pair{435, original435}}) {
-        const auto entry = store.NewestUndoable(error);
-        ASSERT_TRUE(entry) << error;
-        ASSERT_EQ(entry->index, index);
-        ASSERT_TRUE(CommitDraw(store, history, index, entry->old, ChangeSource::Undo, std::nullopt,
-                               entry->id)
-                        .Ok());
+        const UndoOutcome undo = store.UndoNewestChange();
+        ASSERT_TRUE(undo.outcome.Ok()) << undo.outcome.reason;
+        ASSERT_EQ(undo.undone.index, index);
         EXPECT_EQ(LoadOk(file).Draw(index), restored);
     }
-    EXPECT_FALSE(store.NewestUndoable(error)) << "every correction is taken back";
+    EXPECT_EQ(LoadOk(file), builtIn);
+    const UndoOutcome none = store.UndoNewestChange();
+    EXPECT_EQ(none.outcome.status, StoreStatus::Refused);
+    EXPECT_NE(none.outcome.reason.find("the journal holds no change to undo; nothing was changed"),
+              std::string::npos)
+        << none.outcome.reason;
     entries = store.Corrections(error);
-    ASSERT_EQ(entries->size(), 4u);
-    EXPECT_EQ((*entries)[2].source, ChangeSource::Undo);
-    EXPECT_EQ((*entries)[2].old, later);
-    EXPECT_EQ((*entries)[2].replacement, original400);
-    EXPECT_EQ(LoadOk(file), history);
+    ASSERT_EQ(entries->size(), 6u);
+    EXPECT_EQ((*entries)[3].source, ChangeSource::Undo);
+    EXPECT_EQ((*entries)[3].kind, JournalKind::Removal);
+    EXPECT_EQ((*entries)[3].old, added);
+    EXPECT_EQ((*entries)[3].undoes, (*entries)[2].id);
+    EXPECT_EQ((*entries)[4].kind, JournalKind::Correction);
+    EXPECT_EQ((*entries)[4].old, later);
+    EXPECT_EQ((*entries)[4].replacement, original400);
 }
 
 // A failure of the journal's insert, injected as SQLite lets a program refuse a statement:
@@ -191,12 +211,15 @@ class JournalRefused {
     static void (*Entry())() { return reinterpret_cast<void (*)()>(&Install); }
 };
 
-TEST(StoreJournal, ACorrectionThatTheJournalDoesNotTakeIsNotStored) {
+TEST(StoreJournal, AChangeThatTheJournalDoesNotTakeIsNotStored) {
     TempFolder folder;
     const auto file = folder / "history.sqlite3";
     SqliteDrawStore store(file);
     ASSERT_TRUE(store.ReplaceHistory(BuiltInHistory().DrawArchive()).Ok());
     DrawHistory history = *store.Load().history;
+    std::string error;
+    const auto before = store.Corrections(error);
+    ASSERT_TRUE(before) << error;
     {
         const JournalRefused refused;
         const StoreOutcome corrected =
@@ -205,14 +228,16 @@ TEST(StoreJournal, ACorrectionThatTheJournalDoesNotTakeIsNotStored) {
         EXPECT_NE(corrected.reason.find("cannot journal the correction of draw 435"),
                   std::string::npos)
             << corrected.reason;
+        const StoreOutcome appended = CommitDraw(store, history, 436, SeededDraw(1));
+        EXPECT_EQ(appended.status, StoreStatus::Failed);
+        EXPECT_NE(appended.reason.find("cannot journal the new draw 436"), std::string::npos)
+            << appended.reason;
         EXPECT_EQ(history, BuiltInHistory()) << "the history in memory is left as it was";
-        // An appended draw writes no journal: the refusal is the journal's alone.
-        ASSERT_TRUE(CommitDraw(store, history, 436, SeededDraw(1)).Ok());
     }
-    EXPECT_EQ(LoadOk(file), history);
-    EXPECT_EQ(LoadOk(file).Draw(435), BuiltInHistory().Draw(435));
-    std::string error;
-    EXPECT_TRUE(store.Corrections(error)->empty()) << error;
+    EXPECT_EQ(LoadOk(file), BuiltInHistory());
+    const auto after = store.Corrections(error);
+    ASSERT_TRUE(after) << error;
+    EXPECT_EQ(after->size(), before->size());
 }
 
 // The store itself keeps the dates increasing, whatever its caller checked: an appended draw
