@@ -74,11 +74,14 @@ install-test: package build
 	HOST_KELVARA=$(BUILD)/src/kelvara ./scripts/install-test
 
 # The source package built in a clean root as a normal user: the Build-Depends are complete.
+# Two more roots and two more builds (with the tests and with nocheck), all of the
+# Build-Depends downloaded: run by hand when debian/control or the build changes, not by CI.
 clean-build-test: package
 	JOBS=$(JOBS) ./scripts/clean-build-test
 
-# What CI runs after make test.
-test-package: package-check install-test clean-build-test
+# What CI runs after make test: one package build with its tests, Debian's checks of it and
+# one install test.
+test-package: package-check install-test
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-release build-fuzz build-package kelvara_*.deb

@@ -30,8 +30,10 @@ debian_root_make() {
                    "deb http://deb.debian.org/debian-security $suite-security main")
     # dpkg in the root does not sync every file it unpacks: a root for tests, not to keep, whose
     # hundreds of packages otherwise take minutes on a busy disk.
+    # A download that fails is tried again, by mmdebstrap and by apt in the root (the option
+    # stays in the root's apt.conf.d).
     local bootstrap=(mmdebstrap --quiet --variant=apt --format=tar --include=passwd
-                     --dpkgopt=force-unsafe-io "$suite")
+                     --dpkgopt=force-unsafe-io --aptopt='Acquire::Retries "5"' "$suite")
     cache=${KELVARA_BOOTSTRAP_CACHE:-$PWD/build-install-test-cache}
     key=$(printf '%s\n' "${bootstrap[@]}" "${mirrors[@]}" | sha256sum | cut -c1-16)
     tarball=$cache/debian-$suite-$key.tar
