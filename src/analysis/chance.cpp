@@ -12,6 +12,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "analysis/chance_spread.h"
+
 namespace kelvara::chance {
 namespace {
 
@@ -180,7 +182,15 @@ std::optional<ChiSquareResult> CorrectedChiSquare(std::span<const int> counts, i
     ChiSquareResult result;
     result.chiSquare = x;
     result.df = cells - 1;
-    result.pValue = ChiSquareUpperTail(x, result.df);
+    if (HasSpreadModel(cells, perDraw)) {
+        long squares = 0;
+        for (int c : counts) squares += static_cast<long>(c) * c;
+        const SpreadP p = SquaredCountP(squares, trials, cells, perDraw);
+        result.pValue = p.p;
+        result.pBelow = p.below;
+    } else {
+        result.pValue = ChiSquareUpperTail(x, result.df);
+    }
     return result;
 }
 

@@ -63,12 +63,16 @@ double ChiSquareUpperTail(double x, double df);
 double NormalTwoSidedP(double z);
 
 // Pearson's X^2 over counts of `cells` numbers, each drawn with `perDraw` of them per draw
-// (without replacement) over `trials` draws, corrected by (N-1)/(N-k) so that it follows
-// chi-square with N-1 degrees of freedom. Empty when nothing was drawn.
+// (without replacement) over `trials` draws, corrected by (N-1)/(N-k) so that its mean is N-1,
+// the degrees of freedom of the chi-square it approaches. Its p for the five numbers of 35 and
+// for the four companions among 34 is that of the fair draw itself (chance_spread.h: exact up
+// to 12 draws, an expansion in 1/D beyond, or a bound where the expansion is not known to
+// hold); for other cells the chi-square tail. Empty when nothing was drawn.
 struct ChiSquareResult {
     double chiSquare = 0;
     int df = 0;
     double pValue = 1;
+    bool pBelow = false;  // pValue is a bound: the chance is below it
 };
 std::optional<ChiSquareResult> CorrectedChiSquare(std::span<const int> counts, int perDraw,
                                                   int trials);

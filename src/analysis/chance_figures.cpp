@@ -24,14 +24,14 @@ NumberCountChance JudgeNumberCounts(const NumberCounts& counts, int draws) {
         pValues.push_back(f.p);
         if (f.z && std::abs(*f.z) >= 2) ++result.beyondTwoSdObserved;
     }
-    result.chiSquare = CorrectedChiSquare(perNumber, kDrawSize, draws);
-    if (const SquaredCountTail* tail = SimulatedSquaredTail(draws); tail && result.chiSquare) {
-        // Where the chi-square tail misleads, the simulated tail of the same statistic.
-        long squares = 0;
-        for (int c : perNumber) squares += static_cast<long>(c) * c;
-        const SimulatedP simulated = SquaredTailP(*tail, squares);
-        result.chiSquare->pValue = simulated.p;
-        result.chiSquareSe = simulated.standardError;
+    // One draw spreads its counts alike whatever it holds (five numbers once, the rest none).
+    if (draws >= 2) {
+        result.chiSquare = CorrectedChiSquare(perNumber, kDrawSize, draws);
+    } else {
+        result.noChiSquareReason =
+            draws == 1 ? "no chi-square: one draw gives five numbers once and the rest none, "
+                         "whatever it holds"
+                       : "no chi-square: nothing was drawn";
     }
     result.beyondTwoSdExpected = kPoolSize * BeyondTwoSdProbability(draws, kHitProbability);
     result.beyondTwoSdText = CountText(result.beyondTwoSdObserved, "number", "numbers") +
@@ -47,19 +47,22 @@ NumberCountChance JudgeNumberCounts(const NumberCounts& counts, int draws) {
     const double chiP = result.chiSquare ? result.chiSquare->pValue : 1.0;
     result.combinedP =
         result.chiSquare ? std::min(1.0, 2 * std::min(chiP, result.holmMinP)) : result.holmMinP;
+    // A bound on the chi-square's p bounds the smaller of the two.
+    result.combinedBelow = result.chiSquare && result.chiSquare->pBelow;
     const bool fair = result.combinedP >= kSignificance;
     result.verdict = fair ? kFairVerdict : kUnfairVerdict;
-    std::string what = "chi-square and number flags together";
+    std::string what = result.chiSquare ? "chi-square and number flags together"
+                                        : "the number flags after Holm's adjustment for 35";
     if (!fair) {
         what = result.holmMinP <= chiP
                    ? "number " + std::to_string(notable) + " drawn " +
                          CountText(counts[notable], "time", "times") + " in " +
                          std::to_string(draws) + " draws, " + FigureText(result.expected) +
-                         " expected; with the chi-square"
+                         " expected" + (result.chiSquare ? "; with the chi-square" : "")
                    : "the counts spread more than a fair draw's; with the number flags";
     }
-    result.verdictText =
-        std::string(result.verdict) + " (" + what + ", p " + PValueText(result.combinedP) + ")";
+    result.verdictText = std::string(result.verdict) + " (" + what + ", p " +
+                         PValueText(result.combinedP, result.combinedBelow) + ")";
     return result;
 }
 
@@ -100,6 +103,8 @@ CompanionChance JudgeCompanions(const NumberCounts& companions, int testedNumber
     result.combinedP = result.chiSquare
                            ? std::min(1.0, 2 * std::min(result.chiSquare->pValue, result.holmMinP))
                            : result.holmMinP;
+    result.combinedBelow = result.chiSquare && result.chiSquare->pBelow;
+    const std::string pText = PValueText(result.combinedP, result.combinedBelow);
     const bool fair = result.combinedP >= kSignificance;
     result.verdict = fair ? kFairVerdict : kUnfairVerdict;
     const std::string test = result.chiSquare ? "the chi-square and the smallest companion p after "
@@ -108,15 +113,13 @@ CompanionChance JudgeCompanions(const NumberCounts& companions, int testedNumber
                                                 "adjustment for 34";
     if (fair) {
         result.verdictText = "no companion of " + std::to_string(testedNumber) +
-                             " stands out at the 5% level (" + test + ", p " +
-                             PValueText(result.combinedP) + ")";
+                             " stands out at the 5% level (" + test + ", p " + pText + ")";
     } else {
-        result.verdictText = "the companions of " + std::to_string(testedNumber) + " are " +
-                             std::string(kUnfairVerdict) + ": number " +
-                             std::to_string(result.notableCompanion) + " drawn with it " +
-                             CountText(companions[result.notableCompanion], "time", "times") +
-                             ", " + FigureText(result.expected) + " expected (" + test + ", p " +
-                             PValueText(result.combinedP) + ")";
+        result.verdictText =
+            "the companions of " + std::to_string(testedNumber) + " are " +
+            std::string(kUnfairVerdict) + ": number " + std::to_string(result.notableCompanion) +
+            " drawn with it " + CountText(companions[result.notableCompanion], "time", "times") +
+            ", " + FigureText(result.expected) + " expected (" + test + ", p " + pText + ")";
     }
     return result;
 }

@@ -30,15 +30,16 @@ struct NumberCountChance {
     double sd = 0;
     std::array<std::optional<double>, 36> z{};
     std::array<double, 36> p{};
-    std::optional<ChiSquareResult> chiSquare;  // df 34
+    std::optional<ChiSquareResult> chiSquare;  // df 34; none below two draws
+    std::string noChiSquareReason;             // why there is none
     int beyondTwoSdObserved = 0;               // numbers with |z| >= 2
     double beyondTwoSdExpected = 0;            // 35 x P(|z| >= 2), exact
     double holmMinP = 1;                       // the smallest p adjusted for 35 comparisons
     std::vector<int> holmFlagged;              // numbers whose Holm-adjusted p is below 5%
     // The chi-square and the number flags are two tests of one question: their smaller p,
     // doubled (Bonferroni), keeps the verdict at 5%.
-    double chiSquareSe = 0;  // the SE of a simulated chi-square p (10 to 200 draws), or 0
     double combinedP = 1;
+    bool combinedBelow = false;               // combinedP is a bound (so is the chi-square's p)
     std::string_view verdict = kFairVerdict;  // at combinedP
     // "consistent with a fair draw at the 5% level (chi-square and number flags together,
     // p 0.38)"; unfair: "... (number 7 not drawn in 50 draws; ..., p 0.012)".
@@ -62,6 +63,7 @@ struct CompanionChance {
     double holmMinP = 1;            // the smallest companion p adjusted for 34 comparisons
     int notableCompanion = 0;       // the companion with the smallest p
     double combinedP = 1;           // with the chi-square: the smaller p doubled; else Holm's
+    bool combinedBelow = false;     // the chance is below combinedP
     std::string_view verdict = kFairVerdict;
     std::string verdictText;  // "no companion of 7 stands out at the 5% level (p 0.41 after ...)"
 };

@@ -21,6 +21,11 @@ std::string PValueText(double p) {
     return Printed("%.3g", p);
 }
 
+std::string PValueText(double p, bool below) {
+    if (!below) return PValueText(p);
+    return "below " + Printed("%.0e", p);
+}
+
 std::string SimulatedText(double value, double standardError) {
     // A tail the simulation hardly reached (in one history, or none): all that is known is
     // that it is small, below its resolution, rounded up to one digit.

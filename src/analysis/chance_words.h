@@ -12,6 +12,10 @@ namespace kelvara::chance {
 // p just under the level never reads as the level), "below 1e-300" where it underflows.
 std::string PValueText(double p);
 
+// A p that may be a bound: "below 1e-05" where `below` (the chance is below p), else as
+// PValueText.
+std::string PValueText(double p, bool below);
+
 // A simulated figure with its standard error, to the SE's first digit:
 // "0.312 (simulated, SE 0.002)"; one within about its SE of 0, which the simulation reached
 // once or never, by its bound: "below 3e-05 (simulated)".

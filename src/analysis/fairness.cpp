@@ -12,14 +12,6 @@
 namespace kelvara::chance {
 namespace {
 
-constexpr std::array<SquaredCountTail, 5> kSquaredTails = {{
-    {10, calibration::kTail10First, calibration::kTail10, calibration::kTail10Histories},
-    {25, calibration::kTail25First, calibration::kTail25, calibration::kTail25Histories},
-    {50, calibration::kTail50First, calibration::kTail50, calibration::kTail50Histories},
-    {100, calibration::kTail100First, calibration::kTail100, calibration::kTail100Histories},
-    {200, calibration::kTail200First, calibration::kTail200, calibration::kTail200Histories},
-}};
-
 // P(statistic <= x) in one row of the table, log-linear between its points, and below the
 // first point in proportion to x (a smallest p is as likely as its size there).
 double RowCdf(const std::array<double, kCalibrationPoints>& row, double x) {
@@ -89,13 +81,6 @@ std::string AdjustedText(const CalibratedP& p) {
 
 }  // namespace
 
-const SquaredCountTail* SimulatedSquaredTail(int draws) {
-    for (const SquaredCountTail& tail : kSquaredTails) {
-        if (tail.draws == draws) return &tail;
-    }
-    return nullptr;
-}
-
 CalibratedP CalibratedFairnessP(double statistic, int draws) {
     const auto& lengths = calibration::kLengths;
     const auto& cdf = calibration::kCdf;
@@ -134,15 +119,14 @@ FairnessReport JudgeFairnessReport(const std::vector<DrawRecord>& archive) {
                 overlap += std::popcount(NumberMask(archive[d]) & NumberMask(archive[d - 1]));
             }
         }
-        const FairnessSpanJudge judge(span.draws,
-                                      whole ? nullptr : SimulatedSquaredTail(span.draws));
+        const FairnessSpanJudge judge(span.draws);
         const SpanTests tests = judge.Judge(counts, overlap);
         ChiSquareResult chi;
         chi.chiSquare = tests.chiSquare;
         chi.df = kPoolSize - 1;
         chi.pValue = tests.chiSquareP;
+        chi.pBelow = tests.chiSquareBelow;
         span.chiSquare = chi;
-        span.chiSquareSe = tests.chiSquareSe;
         span.numbersP = tests.numbersP;
         span.notableNumber = tests.notableNumber;
         span.notableCount = counts[tests.notableNumber];

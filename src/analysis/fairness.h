@@ -25,7 +25,6 @@ struct SpanFairness {
     int length = kWholeHistory;
     int draws = 0;
     std::optional<ChiSquareResult> chiSquare;  // corrected, df 34
-    double chiSquareSe = 0;                    // the SE of a simulated p (10 to 200 draws), or 0
     std::vector<int> holmFlagged;              // numbers whose Holm-adjusted p is below 5%
     double numbersP = 1;                       // the smallest number p after Holm's adjustment
     int notableNumber = 0;                     // the number with that p
@@ -69,9 +68,5 @@ struct CalibratedP {
     double standardError = 0;
 };
 CalibratedP CalibratedFairnessP(double statistic, int draws);
-
-// The simulated tail of the sum of squared counts at 10, 25, 50, 100 and 200 draws (nullptr at
-// other lengths, where the chi-square tail serves).
-const SquaredCountTail* SimulatedSquaredTail(int draws);
 
 }  // namespace kelvara::chance

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "analysis/chance_spread.h"
+
 namespace kelvara::chance {
 
 std::vector<double> TwoSidedPTable(std::span<const double> probabilities) {
@@ -28,22 +30,7 @@ std::vector<double> TwoSidedPTable(std::span<const double> probabilities) {
     return p;
 }
 
-SimulatedP SquaredTailP(const SquaredCountTail& tail, long squares) {
-    const long index = squares - tail.first;
-    double p = 1.0;
-    if (index >= static_cast<long>(tail.tail.size())) {
-        p = 0.0;
-    } else if (index >= 0) {
-        p = tail.tail[index];
-    }
-    SimulatedP result;
-    result.p = std::max(p, 1.0 / tail.histories);
-    result.standardError = std::sqrt(result.p * (1 - result.p) / tail.histories);
-    return result;
-}
-
-FairnessSpanJudge::FairnessSpanJudge(int draws, const SquaredCountTail* tail)
-    : m_draws(draws), m_tail(tail != nullptr && tail->draws == draws ? tail : nullptr) {
+FairnessSpanJudge::FairnessSpanJudge(int draws) : m_draws(draws) {
     const BinomialTable table(draws, kHitProbability);
     m_numberP.resize(draws + 1);
     for (int k = 0; k <= draws; ++k) m_numberP[k] = table.TwoSidedP(k);
@@ -67,13 +54,9 @@ SpanTests FairnessSpanJudge::Judge(std::span<const int, 36> counts, long overlap
     }
     // Drawing without replacement makes the counts less spread than independent cells.
     t.chiSquare = x / expected * (kPoolSize - 1) / (kPoolSize - kDrawSize);
-    if (m_tail != nullptr) {
-        const SimulatedP simulated = SquaredTailP(*m_tail, squares);
-        t.chiSquareP = simulated.p;
-        t.chiSquareSe = simulated.standardError;
-    } else {
-        t.chiSquareP = ChiSquareUpperTail(t.chiSquare, kPoolSize - 1);
-    }
+    const SpreadP p = SquaredCountP(squares, m_draws);
+    t.chiSquareP = p.p;
+    t.chiSquareBelow = p.below;
     t.numbersP = std::min(1.0, kPoolSize * smallest);
     const long pairs = m_draws - 1;
     t.overlapP = overlap < 0 || overlap > kDrawSize * pairs ? 0.0 : m_overlapP[overlap];

@@ -14,35 +14,19 @@
 
 namespace kelvara::chance {
 
-// P(sum of squared counts >= v) for fair histories of one length, simulated: entry v - first.
-struct SquaredCountTail {
-    int draws = 0;
-    int first = 0;
-    std::span<const double> tail;
-    int histories = 0;  // how many were simulated (the SE of an entry p is sqrt(p(1-p)/that))
-};
-
-// The simulated p of a sum of squared counts, at least one in the histories simulated (a tail
-// never reached is below that), with its standard error.
-struct SimulatedP {
-    double p = 1;
-    double standardError = 0;
-};
-SimulatedP SquaredTailP(const SquaredCountTail& tail, long squares);
-
 struct SpanTests {
     double chiSquare = 0;
-    double chiSquareP = 1;
-    double chiSquareSe = 0;  // 0: the chi-square tail; else the SE of a simulated p
-    double numbersP = 1;     // the smallest binomial p, times 35 (Holm's first step), at most 1
-    int notableNumber = 0;   // the number with that p (the lowest of a tie)
+    double chiSquareP = 1;        // the fair draw's own tail (chance_spread.h)
+    bool chiSquareBelow = false;  // the chance is below chiSquareP
+    double numbersP = 1;    // the smallest binomial p, times 35 (Holm's first step), at most 1
+    int notableNumber = 0;  // the number with that p (the lowest of a tie)
     double overlapP = 1;
 };
 
 class FairnessSpanJudge {
   public:
-    // `draws` at least 2; `tail` for this length when the chi-square tail would mislead here.
-    explicit FairnessSpanJudge(int draws, const SquaredCountTail* tail = nullptr);
+    // `draws` at least 2.
+    explicit FairnessSpanJudge(int draws);
     int Draws() const { return m_draws; }
     // counts[1..35] over the span's draws; overlap: the numbers shared by its draws - 1
     // consecutive pairs.
@@ -52,7 +36,6 @@ class FairnessSpanJudge {
     int m_draws;
     std::vector<double> m_numberP;   // two-sided binomial p by count
     std::vector<double> m_overlapP;  // two-sided p by overlap total
-    const SquaredCountTail* m_tail;
 };
 
 // The two-sided p of every outcome of a discrete distribution, as TwoSidedFromProbabilities.

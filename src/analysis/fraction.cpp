@@ -42,4 +42,9 @@ double ToDouble(const Fraction& value) {
         .convert_to<double>();
 }
 
+std::string FractionText(const Fraction& value) {
+    if (value.denominator() == 1) return value.numerator().str();
+    return value.numerator().str() + "/" + value.denominator().str();
+}
+
 }  // namespace kelvara

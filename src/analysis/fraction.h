@@ -21,6 +21,9 @@ BigInteger RoundScaled(const Fraction& value, int places);
 std::string DecimalText(const Fraction& value, int places,
                         DigitGrouping grouping = DigitGrouping::None);
 
+// "91675/162316" ("3" for a whole number), exact.
+std::string FractionText(const Fraction& value);
+
 // The nearest double (correctly rounded, also where numerator and denominator are beyond it).
 double ToDouble(const Fraction& value);
 

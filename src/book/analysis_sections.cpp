@@ -138,11 +138,12 @@ void WriteChart(BookPage& page, const BookFigures& book) {
     page.Paragraph("How many times each number was drawn from the first draw to the newest, " +
                    book.chart.spanText + ": " + std::to_string(counts.draws) + " draws.");
     page.Verdict("From the first draw:", CountsVerdict(counts), CountsFiguresSentence(counts));
-    WriteCountsFigure(page,
-                      {"chart", "from the first draw to draw " + std::to_string(book.chart.to),
-                       "draws", "all 35"},
-                      counts.counts, 0, counts.chance.expected, counts.one, counts.all,
-                      Optional(counts.chance.p), "Every draw to the newest.");
+    WriteCountsFigure(
+        page,
+        {"chart-counts", "from the first draw to draw " + std::to_string(book.chart.to), "draws",
+         "all 35"},
+        counts.counts, 0, counts.chance.expected, counts.one, counts.all, Optional(counts.chance.p),
+        "Every draw to the newest.");
 }
 
 void WriteSkips(BookPage& page, const BookFigures& book) {
@@ -236,7 +237,7 @@ void WriteOverdue(BookPage& page, const BookFigures& book) {
         "long is for the longest of 35.");
     page.Verdict("The longest gap:", LongestGapSentence(gaps));
     BarChart chart;
-    chart.text.id = "overdue";
+    chart.text.id = "overdue-gaps";
     chart.text.title = "The current gap of each number";
     chart.text.axisTitle = "Number";
     chart.text.figureMark = page.NextFigureMark();
@@ -299,7 +300,7 @@ void WriteRegression(BookPage& page, const BookFigures& book) {
                    " A least-squares line through its draws (1 drawn, 0 not) over each span; its "
                    "slope is shown per 1000 draws.");
     BarChart chart;
-    chart.text.id = "regression";
+    chart.text.id = "regression-slopes";
     chart.text.title = "The slope of number " + std::to_string(regression.number) +
                        "'s drawing over the last 200, 100, 50, 25 and 10 draws";
     chart.text.axisTitle = "Last draws";
@@ -350,7 +351,7 @@ void WriteTrend(BookPage& page, const BookFigures& book) {
                    "Its table lists the draws that hold it.");
     page.Verdict("The walk's end:", TrendSentence(trend), TrendBandSentence(trend));
     LineChart chart;
-    chart.text.id = "trend";
+    chart.text.id = "trend-walk";
     chart.text.title = "The trend of number " + std::to_string(trend.number) + " from draw " +
                        std::to_string(trend.start) + " to draw " + std::to_string(trend.series.end);
     chart.text.axisTitle = "Draw";
@@ -410,7 +411,7 @@ void WriteConjunction(BookPage& page, const BookFigures& book) {
     page.Verdict("Companions of " + number + ":", CompanionSentence(conjunction));
     WriteCountsFigure(
         page,
-        {"conjunction",
+        {"conjunction-counts",
          "together with " + number + " in the last " + std::to_string(conjunction.span) + " draws",
          "times", "all 34 companions"},
         conjunction.result.companions, conjunction.number, conjunction.chance.expected,
@@ -442,7 +443,7 @@ void WriteFairness(BookPage& page, const BookFigures& book) {
     for (const chance::SpanFairness& span : fairness.report.spans) {
         const auto& chi = span.chiSquare;
         table.rows.push_back({SpanName(span.length), std::to_string(span.draws),
-                              chi ? F(chi->chiSquare) : "", chi ? F(chi->pValue) : "",
+                              chi ? F(chi->chiSquare) : "", chi ? ChiSquarePFigure(*chi) : "",
                               JoinNumbers(span.holmFlagged), F(span.overlapMean), F(span.overlapP),
                               SpanFairnessVerdict(span)});
     }
@@ -474,7 +475,7 @@ void WriteBacktest(BookPage& page, const BookFigures& book) {
                          (result.pHolm ? ", after Holm " + F(*result.pHolm) : std::string()));
     }
     RangeChart chart;
-    chart.text.id = "backtest";
+    chart.text.id = "backtest-range";
     chart.text.title = "The mean matches of each rule against random tickets";
     chart.text.axisTitle = "Mean matches per ticket";
     chart.text.figureMark = page.NextFigureMark();

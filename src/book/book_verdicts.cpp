@@ -2,12 +2,18 @@
 
 #include <cstdio>
 
+#include "analysis/chance_words.h"
+
 namespace kelvara::book {
 
 std::string ChanceFigure(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.4g", value);
     return text;
+}
+
+std::string ChiSquarePFigure(const chance::ChiSquareResult& chi) {
+    return chi.pBelow ? chance::PValueText(chi.pValue, true) : ChanceFigure(chi.pValue);
 }
 
 std::string CountsVerdict(const CountsFigures& figures) {
@@ -18,9 +24,8 @@ std::string CountsFiguresSentence(const CountsFigures& figures) {
     const chance::NumberCountChance& chance = figures.chance;
     const auto& chi = chance.chiSquare;
     const std::string spread = chi ? "chi-square " + ChanceFigure(chi->chiSquare) + ", df " +
-                                         std::to_string(chi->df) + ", p " +
-                                         ChanceFigure(chi->pValue)
-                                   : std::string("no chi-square (nothing to test)");
+                                         std::to_string(chi->df) + ", p " + ChiSquarePFigure(*chi)
+                                   : chance.noChiSquareReason;
     // The verdict's own sentence after its words: how it was reached, with its p.
     std::string how = chance.verdictText;
     if (how.rfind(chance.verdict, 0) == 0) how.erase(0, chance.verdict.size());
@@ -72,7 +77,7 @@ std::string CompanionSentence(const ConjunctionFigures& conjunction) {
     if (figures.chiSquare) {
         sentence += "chi-square " + ChanceFigure(figures.chiSquare->chiSquare) + ", df " +
                     std::to_string(figures.chiSquare->df) + ", p " +
-                    ChanceFigure(figures.chiSquare->pValue);
+                    ChiSquarePFigure(*figures.chiSquare);
     } else {
         sentence += figures.noChiSquareReason;
     }

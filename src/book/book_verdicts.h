@@ -41,5 +41,7 @@ std::string CompanionSentence(const ConjunctionFigures& conjunction);
 
 // A figure as the reports' text shows it: four significant digits.
 std::string ChanceFigure(double value);
+// A chi-square's p as ChanceFigure, or "below 1e-04" where it is a bound.
+std::string ChiSquarePFigure(const chance::ChiSquareResult& chi);
 
 }  // namespace kelvara::book

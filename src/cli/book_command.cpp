@@ -1,5 +1,6 @@
-// book: the report book, one self-contained HTML page of every analysis with its chance band,
-// written as export and render write their files. The figures come from the book layer; the
+// book: the report book, one self-contained HTML page of every analysis with its chance band
+// (and of the player's tickets, where the history keeps any), written as export and render
+// write their files. The figures come from the book layer; the
 // page's data block holds the reports' JSON, built by the reports' own builders from the same
 // figures.
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include "book/analysis_sections.h"
 #include "book/book_figures.h"
 #include "book/book_page.h"
+#include "book/ticket_section.h"
 #include "cli/commands.h"
 #include "cli/history_source.h"
 #include "cli/option_values.h"
@@ -21,6 +23,7 @@
 #include "cli/report_builders.h"
 #include "history/store/file_digest.h"
 #include "history/store/sqlite_draw_store.h"
+#include "history/store/ticket_store.h"
 
 namespace kelvara::cli {
 namespace {
@@ -182,7 +185,23 @@ int Book(CliContext& context, const BookArguments& arguments) {
                     {"bands", BandsJson(figures)}};
     data["reports"] = ReportsJson(history, figures, arguments);
 
-    const std::vector<book::BookSection> sections = book::AnalysisSections(figures);
+    // The player's tickets, where the history keeps any: their ledger over every draw.
+    std::string error;
+    const std::optional<StoredLedger> stored = ReadStoredLedger(store, LedgerSpan{}, error);
+    if (!stored) throw CommandFailure(error);
+    std::optional<book::TicketFigures> tickets;
+    if (stored->ticketCount > 0) {
+        tickets = book::TicketFigures{stored->result.ledger, stored->result.problem,
+                                      stored->settledAgain};
+        if (tickets->ledger) {
+            data["reports"].push_back(Entry(
+                book::kTicketsSectionId, {"ledger"},
+                LedgerReport(*tickets->ledger, LedgerSpan{}, stored->settledAgain, true).ToJson()));
+        }
+    }
+
+    std::vector<book::BookSection> sections = book::AnalysisSections(figures);
+    if (tickets) sections.push_back(book::TicketsSection(*tickets));
     // A name that is not UTF-8 is written with replacement characters, as the reports do.
     const std::string page = book::WriteBookPage(
         header, sections, data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
@@ -202,8 +221,8 @@ void AddBookCommand(CLI::App& app, CliContext& context, CommandRegistry& registr
     auto arguments = std::make_shared<BookArguments>();
     CLI::App* command = app.add_subcommand(
         "book",
-        "write every analysis with its chance band as one HTML page that any browser "
-        "opens offline");
+        "write every analysis with its chance band, and the ledger of your tickets where "
+        "any are stored, as one HTML page that any browser opens offline");
     AddPathOption(command, "--output", arguments->output,
                   "the HTML file to write (-: standard output)")
         ->required();

@@ -23,18 +23,27 @@ Figure StandardError(double standardError) {
     return Chance(standardError);
 }
 
+Figure ChiSquarePValue(const chance::ChiSquareResult& chi) {
+    return {chi.pValue, chance::PValueText(chi.pValue, chi.pBelow)};
+}
+
+Figure ChiSquarePBelow(const std::optional<chance::ChiSquareResult>& chi) {
+    if (!chi) return Absent();
+    return Flag(chi->pBelow, chi->pBelow ? "below" : "");
+}
+
 namespace {
 
-// chi_square, df and p_value in "chance"; gives the words of the sentence that shows them, or
-// nothing where there is no statistic (the caller says why).
+// chi_square, df and p_value in "chance"; gives the words of the sentence that
+// shows them, or nothing where there is no statistic (the caller says why).
 std::string AddChiSquare(ReportFields& report, const std::optional<chance::ChiSquareResult>& chi,
-                         int df, double standardError = 0) {
+                         int df) {
     auto chiSquare =
         report.Add("chance.chi_square", Chance(chi ? std::optional(chi->chiSquare) : std::nullopt));
     // No statistic and no fixed df (the skips'): null.
     auto degrees =
         report.Add("chance.df", chi ? Figure(chi->df) : (df == 0 ? Absent() : Figure(df)));
-    auto p = report.Add("chance.p_value", chi ? PValue(chi->pValue, standardError) : Figure());
+    auto p = report.Add("chance.p_value", chi ? ChiSquarePValue(*chi) : Figure());
     if (chi) return "chi-square {chi_square}, df {df}, p {p_value}";
     chiSquare.NotInText();
     degrees.NotInText();
@@ -68,9 +77,8 @@ ReportFields::Field AddPerNumber(ReportFields& report, const Figures& figures, b
 
 void AddNumberCountChance(ReportFields& report, const chance::NumberCountChance& figures) {
     AddPerNumber(report, figures, true);
-    std::string chi =
-        AddChiSquare(report, figures.chiSquare, chance::kPoolSize - 1, figures.chiSquareSe);
-    if (chi.empty()) chi = "no chi-square (nothing was drawn)";
+    std::string chi = AddChiSquare(report, figures.chiSquare, chance::kPoolSize - 1);
+    if (chi.empty()) chi = figures.noChiSquareReason;
     // The analysis words the counts beyond 2 sd and the verdict with its p.
     report.Add("chance.beyond_2sd.observed", figures.beyondTwoSdObserved).NotInText();
     report.Add("chance.beyond_2sd.expected", Chance(figures.beyondTwoSdExpected)).NotInText();
@@ -78,8 +86,11 @@ void AddNumberCountChance(ReportFields& report, const chance::NumberCountChance&
     report.Add("chance.verdict", figures.verdict).NotInText();
     // The text shows the standard error with the chi-square's p, the combined p in the
     // verdict's words.
-    report.Add("chance.chi_square_se", StandardError(figures.chiSquareSe)).NotInText();
+    // Kept for scripts: no chi-square p is simulated.
+    report.Add("chance.chi_square_se", Absent()).NotInText();
     report.Add("chance.combined_p", PValue(figures.combinedP)).NotInText();
+    AddNoChiSquareReason(report, figures.chiSquare.has_value(), figures.noChiSquareReason);
+    report.Add("chance.p_value_below", ChiSquarePBelow(figures.chiSquare)).NotInText();
     report.Note(report.Fill("chance: " + chi + "; ") + figures.beyondTwoSdText +
                 report.Fill("; smallest p after Holm {holm_min_p}; ") + figures.verdictText);
 }
@@ -95,6 +106,7 @@ void AddCompanionChance(ReportFields& report, const chance::CompanionChance& fig
     report.Add("chance.combined_p", PValue(figures.combinedP)).NotInText();
     report.Add("chance.verdict", figures.verdict).NotInText();
     AddNoChiSquareReason(report, figures.chiSquare.has_value(), figures.noChiSquareReason);
+    report.Add("chance.p_value_below", ChiSquarePBelow(figures.chiSquare)).NotInText();
     std::string sentence = "chance: each companion expected {expected} times (sd {sd}); ";
     if (figures.chiSquare) {
         sentence +=
@@ -282,7 +294,10 @@ std::string NumberCountHelp() {
           "this far from expected (exact); among 35 numbers a p below 0.05 is common"},
          {"chi_square, df, p_value",
           "how unevenly the 35 counts spread, and the chance of a spread at least this uneven in "
-          "a fair draw (simulated, with its standard error chi_square_se, for 10 to 200 draws)"},
+          "a fair draw: exact up to 12 draws, beyond within 0.001 of it (2% below 0.01); where "
+          "it is smaller than can be told that closely, \"below 1e-04\" (p_value_below); none "
+          "for one draw, and the output says why (no_chi_square_reason)"},
+         {"chi_square_se", "always empty: no chi-square p is simulated (kept for scripts)"},
          {"beyond_2sd",
           "how many numbers lie 2 sd or more from expected, and how many a fair draw gives on "
           "average"},
@@ -308,9 +323,10 @@ std::string CompanionHelp() {
           "how far a companion's count lies from expected, and the chance of a count at least "
           "this far for one companion chosen before looking (exact)"},
          {"chi_square, df, p_value",
-          "how unevenly the 34 companions spread; given once the tested number was drawn 43 "
-          "times or more (5 expected for each), else the output says why there is none "
-          "(no_chi_square_reason)"},
+          "how unevenly the 34 companions spread, and the chance of a spread at least this "
+          "uneven (within 0.001 of it, 2% below 0.01, else \"below 1e-04\", p_value_below); "
+          "given once the tested number was drawn 43 times or more (5 expected for each), else "
+          "the output says why there is none (no_chi_square_reason)"},
          {"holm_min_p",
           "the smallest companion p after Holm's adjustment for 34: the chance that some "
           "companion stands out this much in a fair draw; notable_companion is that companion"},

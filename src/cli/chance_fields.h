@@ -25,6 +25,10 @@ Figure PValue(std::optional<double> p);
 Figure PValue(double p, double standardError);
 // The standard error of a simulated figure; null where the figure is exact (0).
 Figure StandardError(double standardError);
+// A chi-square's p, shown as PValue, or "below 1e-05" where it is a bound.
+Figure ChiSquarePValue(const chance::ChiSquareResult& chi);
+// Whether a chi-square's p is a bound; null without one.
+Figure ChiSquarePBelow(const std::optional<chance::ChiSquareResult>& chi);
 
 // The rows are the numbers 1..35 in order.
 void AddNumberCountChance(ReportFields& report, const chance::NumberCountChance& figures);

@@ -77,7 +77,8 @@ int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err,
     // In the order --help lists them.
     for (const auto add :
          {AddImportCommand, AddExportCommand, AddAddCommand, AddHistoryCommands, AddSetCommand,
-          AddCheckCommand, AddRenderCommand, AddBacktestCommand, AddBookCommand}) {
+          AddCheckCommand, AddRenderCommand, AddBacktestCommand, AddBookCommand, AddPrizesCommands,
+          AddTicketCommands, AddLedgerCommand, AddEvCommand}) {
         add(app, context, registry);
     }
 

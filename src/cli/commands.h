@@ -32,5 +32,11 @@ void AddCheckCommand(CLI::App& app, CliContext& context, CommandRegistry& regist
 void AddRenderCommand(CLI::App& app, CliContext& context, CommandRegistry& registry);
 void AddBacktestCommand(CLI::App& app, CliContext& context, CommandRegistry& registry);
 void AddBookCommand(CLI::App& app, CliContext& context, CommandRegistry& registry);
+// The tickets and their money: prizes set and show, ticket add, import, list, remove and paid,
+// ledger, ev.
+void AddPrizesCommands(CLI::App& app, CliContext& context, CommandRegistry& registry);
+void AddTicketCommands(CLI::App& app, CliContext& context, CommandRegistry& registry);
+void AddLedgerCommand(CLI::App& app, CliContext& context, CommandRegistry& registry);
+void AddEvCommand(CLI::App& app, CliContext& context, CommandRegistry& registry);
 
 }  // namespace kelvara::cli

@@ -1,12 +1,15 @@
-// history log, history undo and history imports: the corrections journal, taking back its
-// newest change (a correction or an added draw), and the record of imports.
+// history log, history undo and history imports: the corrections journal (with the tickets'
+// journal in its place among them), taking back its newest change (a correction, an added draw
+// or a ticket's removal), and the record of imports.
 #include <optional>
 #include <string>
 
 #include "cli/commands.h"
 #include "cli/history_source.h"
 #include "cli/report_fields.h"
+#include "cli/ticket_history.h"
 #include "history/store/sqlite_draw_store.h"
+#include "history/store/ticket_store.h"
 
 namespace kelvara::cli {
 namespace {
@@ -44,7 +47,14 @@ int HistoryLog(CliContext& context) {
     const auto at = report.AddColumn("at");
     const auto source = report.AddColumn("source");
     const auto change = report.AddColumn("change");
+    // The tickets' entries, each after the correction it followed.
+    const auto tickets = ReadTicketJournal(store, error);
+    if (!tickets) throw CommandFailure(error);
+    const TicketLogColumns ticketColumns =
+        AddTicketLogColumns(report, {index, old, replacement, at, source, change});
+    std::size_t nextTicket = 0;
     for (const CorrectionEntry& entry : *entries) {
+        nextTicket = AddTicketLogRows(report, ticketColumns, *tickets, nextTicket, entry.id);
         ReportFields::Row row = report.AddRow();
         if (entry.kind == JournalKind::ImportStart) {
             // The history replaced whole: no draw of its own.
@@ -58,7 +68,8 @@ int HistoryLog(CliContext& context) {
             .Set(source, SourceName(entry.source))
             .Set(change, KindName(entry.kind));
     }
-    if (entries->empty()) report.Note("no draw has been corrected");
+    AddTicketLogRows(report, ticketColumns, *tickets, nextTicket, std::nullopt);
+    if (entries->empty() && tickets->empty()) report.Note("no draw has been corrected");
     report.Write(context);
     return kExitDone;
 }
@@ -94,6 +105,10 @@ int HistoryImports(CliContext& context) {
 // transaction of the store, which says why when it cannot.
 int HistoryUndo(CliContext& context) {
     SqliteDrawStore store(CommandHistoryFile(context));
+    // A ticket removed after the newest change is what undo takes back first.
+    if (const std::optional<int> restored = UndoNewerTicketRemoval(context, store)) {
+        return *restored;
+    }
     for (int attempt = 0;; ++attempt) {
         const UndoOutcome undo = store.UndoNewestChange();
         if (undo.outcome.Ok()) {
@@ -133,8 +148,8 @@ void AddHistoryCommands(CLI::App& app, CliContext& context, CommandRegistry& reg
     registry.Add(log, [&context] { return HistoryLog(context); });
     CLI::App* undo =
         history->add_subcommand("undo",
-                                "take back the newest correction or added draw not taken back "
-                                "yet, since the last import");
+                                "take back the newest correction, added draw or ticket removal "
+                                "not taken back yet, since the last import");
     registry.Add(undo, [&context] { return HistoryUndo(context); });
     CLI::App* imports = history->add_subcommand("imports", "every import, oldest first");
     registry.Add(imports, [&context] { return HistoryImports(context); });

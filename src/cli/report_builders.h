@@ -4,6 +4,7 @@
 // writes what it gives. Knows nothing of where the results come from.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "analysis/backtest.h"
@@ -15,6 +16,7 @@
 #include "analysis/overdue_rating.h"
 #include "analysis/regression.h"
 #include "analysis/skip_histogram.h"
+#include "analysis/ticket_ledger.h"
 #include "analysis/trend_series.h"
 #include "cli/report_fields.h"
 #include "history/draw_history.h"
@@ -41,5 +43,9 @@ ReportFields TrendReport(const DrawHistory& history, int number, DrawIndex start
 ReportFields FairnessReport(const chance::FairnessReport& judged);
 // backtest all: every rule played together, to the newest draw `last`.
 ReportFields AllRulesReport(const std::vector<chance::BacktestResult>& results, int last);
+// ledger: the tickets' plays over `span`, `settledAgain` of them settled again since first
+// settled; `anyTicket`: a ticket is stored (in the span or not).
+ReportFields LedgerReport(const Ledger& ledger, const LedgerSpan& span, std::int64_t settledAgain,
+                          bool anyTicket);
 
 }  // namespace kelvara::cli

@@ -33,8 +33,10 @@ std::string FairnessHelp() {
     return ChanceHelp(
         {{"chi_square, df, p_value",
           "how unevenly the span's 35 counts spread, corrected for five numbers drawn without "
-          "replacement, and the chance of a spread at least this uneven in a fair draw "
-          "(simulated for 10 to 200 draws, with its standard error chi_square_se)"},
+          "replacement, and the chance of a spread at least this uneven in a fair draw (exact "
+          "up to 12 draws, beyond within 0.001 of it, 2% below 0.01; where it is smaller than "
+          "can be told that closely, \"below 1e-04\", p_value_below)"},
+         {"chi_square_se", "always empty: no chi-square p is simulated (kept for scripts)"},
          {"flagged, numbers_p",
           "the numbers whose count stands out after Holm's adjustment for 35, and the smallest "
           "adjusted p (notable_number, notable_count: that number and its count)"},
@@ -78,10 +80,12 @@ ReportFields FairnessReport(const chance::FairnessReport& judged) {
     const auto adjustedP = report.AddColumn("adjusted_p");
     const auto verdict = report.AddColumn("verdict");
     // Shown by the span's words where they matter.
+    // Kept for scripts: no chi-square p is simulated.
     const auto chiSquareSe = report.AddColumn("chi_square_se").NotInText();
     const auto notableNumber = report.AddColumn("notable_number").NotInText();
     const auto notableCount = report.AddColumn("notable_count").NotInText();
     const auto notable = report.AddColumn("notable").NotInText();
+    const auto pBelow = report.AddColumn("p_value_below").NotInText();
     for (const chance::SpanFairness& s : judged.spans) {
         const auto& chi = s.chiSquare;
         report.AddRow()
@@ -89,7 +93,7 @@ ReportFields FairnessReport(const chance::FairnessReport& judged) {
             .Set(draws, s.draws)
             .Set(chiSquare, Chance(chi ? std::optional(chi->chiSquare) : std::nullopt))
             .Set(df, chi ? chi->df : chance::kPoolSize - 1)
-            .Set(pValue, chi ? PValue(chi->pValue, s.chiSquareSe) : Figure())
+            .Set(pValue, chi ? ChiSquarePValue(*chi) : Figure())
             .Set(flagged, Numbers(s.holmFlagged))
             .Set(numbersP, PValue(s.numbersP))
             .Set(overlapMean, Chance(s.overlapMean))
@@ -98,10 +102,11 @@ ReportFields FairnessReport(const chance::FairnessReport& judged) {
             .Set(overlapP, PValue(s.overlapP))
             .Set(adjustedP, PValue(s.adjustedP))
             .Set(verdict, s.verdict)
-            .Set(chiSquareSe, StandardError(s.chiSquareSe))
+            .Set(chiSquareSe, Absent())
             .Set(notableNumber, s.notableNumber)
             .Set(notableCount, s.notableCount)
-            .Set(notable, TestName(s.notable));
+            .Set(notable, TestName(s.notable))
+            .Set(pBelow, ChiSquarePBelow(chi));
     }
     // The one verdict of the report, first in the text, after the spans in JSON.
     report.Add("overall.fair", Flag(judged.fair, judged.fair ? "fair" : "not fair")).NotInText();

@@ -61,6 +61,10 @@ class DrawStore {
         return std::nullopt;
     }
 
+    // Whether the last reading found no stored history of the store's own (its file never
+    // made, or removed since), so that it gave the built-in history.
+    virtual bool ReadBuiltIn() const { return false; }
+
     // Whether the stored history may have changed since it was last read (another program
     // wrote, replaced or removed it, or this store stored a change), so that a holder of it
     // reads it again. Cheap enough to ask once a second. A store that keeps no history of its

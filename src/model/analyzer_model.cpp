@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <string>
 #include <utility>
 
 namespace kelvara {
@@ -148,6 +149,13 @@ void AnalyzerModel::OpenEntry() {
     m_entrySelection = LoadEntrySelection(m_recentDraws, m_entrySlot);
     ForgetTypedEntryNumber();
     m_entryPickOrder.clear();
+    m_entryOpenedOn = EditedDrawNow();
+}
+
+EditedDraw AnalyzerModel::EditedDrawNow() const {
+    EditedDraw draw{m_calendarCursor, m_history.DateOf(m_calendarCursor), std::nullopt};
+    if (m_entrySlot != RecentDraws::kNextSlot) draw.numbers = m_recentDraws[m_entrySlot];
+    return draw;
 }
 
 ClickPoint AnalyzerModel::TakeEntryClick() {
@@ -199,6 +207,11 @@ void AnalyzerModel::ForgetTypedEntryNumber() {
 
 StoreOutcome AnalyzerModel::StoreSelection(DrawStore& store) {
     assert(m_entryBaseCount == m_history.DrawCount());
+    if (EditedDrawChanged()) {
+        return {StoreStatus::Changed, "draw " + std::to_string(m_calendarCursor) +
+                                          " was changed by another program since its entry "
+                                          "began; nothing was written"};
+    }
     const int slot = m_entrySlot;
     StoreOutcome outcome = StoreEntry(m_history, m_recentDraws, slot, m_entrySelection, store);
     if (outcome.Ok() && slot == RecentDraws::kNextSlot) {
@@ -206,6 +219,7 @@ StoreOutcome AnalyzerModel::StoreSelection(DrawStore& store) {
         m_entryBaseCount = m_history.DrawCount();
         PlaceEntryCursor(RecentDraws::kNewestSlot);
     }
+    if (outcome.Ok()) m_entryOpenedOn = EditedDrawNow();
     return outcome;
 }
 
@@ -214,8 +228,17 @@ ReloadOutcome AnalyzerModel::ReloadHistory(DrawStore& store) {
     std::optional<DrawHistory> reloaded = store.Reload(outcome.error);
     if (!reloaded) return outcome;
     outcome.ok = true;
+    outcome.builtIn = store.ReadBuiltIn();
+    outcome.countBefore = m_history.DrawCount();
+    outcome.countAfter = reloaded->DrawCount();
     if (*reloaded == m_history) return outcome;
     outcome.changed = true;
+    for (DrawIndex index = 0; index < std::min(outcome.countBefore, outcome.countAfter); ++index) {
+        if (reloaded->Draw(index) != m_history.Draw(index)) outcome.corrected.push_back(index);
+        if (!outcome.datesChanged && reloaded->DateOf(index) != m_history.DateOf(index)) {
+            outcome.datesChanged = true;
+        }
+    }
 
     const DrawIndex target = m_calendarCursor;
     const bool nextDraw = m_entrySlot == RecentDraws::kNextSlot;
@@ -223,10 +246,12 @@ ReloadOutcome AnalyzerModel::ReloadHistory(DrawStore& store) {
     m_recentDraws = BuildRecentDraws(m_history);
     const int count = m_history.DrawCount();
     if (m_dateKind == ViewState::EntryDateSelection) {
+        // The selected date's draw, as the user chose it: whether the poll saw another
+        // program's new draw before or after a move to the next new draw, the view ends on the
+        // same draw. A correction stays a correction.
         m_entryBaseCount = count;
-        const int slot =
-            nextDraw ? RecentDraws::kNextSlot
-                     : std::clamp(EntrySlotOfDraw(count, target), 1, RecentDraws::kNewestSlot);
+        const int highest = nextDraw ? RecentDraws::kNextSlot : RecentDraws::kNewestSlot;
+        const int slot = std::clamp(EntrySlotOfDraw(count, target), 1, highest);
         PlaceEntryCursor(std::min(slot, HighestEntrySlot()));
     } else {
         m_calendarCursor = std::clamp(target, 0, count - 1);

@@ -44,6 +44,24 @@ struct ReloadOutcome {
     std::string error;  // why the history could not be read again
     // Whether the history read differs from the one kept before: only then did anything change.
     bool changed = false;
+    // The store has no history of its own any more (its file is gone): it gave the built-in one.
+    bool builtIn = false;
+    // The draw counts before and after: draws countBefore.. were added, countAfter.. are gone.
+    int countBefore = 0;
+    int countAfter = 0;
+    // The draws both histories hold whose numbers differ now, oldest first.
+    std::vector<DrawIndex> corrected;
+    // Whether some draw both hold fell on another date.
+    bool datesChanged = false;
+};
+
+// The draw the entry view works on: its index, its date and, for one the history holds, its
+// numbers as stored (none for the next new draw).
+struct EditedDraw {
+    DrawIndex index = 0;
+    DrawDate date{};
+    std::optional<DrawRecord> numbers;
+    friend bool operator==(const EditedDraw&, const EditedDraw&) = default;
 };
 
 class AnalyzerModel {
@@ -132,14 +150,26 @@ class AnalyzerModel {
     static constexpr int kTooManyDigits = -1;
     std::optional<int> TakeTypedEntryNumber();
     void ForgetTypedEntryNumber();
+    // The draw the entry view works on now, and as it was when the view opened (or when the
+    // user last agreed to save over another program's change). They differ when another
+    // program changed that draw, added it (the next new draw the view opened on is now in the
+    // history), or took it away (the view then works on the nearest draw it can).
+    EditedDraw EditedDrawNow() const;
+    const EditedDraw& EditedDrawAtOpening() const { return m_entryOpenedOn; }
+    bool EditedDrawChanged() const { return EditedDrawNow() != m_entryOpenedOn; }
+    // The user chose to store the selection over the draw as it is now.
+    void AcceptEditedDrawChange() { m_entryOpenedOn = EditedDrawNow(); }
     // Stores the selection as the draw of the entry slot (see StoreEntry). A new draw, once
-    // stored, is the newest: the cursor moves to slot 200.
+    // stored, is the newest: the cursor moves to slot 200. While the edited draw changed under
+    // the view and the user has not agreed to save over it, nothing is stored (Changed).
     StoreOutcome StoreSelection(DrawStore& store);
     // Another program changed the stored history: reads it again, so that the next save goes
     // to the history that is really kept, and the open views show it. The selection keeps to
-    // the draw it showed as far as the new history has it: for the entry kind a new draw
-    // stays the next new draw (while the history takes one more), a correction stays on its
-    // draw while that is one of the last 200, else on the nearest of them; for the chart and
+    // the draw it showed as far as the new history has it: for the entry kind the draw of the
+    // selected date stays selected while it is one of the last 200 or the next new draw (a
+    // next new draw another program added is now that draw, with its numbers), a correction
+    // whose draw is gone goes to the newest, one older than the last 200 to the oldest of them,
+    // and a next new draw past the new history's end stays the next new draw; for the chart and
     // trend kinds the draw stays within the history. The numbers being entered stay.
     ReloadOutcome ReloadHistory(DrawStore& store);
 
@@ -180,6 +210,8 @@ class AnalyzerModel {
     int m_entryTypedDigits = 0;
     // The numbers picked since the entry view opened, the latest last.
     std::vector<int> m_entryPickOrder;
+    // The edited draw as the entry view opened on it.
+    EditedDraw m_entryOpenedOn;
 };
 
 }  // namespace kelvara

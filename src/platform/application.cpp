@@ -6,6 +6,7 @@
 #include <QLockFile>
 #include <QMessageBox>
 #include <QPalette>
+#include <QPointer>
 #include <QRawFont>
 #include <QStyle>
 #include <QStyleFactory>
@@ -45,7 +46,12 @@ int RunMessageBox(QMessageBox::Icon icon, QWidget* owner, const QString& caption
     QMessageBox box(icon, caption, text, buttons, owner);
     if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
     RequestFrame(box, FrameKind::Dialog);
-    return box.exec();
+    const QPointer<QWidget> over = owner;
+    const int answer = box.exec();
+    // The owner has the focus again, as after a dialog of ours, whatever window the window
+    // manager would give it to (openbox gives it to the main window).
+    if (over != nullptr) over->activateWindow();
+    return answer;
 }
 
 ErrorAnswer AskTheUser(int errorCode) {
@@ -67,6 +73,12 @@ void Application::ShowInformation(Window& owner, const std::string& caption,
                                   const std::string& text) {
     RunMessageBox(QMessageBox::Information, owner.Widget(), QString::fromStdString(caption),
                   QString::fromStdString(text), QMessageBox::Ok);
+}
+
+bool Application::AskYesNo(Window& owner, const std::string& caption, const std::string& text) {
+    return RunMessageBox(QMessageBox::Question, owner.Widget(), QString::fromStdString(caption),
+                         QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No,
+                         QMessageBox::No) == QMessageBox::Yes;
 }
 
 void Application::ShowNotice(const std::string& caption, const std::string& text) {

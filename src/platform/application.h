@@ -59,6 +59,9 @@ class Application {
     void ShowNotice(const std::string& caption, const std::string& text);
     // The same as a piece of information rather than a warning.
     void ShowInformation(Window& owner, const std::string& caption, const std::string& text);
+    // A question with the buttons Yes and No over the owner, run modally; No is the default
+    // (Enter, Escape and the close button answer No). True for Yes.
+    bool AskYesNo(Window& owner, const std::string& caption, const std::string& text);
 
     // When a window or dialog cannot be created: "Error code = %d. Continue?" with the
     // caption "Application Error" and the buttons Yes and No. Stop (No) ends the program

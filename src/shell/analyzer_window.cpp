@@ -75,6 +75,11 @@ void AnalyzerWindow::Inform(const std::string& message) {
     Tell(m_kv, m_window, message, &platform::Application::ShowInformation);
 }
 
+bool AnalyzerWindow::Ask(const std::string& question) {
+    if (const KV::QuestionAnswerer& answerer = m_kv.QuestionHook()) return answerer(question);
+    return m_kv.Application().AskYesNo(m_window, kMessageCaption, question);
+}
+
 void AnalyzerWindow::Paint(platform::DeviceContext& dc) {
     if (const auto paint = RoutinesOf(m_view).paint) {
         ViewContext context = Context();

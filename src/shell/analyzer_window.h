@@ -30,6 +30,8 @@ class AnalyzerWindow final : public platform::WindowHandler, public ViewHost {
     void SendCommand(int id) override;
     DrawStore* Store() override;
     void ReportStoreProblem(const std::string& message) override;
+    // Through the tests' answerer when one is set, else a question box over the window.
+    bool Ask(const std::string& question) override;
     // Tells the user that the history changed under the window: through the same hook as
     // ReportStoreProblem, else an information box over the window.
     void Inform(const std::string& message);

@@ -108,8 +108,7 @@ bool KV::ReloadChangedHistory() {
             {0, 0, platform::Window::kClientWidth, platform::Window::kClientHeight});
     }
     if (m_sub != nullptr && m_sub->View() == ViewState::DrawEntry) {
-        m_sub->Inform("Another program changed the stored history, and it was read again. " +
-                      EntryReloadNotice(m_model) + ".");
+        m_sub->Inform(EntryReloadNotice(m_model, reload));
     }
     return true;
 }

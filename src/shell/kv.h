@@ -63,7 +63,8 @@ class KV {
     // Sends a command without a control to the main window: it reaches the active window.
     void SendCommand(int id);
     // Reads the stored history again; when another program changed it, the open windows show
-    // it at once (a draw entry view keeps its selection and says so). True when it changed.
+    // it at once (a draw entry view keeps its selection and says what changed). True when it
+    // changed.
     bool ReloadChangedHistory();
     // Tells the user that the stored history failed its checks (`loadError` names the file,
     // the row and what is wrong), so that the built-in history is shown and the file is kept
@@ -82,6 +83,13 @@ class KV {
         m_storeProblemReporter = std::move(reporter);
     }
     const StoreProblemReporter& StoreProblemHook() const { return m_storeProblemReporter; }
+    // Answers the questions a window asks (Yes: true); unset, a question box over the window.
+    // Tests put their answer here.
+    using QuestionAnswerer = std::function<bool(const std::string& question)>;
+    void SetQuestionAnswerer(QuestionAnswerer answerer) {
+        m_questionAnswerer = std::move(answerer);
+    }
+    const QuestionAnswerer& QuestionHook() const { return m_questionAnswerer; }
 
   private:
     platform::Application& m_application;
@@ -93,6 +101,7 @@ class KV {
     std::unique_ptr<AnalyzerWindow> m_sub;
     CommandTrace m_trace;
     StoreProblemReporter m_storeProblemReporter;
+    QuestionAnswerer m_questionAnswerer;
 };
 
 }  // namespace kelvara

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/draw_entry.h"
 #include "history/draw_calendar.h"
@@ -201,6 +202,130 @@ void RepaintDateView(ViewContext& context) {
     }
 }
 
+// "1 2 3 4 6": a draw's numbers as the command line writes them.
+std::string NumbersText(const DrawRecord& record) {
+    std::string text;
+    for (const int n : record.numbers) text += (text.empty() ? "" : " ") + std::to_string(n);
+    return text;
+}
+
+// The numbers picked so far, the empty slots left out.
+std::string SelectionText(const EntrySelection& selection) {
+    std::string text;
+    for (const int n : selection.slots) {
+        if (n != 0) text += (text.empty() ? "" : " ") + std::to_string(n);
+    }
+    return text.empty() ? "none yet" : text;
+}
+
+// "draw 436 of Thursday February 27, 1997".
+std::string DrawName(DrawIndex index, const DrawDate& date) {
+    return "draw " + std::to_string(index) + " of " + DrawDateText(date);
+}
+std::string DrawName(const DrawHistory& history, DrawIndex index) {
+    return DrawName(index, history.DateOf(index));
+}
+
+std::string Capitalized(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = char(text[0] - 'a' + 'A');
+    return text;
+}
+
+// What the reload found another program had changed: each draw corrected or added with its
+// numbers now (a few of them, then how many more), the draws gone, how many it holds. The
+// edited draw is told of on its own.
+std::string ChangesText(const AnalyzerModel& model, const ReloadOutcome& reload, bool skipEdited) {
+    const DrawHistory& history = model.History();
+    if (reload.builtIn) {
+        return "The history file is gone: another program removed it, so the built-in history of " +
+               std::to_string(history.DrawCount()) +
+               " draws is shown now, and the next save makes a new file from it.";
+    }
+    constexpr std::size_t kNamed = 4;
+    const DrawIndex edited = model.CalendarCursor();
+    std::vector<std::string> items;
+    int unnamed = 0;
+    const auto add = [&](std::string item) {
+        if (items.size() < kNamed) {
+            items.push_back(std::move(item));
+        } else {
+            ++unnamed;
+        }
+    };
+    for (const DrawIndex index : reload.corrected) {
+        if (skipEdited && index == edited) continue;
+        add(DrawName(history, index) + " now holds " + NumbersText(history.Draw(index)));
+    }
+    for (DrawIndex index = reload.countBefore; index < reload.countAfter; ++index) {
+        if (skipEdited && index == edited) continue;
+        add(DrawName(history, index) + " was added with " + NumbersText(history.Draw(index)));
+    }
+    if (unnamed > 0) {
+        items.push_back(std::to_string(unnamed) + (unnamed == 1 ? " more draw" : " more draws") +
+                        " changed as well");
+    }
+    if (reload.countAfter + 1 == reload.countBefore) {
+        items.push_back("draw " + std::to_string(reload.countAfter) + " is gone");
+    } else if (reload.countAfter < reload.countBefore) {
+        items.push_back("draws " + std::to_string(reload.countAfter) + " to " +
+                        std::to_string(reload.countBefore - 1) + " are gone");
+    }
+    if (reload.datesChanged) items.push_back("some draws fall on other dates");
+    std::string text = "Another program changed the stored history, and it was read again";
+    for (std::size_t i = 0; i < items.size(); ++i) text += (i == 0 ? ": " : "; ") + items[i];
+    return text + ". It holds " + std::to_string(history.DrawCount()) + " draws now.";
+}
+
+// What became of the draw the view began with, when it is not where the view stands now.
+std::string WhyMoved(const AnalyzerModel& model, const EditedDraw& was) {
+    return was.index < model.History().DrawCount() ? "is no longer one of the last 200 draws"
+                                                   : "is gone";
+}
+
+// Where the numbers being entered now go, and, when the draw they were for changed under the
+// view, what it holds now and that Save asks first.
+std::string EditedDrawText(const AnalyzerModel& model) {
+    const EditedDraw now = model.EditedDrawNow();
+    const EditedDraw& was = model.EditedDrawAtOpening();
+    const std::string target = now.numbers ? DrawName(now.index, now.date)
+                                           : "the next new draw, " + DrawName(now.index, now.date);
+    if (now == was) return "Your numbers are still selected for " + target + ".";
+    const std::string still =
+        "Your numbers (" + SelectionText(model.Selection()) + ") are still selected";
+    const std::string asks = std::string("Save asks before it ") +
+                             (now.numbers ? "puts them in place of those." : "stores them there.");
+    if (now.index == was.index && now.numbers) {
+        return Capitalized(DrawName(now.index, now.date)) +
+               (was.numbers ? ", the draw you are correcting, now holds "
+                            : ", the draw you are entering, was added by another program with ") +
+               NumbersText(*now.numbers) + ". " + still + "; " + asks;
+    }
+    return Capitalized(DrawName(was.index, was.date)) + ", the draw you were " +
+           (was.numbers ? "correcting" : "entering") + ", " + WhyMoved(model, was) + ". " + still +
+           ", now for " + target +
+           (now.numbers ? ", which holds " + NumbersText(*now.numbers) : std::string()) + "; " +
+           asks;
+}
+
+// The question Save asks before it stores the numbers over a draw that changed under the view.
+std::string SaveOverQuestion(const AnalyzerModel& model) {
+    const EditedDraw now = model.EditedDrawNow();
+    const EditedDraw& was = model.EditedDrawAtOpening();
+    const std::string numbers = SelectionText(model.Selection());
+    if (now.index == was.index && now.numbers) {
+        return "Another program " + std::string(was.numbers ? "changed " : "added ") +
+               DrawName(now.index, now.date) + " since you began: it holds " +
+               NumbersText(*now.numbers) + ".\n\nPut your numbers " + numbers +
+               " in place of those?";
+    }
+    return "The draw you began with, " + DrawName(was.index, was.date) + ", " +
+           WhyMoved(model, was) + ".\n\n" +
+           (now.numbers ? "Put your numbers " + numbers + " in place of those of " +
+                              DrawName(now.index, now.date) + ", " + NumbersText(*now.numbers) + "?"
+                        : "Store your numbers " + numbers + " as the next new draw, " +
+                              DrawName(now.index, now.date) + "?");
+}
+
 // Another program changed the stored history: the model reads it again, and both views show
 // the history as read (the date shown may have moved).
 std::string ReloadAfterChange(ViewContext& context, DrawStore& store) {
@@ -209,12 +334,19 @@ std::string ReloadAfterChange(ViewContext& context, DrawStore& store) {
     if (!reload.ok) return "The history could not be read again: " + reload.error;
     InvalidatePlot(context.window);
     RepaintDateView(context);
-    return "The history was read again. " + EntryReloadNotice(model) + "; save again to keep them.";
+    if (!reload.changed) {
+        return "The history was read again and holds the same draws. " + EditedDrawText(model) +
+               " Save again to keep them.";
+    }
+    std::string text = EntryReloadNotice(model, reload);
+    if (!model.EditedDrawChanged()) text += " Save again to keep them.";
+    return text;
 }
 
 // "Save New Data and Exit": stores a valid selection and closes the view as "Exit without
 // Saving" does. When the draw cannot be kept the view stays open with its selection and the
-// history in memory as it was, and the user is told why.
+// history in memory as it was, and the user is told why. When another program changed the
+// edited draw since the view opened, the user is asked first.
 void Save(ViewContext& context) {
     AnalyzerModel& model = context.model;
     if (!EntryIsValid(model.Selection())) return;
@@ -223,6 +355,15 @@ void Save(ViewContext& context) {
         context.window.ReportStoreProblem(
             "The draw was not saved: this program runs without a history file.");
         return;
+    }
+    if (model.EditedDrawChanged()) {
+        // The question's box runs the event loop, where the window's check of the history may
+        // read another change: a Yes stands only for the draw as the question showed it, and
+        // the view, which told of the new change, asks again at the next Save.
+        const EditedDraw asked = model.EditedDrawNow();
+        if (!context.window.Ask(SaveOverQuestion(model))) return;
+        if (model.EditedDrawNow() != asked) return;
+        model.AcceptEditedDrawChange();
     }
     const StoreOutcome outcome = model.StoreSelection(*store);
     if (outcome.Ok()) {
@@ -248,10 +389,8 @@ bool OwnCommand(ViewContext& context, int id) {
 
 }  // namespace
 
-std::string EntryReloadNotice(const AnalyzerModel& model) {
-    return "It now holds " + std::to_string(model.History().DrawCount()) +
-           " draws. Your numbers are still selected, now for " +
-           DrawDateText(model.History().DateOf(model.CalendarCursor()));
+std::string EntryReloadNotice(const AnalyzerModel& model, const ReloadOutcome& reload) {
+    return ChangesText(model, reload, model.EditedDrawChanged()) + " " + EditedDrawText(model);
 }
 
 ViewRoutines DrawEntryRoutines() {

@@ -32,6 +32,8 @@ class ViewHost {
     virtual DrawStore* Store() = 0;
     // Tells the user why a change to the history was not kept, or that it was read again.
     virtual void ReportStoreProblem(const std::string& message) = 0;
+    // Asks the user a question that Yes or No answers (No by default); true for Yes.
+    virtual bool Ask(const std::string& question) = 0;
 
   protected:
     ~ViewHost() = default;
@@ -76,7 +78,10 @@ ViewRoutines DrawEntryRoutines();
 const ViewRoutines& RoutinesOf(ViewState view);
 
 // What the draw entry view tells once the history was read again with its numbers still
-// selected: how many draws it holds and the date the numbers are now for.
-std::string EntryReloadNotice(const AnalyzerModel& model);
+// selected: what another program changed (each draw corrected or added with its numbers, the
+// draws gone, or the file gone and the built-in history shown), how many draws the history
+// holds, and the draw the numbers are now for; where that draw itself changed, that Save asks
+// before it stores them over it.
+std::string EntryReloadNotice(const AnalyzerModel& model, const ReloadOutcome& reload);
 
 }  // namespace kelvara

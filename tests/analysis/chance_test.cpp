@@ -58,15 +58,17 @@ TEST(CorrectedChiSquare, EqualCountsGiveZeroAndCertainty) {
 TEST(CorrectedChiSquare, NumberOneInEveryDrawIsFarBeyondChance) {
     // 200 draws of number 1 and four numbers taken in turn from 2..35: 2..19 are drawn 24
     // times, 20..35 23 times. x = sum((c - 200/7)^2 / (200/7)) * 34/30 = 1200.336 and
-    // scipy.stats.chi2.sf(x, 34) = 3.1175250108049204e-230.
+    // scipy.stats.chi2.sf(x, 34) = 3.1175250108049204e-230. The fair draw's own tail is not
+    // known to hold its digits that far out: the p is its bound at 200 draws, 1e-4.
     std::vector<int> counts = {200};
     counts.insert(counts.end(), 18, 24);
     counts.insert(counts.end(), 16, 23);
     const auto result = CorrectedChiSquare(counts, kDrawSize, 200);
     ASSERT_TRUE(result);
     EXPECT_NEAR(result->chiSquare, 1200.3359999999984, 1e-9);
-    EXPECT_NEAR(result->pValue / 3.1175250108049204e-230, 1.0, 1e-6);
-    EXPECT_LT(result->pValue, 0.001);
+    EXPECT_EQ(result->pValue, 1e-4);
+    EXPECT_TRUE(result->pBelow);
+    EXPECT_NEAR(ChiSquareUpperTail(result->chiSquare, 34) / 3.1175250108049204e-230, 1.0, 1e-6);
 }
 
 TEST(CorrectedChiSquare, NothingDrawnHasNoStatistic) {

@@ -11,35 +11,24 @@
 #include <string>
 #include <vector>
 
-#include "example_prize_table.h"
+#include "ticket_draws.h"
 
 namespace kelvara {
 namespace {
 
 using test_support::Day;
 using test_support::ExampleTable;
+using test_support::kFive;
+using test_support::kFour;
+using test_support::kNone;
+using test_support::kThree;
+using test_support::kTicketNumbers;
+using test_support::kTwo;
+using test_support::Numbers;
 
-DrawRecord Numbers(int a, int b, int c, int d, int e) {
-    return {{static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b),
-             static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(d),
-             static_cast<std::uint8_t>(e)}};
-}
-
-const DrawRecord kTicketNumbers = Numbers(7, 14, 21, 28, 35);
-// Draws that share 0, 2, 3, 4 and 5 numbers with the ticket, in stored order.
-const DrawRecord kNone = Numbers(1, 2, 3, 4, 5);
-const DrawRecord kTwo = Numbers(14, 1, 7, 2, 3);
-const DrawRecord kThree = Numbers(21, 7, 14, 1, 2);
-const DrawRecord kFour = Numbers(35, 28, 21, 14, 1);
-const DrawRecord kFive = Numbers(28, 7, 35, 14, 21);
-
-// The tables: the example from 1996-01-01; from 1997-03-01 match 3 pays 20.00 and match 4 is
-// pari-mutuel with an estimate of 400.00 (a minimum of 100.00).
+// The tables: the example from 1996-01-01, and the later one from 1997-03-01.
 PrizeTables Tables() {
-    PrizeTable later = ExampleTable(Day(1997, 3, 1));
-    later.tiers[2].amount = Money::Units(20);
-    later.tiers[1] = {4, TierKind::PariMutuel, Money::Units(400), Money::Units(100), std::nullopt};
-    return PrizeTables({ExampleTable(Day(1996, 1, 1)), later});
+    return PrizeTables({ExampleTable(Day(1996, 1, 1)), test_support::LaterTable()});
 }
 
 // A year of weekly tickets, each on a Friday from 1996-09-06 (six draws a week then): ticket

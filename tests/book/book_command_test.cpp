@@ -43,9 +43,9 @@ const std::vector<std::string> kSections = {"how-to-read", "frequency",  "chart"
                                             "overdue",     "regression", "trend", "conjunction",
                                             "fairness",    "backtest"};
 const std::vector<std::string> kFigures = {
-    "frequency-200", "frequency-100", "frequency-50", "frequency-25", "frequency-10",
-    "chart",         "skips-mean",    "skips-number", "overdue",      "regression",
-    "trend",         "conjunction",   "backtest"};
+    "frequency-200", "frequency-100",      "frequency-50",  "frequency-25", "frequency-10",
+    "chart-counts",  "skips-mean",         "skips-number",  "overdue-gaps", "regression-slopes",
+    "trend-walk",    "conjunction-counts", "backtest-range"};
 
 // Draws of a history made by a fixed generator, on the schedule's days: `index,n1..n5`.
 std::string MadeHistoryCsv(int draws, std::uint32_t seed) {
@@ -136,6 +136,15 @@ class BookTest : public testing::Test {
     std::string m_page;
 };
 
+// No two elements of the page share an id: a fragment link, aria-labelledby and a script reading
+// the page all find one element by it.
+void ExpectEveryIdOnce(const HtmlDocument& page) {
+    std::map<std::string, int> seen;
+    for (const HtmlNode& element : page.Root().All())
+        if (const auto id = element.Attribute("id")) ++seen[*id];
+    for (const auto& [id, count] : seen) EXPECT_EQ(count, 1) << "id " << id;
+}
+
 TEST_F(BookTest, ParsesWithoutAnErrorAndHoldsEverySectionInOrder) {
     const auto page = Book();
     EXPECT_TRUE(page->HasDoctype());
@@ -152,21 +161,25 @@ TEST_F(BookTest, ParsesWithoutAnErrorAndHoldsEverySectionInOrder) {
         EXPECT_FALSE(heading.Text().empty());
     }
     EXPECT_EQ(sections, kSections);
+    ExpectEveryIdOnce(*page);
     const HtmlNode how = *root.ById("how-to-read");
     EXPECT_NE(how.First("p").Text().find("95"), std::string::npos);
 }
 
-TEST_F(BookTest, EveryChartIsAFigureWithItsTitleDescriptionCaptionAndTable) {
-    const auto page = Book();
+// Every figure of the page whole: its caption numbered in order, an SVG that scales with a
+// title, a description and its figure mark, and its table inside <details> with a row for
+// every bar. Gives the figures' ids in order.
+std::vector<std::string> ExpectEveryFigureWhole(const HtmlDocument& page) {
     std::vector<std::string> figures;
     int number = 0;
-    for (const HtmlNode& figure : page->Root().All("figure")) {
+    for (const HtmlNode& figure : page.Root().All("figure")) {
         ++number;
         const std::string id = figure.Attribute("id").value_or("");
         figures.push_back(id);
         SCOPED_TRACE(id);
         const std::vector<HtmlNode> parts = figure.Children();
-        ASSERT_EQ(parts.size(), 3U);
+        EXPECT_EQ(parts.size(), 3U);
+        if (parts.size() != 3U) continue;
         EXPECT_EQ(parts[0].Tag(), "figcaption");
         EXPECT_EQ(parts[0].Text().rfind("Figure " + std::to_string(number) + ". ", 0), 0U);
         const HtmlNode svg = figure.First("svg");
@@ -194,11 +207,16 @@ TEST_F(BookTest, EveryChartIsAFigureWithItsTitleDescriptionCaptionAndTable) {
         // Every bar has its tooltip, and a row of its own in the table.
         const auto bars = ReadBars(svg);
         for (const auto& bar : bars) EXPECT_FALSE(bar.title.empty());
-        if (id != "trend") {
+        if (id != "trend-walk") {
             EXPECT_GE(table.First("tbody").All("tr").size(), bars.size());
         }
     }
-    EXPECT_EQ(figures, kFigures);
+    return figures;
+}
+
+TEST_F(BookTest, EveryChartIsAFigureWithItsTitleDescriptionCaptionAndTable) {
+    const auto page = Book();
+    EXPECT_EQ(ExpectEveryFigureWhole(*page), kFigures);
 }
 
 // The figures of every chart, read off its axis, are the figures the reports print.
@@ -226,10 +244,10 @@ TEST_F(BookTest, BarsAreTheReportsFigures) {
         EXPECT_NEAR(*test_support::ReadExpected(Svg(*page, figure)),
                     report["chance"]["expected"].get<double>(), 0.01);
     }
-    expectCounts("chart", Report({"report", "chart"})["counts"], 0);
+    expectCounts("chart-counts", Report({"report", "chart"})["counts"], 0);
     const json conjunction = Report({"report", "conjunction", "--number", number});
-    expectCounts("conjunction", conjunction["counts"], std::stoi(number));
-    expectCounts("overdue", Report({"report", "overdue"})["chance"]["gaps"], 0);
+    expectCounts("conjunction-counts", conjunction["counts"], std::stoi(number));
+    expectCounts("overdue-gaps", Report({"report", "overdue"})["chance"]["gaps"], 0);
 
     const auto means = ReadBars(Svg(*page, "skips-mean"));
     ASSERT_EQ(means.size(), 35U);
@@ -253,7 +271,7 @@ TEST_F(BookTest, BarsAreTheReportsFigures) {
     }
 
     const json regression = Report({"report", "regression", "--number", number});
-    const auto slopes = ReadBars(Svg(*page, "regression"));
+    const auto slopes = ReadBars(Svg(*page, "regression-slopes"));
     ASSERT_EQ(slopes.size(), 5U);
     for (int k = 0; k < 5; ++k) {
         EXPECT_EQ(slopes[k].label, std::to_string(regression["spans"][k]["span"].get<int>()));
@@ -263,7 +281,7 @@ TEST_F(BookTest, BarsAreTheReportsFigures) {
     const json trend =
         Report({"report", "trend", "--number", number, "--start",
                 std::to_string(EntryOf(data, "trend")["report"]["start"].get<int>())});
-    const HtmlNode trendSvg = Svg(*page, "trend");
+    const HtmlNode trendSvg = Svg(*page, "trend-walk");
     const auto walk = test_support::ReadPoints(trendSvg, "polyline", "walk");
     ASSERT_EQ(walk.size(), trend["values"].size());
     const auto trendAxis = test_support::ReadValueAxis(trendSvg);
@@ -272,7 +290,7 @@ TEST_F(BookTest, BarsAreTheReportsFigures) {
     }
 
     const json backtest = Report({"backtest", "all"});
-    const HtmlNode rangeSvg = Svg(*page, "backtest");
+    const HtmlNode rangeSvg = Svg(*page, "backtest-range");
     const auto valueAxis = test_support::ReadValueAxis(rangeSvg, AxisDirection::Horizontal);
     const auto dots = rangeSvg.WithClass("circle", "point");
     const auto bands = rangeSvg.WithClass("rect", "band-one");
@@ -301,8 +319,8 @@ TEST_F(BookTest, BandsAreTheRangesSciPyGives) {
     const std::vector<Expected> table = {
         {"frequency-200", 19, 39, 14, 45}, {"frequency-100", 8, 21, 4, 26},
         {"frequency-50", 3, 12, 1, 16},    {"frequency-25", 1, 7, 0, 10},
-        {"frequency-10", 0, 4, 0, 6},      {"chart", 48, 77, 40, 87},
-        {"overdue", 0, 19, 0, 42},         {"conjunction", 1, 9, 0, 12}};
+        {"frequency-10", 0, 4, 0, 6},      {"chart-counts", 48, 77, 40, 87},
+        {"overdue-gaps", 0, 19, 0, 42},    {"conjunction-counts", 1, 9, 0, 12}};
     // The conjunction's row is that of 40 draws of the tested number: number 21 of the
     // built-in history, the one that stands out most in its last 200 draws.
     const json data = DataBlock(*page);
@@ -584,6 +602,209 @@ TEST_F(BookTest, ReplacesAnEarlierPageWholeOrLeavesItAsItWas) {
     }
 }
 
+// ---- Your tickets: the ledger of the history's tickets, figure for figure.
+
+// The example prize table (examples/prizes-example.json), valid from the first draw of the
+// built-in history.
+const std::string kPrizes =
+    R"({"game":"My 5 of 35","valid_from":"1994-11-18","currency":"USD","ticket_price":1.00,)"
+    R"("free_ticket_value":"face","tiers":[{"match":5,"kind":"fixed","amount":25000,)"
+    R"("shared_cap":{"over_winners":3,"pool":75000}},{"match":4,"kind":"fixed","amount":350},)"
+    R"({"match":3,"kind":"fixed","amount":15},{"match":2,"kind":"free_ticket"}]})";
+
+// The ledger's fields the tickets' table shows, by their JSON path ("band.low"): every scalar
+// of `kelvara ledger --format json` but the span (the book's is every draw), the band's
+// bookkeeping and the flag said in words.
+const std::vector<std::string> kLedgerFields = {"tickets",
+                                                "plays",
+                                                "spent",
+                                                "won",
+                                                "net",
+                                                "expected",
+                                                "expected_exact",
+                                                "band.low",
+                                                "band.high",
+                                                "band.luckier_than",
+                                                "band.less_lucky_than",
+                                                "band.back_at_least_spent",
+                                                "band.grid",
+                                                "pending_plays",
+                                                "pending_cost",
+                                                "without_table",
+                                                "at_estimate",
+                                                "cap_may_apply",
+                                                "payouts_set_aside",
+                                                "settled_again"};
+
+const json& AtPath(const json& report, const std::string& path) {
+    const auto dot = path.find('.');
+    if (dot == std::string::npos) return report[path];
+    return report[path.substr(0, dot)][path.substr(dot + 1)];
+}
+
+class BookTickets : public BookTest {
+  protected:
+    void SetUp() override {
+        const fs::path prizes = m_folder.Path() / "prizes.json";
+        WriteFile(prizes, kPrizes);
+        const RunResult set = Kelvara({"prizes", "set", prizes.string()});
+        ASSERT_EQ(set.exitCode, 0) << set.err;
+    }
+    void AddTicket(const std::vector<std::string>& words) {
+        std::vector<std::string> arguments = {"ticket", "add"};
+        arguments.insert(arguments.end(), words.begin(), words.end());
+        const RunResult added = Kelvara(arguments);
+        ASSERT_EQ(added.exitCode, 0) << added.err;
+    }
+    static std::vector<std::string> SectionIds(const HtmlDocument& page) {
+        std::vector<std::string> ids;
+        for (const HtmlNode& section : page.Root().First("main").Children()) {
+            ids.push_back(section.Attribute("id").value_or(""));
+        }
+        return ids;
+    }
+    // The table's rows by their ledger field, each cell set against the ledger's JSON: money and
+    // counts as the ledger writes them, a chance to the four digits the page shows.
+    static void ExpectTheLedgersFigures(const HtmlNode& table, const json& ledger) {
+        std::map<std::string, std::string> shown;
+        for (const HtmlNode& row : table.First("tbody").All("tr")) {
+            const auto cells = row.All("td");
+            ASSERT_EQ(cells.size(), 3U);
+            shown[cells[2].Text()] = cells[1].Text();
+        }
+        const bool band = !ledger["band"]["low"].is_null();
+        for (const std::string& field : kLedgerFields) {
+            SCOPED_TRACE(field);
+            const json& value = AtPath(ledger, field);
+            if (value.is_null()) {
+                EXPECT_FALSE(band) << "a band's figure missing from the ledger";
+                EXPECT_EQ(shown.count(field), 0U) << "a figure the ledger does not give";
+                continue;
+            }
+            ASSERT_EQ(shown.count(field), 1U) << "not on the page";
+            if (value.is_string()) {
+                EXPECT_EQ(shown[field], value.get<std::string>());
+            } else if (value.is_number_integer()) {
+                EXPECT_EQ(shown[field], std::to_string(value.get<std::int64_t>()));
+            } else {
+                const double expected = value.get<double>();
+                EXPECT_NEAR(std::stod(shown[field]), expected, 5e-4 * std::abs(expected));
+            }
+        }
+        EXPECT_EQ(shown.size(), band ? kLedgerFields.size() : kLedgerFields.size() - 6);
+    }
+};
+
+// A year of weekly draws' worth of single plays (52 at 1.00, the issue's reference case) and a
+// ticket for draws to come: the section says what the ledger says, its chart reads back to the
+// ledger's figures, and the data block holds the ledger's JSON.
+TEST_F(BookTickets, YourTicketsIsTheLedgerInWordsChartTableAndData) {
+    AddTicket({"3", "9", "17", "22", "30", "--draw", "380", "--draws", "52"});
+    AddTicket({"1", "2", "3", "4", "5", "--draw", "440", "--draws", "3", "--cost", "0.10"});
+    const json ledger = Report({"ledger"});
+    // The reference of the issue for 52 plays of the example table, a free ticket at face and
+    // the shared cap left out: 29.37 expected, 90% of players win 4 to 49, P(won >= cost) 0.041.
+    ASSERT_EQ(ledger["plays"], 52);
+    EXPECT_EQ(ledger["expected"], "29.37");
+    EXPECT_EQ(ledger["band"]["low"], "4.00");
+    EXPECT_EQ(ledger["band"]["high"], "49.00");
+    EXPECT_NEAR(ledger["band"]["back_at_least_spent"].get<double>(), 0.041, 0.0005);
+    EXPECT_EQ(ledger["pending_cost"], "0.30");
+
+    const auto page = Book();
+    EXPECT_EQ(page->ParseErrors(), 0);
+    std::vector<std::string> sections = kSections;
+    sections.push_back("tickets");
+    EXPECT_EQ(SectionIds(*page), sections);
+    std::vector<std::string> figures = kFigures;
+    figures.push_back("tickets-band");
+    EXPECT_EQ(ExpectEveryFigureWhole(*page), figures);
+    ExpectEveryIdOnce(*page);
+    const HtmlNode section = *page->Root().ById("tickets");
+    EXPECT_EQ(section.First("h2").Text(), "Your tickets");
+
+    // The data block: the ledger's own JSON, beside the command that prints it.
+    const json data = DataBlock(*page);
+    const json& entry = EntryOf(data, "tickets");
+    EXPECT_EQ(entry["command"], json::array({"ledger"}));
+    EXPECT_EQ(entry["report"], ledger);
+
+    // Every figure of the ledger in the figure's table.
+    const HtmlNode figure = *page->Root().ById("tickets-band");
+    ExpectTheLedgersFigures(figure.First("details").First("table"), ledger);
+
+    // The chart, read off its axis: the dot at what was won, the band from the 5% to the 95%
+    // point, the dashed line at the expected return.
+    const HtmlNode svg = figure.First("svg");
+    const auto axis = test_support::ReadValueAxis(svg, AxisDirection::Horizontal);
+    const auto dots = svg.WithClass("circle", "point");
+    const auto bands = svg.WithClass("rect", "band-one");
+    const auto lines = svg.WithClass("line", "expected");
+    ASSERT_EQ(dots.size(), 1U);
+    ASSERT_EQ(bands.size(), 1U);
+    ASSERT_EQ(lines.size(), 1U);
+    EXPECT_NEAR(axis.ValueAt(dots[0].Number("cx")), std::stod(ledger["won"].get<std::string>()),
+                0.01);
+    EXPECT_NEAR(axis.ValueAt(bands[0].Number("x")), 4.0, 0.01);
+    EXPECT_NEAR(axis.ValueAt(bands[0].Number("x") + bands[0].Number("width")), 49.0, 0.01);
+    EXPECT_NEAR(axis.ValueAt(lines[0].Number("x1")), 29.37, 0.01);
+    const std::string desc = svg.First("desc").Text();
+    EXPECT_NE(desc.find("4.00 to 49.00"), std::string::npos) << desc;
+    EXPECT_NE(desc.find("expects 29.37"), std::string::npos) << desc;
+
+    // The verdicts are the ledger's words, word for word.
+    const RunResult text = Kelvara({"ledger"});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    std::map<std::string, std::string> verdicts;
+    for (const HtmlNode& verdict : section.WithClass("p", "verdict")) {
+        verdicts[verdict.First("strong").Text()] =
+            verdict.WithClass("span", "words").front().Text();
+    }
+    ASSERT_EQ(verdicts.size(), 3U);
+    for (const auto& [label, words] : verdicts) {
+        EXPECT_NE(text.out.find(words), std::string::npos) << label << " " << words << "\n"
+                                                           << text.out;
+    }
+    EXPECT_EQ(verdicts["Spent and won:"], "spent 52.00, won " + ledger["won"].get<std::string>() +
+                                              ", net " + ledger["net"].get<std::string>());
+    EXPECT_EQ(verdicts["Your luck:"].rfind("luckier than ", 0), 0U) << verdicts["Your luck:"];
+    // The notes too: how a free ticket counts, the shared cap left out.
+    const std::string said = section.Text();
+    EXPECT_NE(said.find("A free ticket (table of 1994-11-18) counts at face"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("A shared cap is left out"), std::string::npos) << said;
+}
+
+// Tickets whose draws are all to come have no band yet: the section says so and gives the
+// ledger's figures as a table; a history with a prize table but no ticket has no section.
+TEST_F(BookTickets, NoPlaySettledGivesTheFiguresWithoutABandAndNoTicketNoSection) {
+    auto page = Book();
+    EXPECT_EQ(SectionIds(*page), kSections);
+    EXPECT_EQ(ExpectEveryFigureWhole(*page), kFigures);
+    const json data = DataBlock(*page);
+    for (const json& report : data["reports"]) EXPECT_NE(report["section"], "tickets");
+
+    AddTicket({"1", "2", "3", "4", "5", "--draw", "440", "--draws", "3", "--cost", "0.10"});
+    const json ledger = Report({"ledger"});
+    ASSERT_TRUE(ledger["band"]["low"].is_null());
+    page = Book();
+    std::vector<std::string> sections = kSections;
+    sections.push_back("tickets");
+    EXPECT_EQ(SectionIds(*page), sections);
+    EXPECT_EQ(ExpectEveryFigureWhole(*page), kFigures) << "no chart without a band";
+    const HtmlNode section = *page->Root().ById("tickets");
+    ExpectTheLedgersFigures(section.First("table"), ledger);
+    EXPECT_NE(section.Text().find("No play is settled in the span: no chance band."),
+              std::string::npos)
+        << section.Text();
+    EXPECT_EQ(EntryOf(DataBlock(*page), "tickets")["report"], ledger);
+
+    // The ticket removed: no ticket, no section.
+    ASSERT_EQ(Kelvara({"ticket", "remove", "1"}).exitCode, 0);
+    page = Book();
+    EXPECT_EQ(SectionIds(*page), kSections);
+}
+
 // The page of the longest history the program takes stays small enough to mail and to open on
 // a phone.
 TEST_F(BookTest, ThePageOf28000DrawsIsUnder300Kilobytes) {
@@ -593,7 +814,7 @@ TEST_F(BookTest, ThePageOf28000DrawsIsUnder300Kilobytes) {
     EXPECT_EQ(page->ParseErrors(), 0);
     const json data = DataBlock(*page);
     EXPECT_EQ(data["book"]["history"]["draw_count"], 28000);
-    EXPECT_EQ(ReadBars(Svg(*page, "chart")).size(), 35U);
+    EXPECT_EQ(ReadBars(Svg(*page, "chart-counts")).size(), 35U);
 }
 
 }  // namespace

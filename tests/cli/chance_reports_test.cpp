@@ -101,45 +101,57 @@ TEST_P(ChanceShapes, AddTheChanceObjectAfterTodaysFields) {
     EXPECT_EQ(report.items().begin().key(), GetParam().todaysFields.front());
 }
 
-const std::vector<std::string> kCountChance = {
-    "expected", "sd",         "z",          "p",       "chi_square",    "df",
-    "p_value",  "beyond_2sd", "holm_min_p", "verdict", "chi_square_se", "combined_p"};
+const std::vector<std::string> kCountChance = {"expected",
+                                               "sd",
+                                               "z",
+                                               "p",
+                                               "chi_square",
+                                               "df",
+                                               "p_value",
+                                               "beyond_2sd",
+                                               "holm_min_p",
+                                               "verdict",
+                                               "chi_square_se",
+                                               "combined_p",
+                                               "no_chi_square_reason",
+                                               "p_value_below"};
 
 INSTANTIATE_TEST_SUITE_P(
     Reports, ChanceShapes,
-    testing::Values(
-        ShapeCase{"Frequency",
-                  {"report", "frequency"},
-                  {"span", "counts", "lowest", "highest"},
-                  kCountChance},
-        ShapeCase{"Chart",
-                  {"report", "chart"},
-                  {"to", "counts", "lowest", "highest", "span_text"},
-                  kCountChance},
-        ShapeCase{"Conjunction",
-                  {"report", "conjunction", "--number", "9"},
-                  {"number", "span", "drawn", "counts", "lowest", "highest"},
-                  {"expected", "sd", "z", "p", "chi_square", "df", "p_value", "holm_min_p",
-                   "notable_companion", "combined_p", "verdict", "no_chi_square_reason"}},
-        ShapeCase{"Skips",
-                  {"report", "skips", "--span", "all"},
-                  {"number", "span", "draw_count", "cells"},
-                  {"expected", "mean_skip", "expected_mean_skip", "chi_square", "df", "p_value",
-                   "no_chi_square_reason"}},
-        ShapeCase{
-            "Overdue",
-            {"report", "overdue"},
-            {"scores", "range"},
-            {"gaps", "tail", "longest_gap", "p_longest", "seed", "simulations", "tail_meaning"}},
-        ShapeCase{"Trend",
-                  {"report", "trend", "--start", "100"},
-                  {"number", "start", "span", "plotted", "end", "start_text", "end_text", "values"},
-                  {"p", "band", "pointwise_leaves", "simultaneous_z", "simultaneous_band",
-                   "simultaneous_leaves"}},
-        ShapeCase{"Check",
-                  {"check", "1", "2", "3", "4", "5"},
-                  {"numbers", "matches", "draws"},
-                  {"expected", "sd", "p", "caveat"}}),
+    testing::Values(ShapeCase{"Frequency",
+                              {"report", "frequency"},
+                              {"span", "counts", "lowest", "highest"},
+                              kCountChance},
+                    ShapeCase{"Chart",
+                              {"report", "chart"},
+                              {"to", "counts", "lowest", "highest", "span_text"},
+                              kCountChance},
+                    ShapeCase{"Conjunction",
+                              {"report", "conjunction", "--number", "9"},
+                              {"number", "span", "drawn", "counts", "lowest", "highest"},
+                              {"expected", "sd", "z", "p", "chi_square", "df", "p_value",
+                               "holm_min_p", "notable_companion", "combined_p", "verdict",
+                               "no_chi_square_reason", "p_value_below"}},
+                    ShapeCase{"Skips",
+                              {"report", "skips", "--span", "all"},
+                              {"number", "span", "draw_count", "cells"},
+                              {"expected", "mean_skip", "expected_mean_skip", "chi_square", "df",
+                               "p_value", "no_chi_square_reason"}},
+                    ShapeCase{"Overdue",
+                              {"report", "overdue"},
+                              {"scores", "range"},
+                              {"gaps", "tail", "longest_gap", "p_longest", "seed", "simulations",
+                               "tail_meaning"}},
+                    ShapeCase{"Trend",
+                              {"report", "trend", "--start", "100"},
+                              {"number", "start", "span", "plotted", "end", "start_text",
+                               "end_text", "values"},
+                              {"p", "band", "pointwise_leaves", "simultaneous_z",
+                               "simultaneous_band", "simultaneous_leaves"}},
+                    ShapeCase{"Check",
+                              {"check", "1", "2", "3", "4", "5"},
+                              {"numbers", "matches", "draws"},
+                              {"expected", "sd", "p", "caveat"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CsvCase {
@@ -179,21 +191,21 @@ INSTANTIATE_TEST_SUITE_P(
                 {"report", "frequency"},
                 "number,count,expected,sd,z,p,span,lowest,highest,chi_square,df,p_value,"
                 "beyond_2sd_observed,beyond_2sd_expected,holm_min_p,verdict,chi_square_se,"
-                "combined_p",
+                "combined_p,no_chi_square_reason,p_value_below",
                 "1,35,28.57,4.949,1.299,0.1895,200,18,40"},
         // 71 of all 436: binomtest(71, 436, 1/7).
         CsvCase{"Chart",
                 {"report", "chart"},
                 "number,count,expected,sd,z,p,to,lowest,highest,span_text,from_text,chi_square,df,"
                 "p_value,beyond_2sd_observed,beyond_2sd_expected,holm_min_p,verdict,chi_square_se,"
-                "combined_p",
+                "combined_p,no_chi_square_reason,p_value_below",
                 "1,71,62.29,7.307,1.193,0.2442,435"},
         // The tested number has no figures of its own.
         CsvCase{"Conjunction",
                 {"report", "conjunction"},
                 "number,together,expected,z,p,tested_number,span,drawn,lowest,highest,sd,"
                 "chi_square,df,p_value,holm_min_p,notable_companion,combined_p,verdict,"
-                "no_chi_square_reason",
+                "no_chi_square_reason,p_value_below",
                 "1,0,,,,1,200,35"},
         // The last 200 of 436 draws: cell g expects (436 - max(236, g + 1)) (6/7)^g / 49 plus
         // (6/7)^g / 7 for the skip after the last appearance (g >= 1), in exact fractions.
@@ -315,7 +327,7 @@ TEST_F(ChanceReports, FairnessJudgesEverySpan) {
     EXPECT_EQ(keys, (std::vector<std::string>{"span", "draws", "chi_square", "df", "p_value",
                                               "holm_flagged", "numbers_p", "overlap", "adjusted_p",
                                               "verdict", "chi_square_se", "notable_number",
-                                              "notable_count", "notable"}));
+                                              "notable_count", "notable", "p_value_below"}));
     keys.clear();
     for (const auto& [key, value] : report["overall"].items()) keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"fair", "p", "standard_error", "notable_span",
@@ -324,7 +336,7 @@ TEST_F(ChanceReports, FairnessJudgesEverySpan) {
     EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
               "span,draws,chi_square,df,p_value,holm_flagged,numbers_p,overlap_mean,overlap_z,"
               "overlap_p,adjusted_p,verdict,overlap_expected,chi_square_se,notable_number,"
-              "notable_count,notable,overall_fair,overall_p,overall_standard_error,"
+              "notable_count,notable,p_value_below,overall_fair,overall_p,overall_standard_error,"
               "overall_notable_span,overall_verdict,overall_method");
 }
 
@@ -559,8 +571,8 @@ INSTANTIATE_TEST_SUITE_P(
                   kEveryRow,
                   "together, p ",
                   Shown::Figure},
-        // Simulated at 50 draws: the p and its standard error.
-        AgreeCase{"FrequencySimulatedP",
+        // The expansion's p at 50 draws.
+        AgreeCase{"FrequencyChiSquareP",
                   History::BuiltIn,
                   {"report", "frequency", "--span", "50"},
                   "/chance/p_value",
@@ -568,14 +580,15 @@ INSTANTIATE_TEST_SUITE_P(
                   kEveryRow,
                   "df 34, p ",
                   Shown::Figure},
-        AgreeCase{"FrequencySimulatedSe",
+        // A chart of one draw has no chi-square, and says why in every format.
+        AgreeCase{"ChartOfOneDrawNoChiSquare",
                   History::BuiltIn,
-                  {"report", "frequency", "--span", "50"},
-                  "/chance/chi_square_se",
-                  "chi_square_se",
+                  {"report", "chart", "--to", "0"},
+                  "/chance/no_chi_square_reason",
+                  "no_chi_square_reason",
                   kEveryRow,
-                  "(simulated, SE ",
-                  Shown::Figure},
+                  "chance: ",
+                  Shown::Words},
         AgreeCase{"FrequencyHolm",
                   History::BuiltIn,
                   {"report", "frequency", "--span", "50"},
@@ -593,6 +606,16 @@ INSTANTIATE_TEST_SUITE_P(
                   kEveryRow,
                   "; ",
                   Shown::Words},
+        // 250 times the same draw: the chi-square's p is far below the expansion's floor,
+        // and each format says it is a bound.
+        AgreeCase{"FrequencyChiSquareBound",
+                  History::SameDraw,
+                  {"report", "frequency"},
+                  "/chance/p_value",
+                  "p_value",
+                  kEveryRow,
+                  "df 34, p below ",
+                  Shown::Figure},
         AgreeCase{"ChartVerdict",
                   History::BuiltIn,
                   {"report", "chart"},
@@ -834,8 +857,9 @@ TEST_F(ChanceReports, FairnessOnTheBuiltInHistoryIsOneFairVerdict) {
     for (const Json& span : report["spans"]) {
         EXPECT_EQ(span["verdict"].get<std::string>().find("consistent"), std::string::npos)
             << span["verdict"];
-        // The whole history's chi-square is the chi-square tail's; the spans' are simulated.
-        EXPECT_EQ(span["chi_square_se"].is_null(), span["span"] == "all") << span["span"];
+        // No chi-square p is simulated, and none of these is a bound.
+        EXPECT_TRUE(span["chi_square_se"].is_null()) << span["span"];
+        EXPECT_EQ(span["p_value_below"], false) << span["span"];
     }
 
     const RunResult text = Run({"report", "fairness"});
@@ -964,6 +988,29 @@ TEST_F(ChanceReports, TheOneNumberGapColumnSaysWhatItIs) {
     EXPECT_EQ(seeded, plain);
 }
 
+// A chi-square p beyond the expansion's floor is a bound in every format: the text says
+// "below", JSON and CSV give the floor with p_value_below true; the last ten draws are exact
+// however far out (the same draw ten times: C(35, 5)^-9).
+TEST_F(ChanceReports, FairnessSaysWhereAChiSquarePIsABound) {
+    ImportSameDraw(250);
+    const Json report = RunJson({"report", "fairness"});
+    for (const Json& span : report["spans"]) {
+        const bool exact = span["span"] == 10;
+        EXPECT_EQ(span["p_value_below"], !exact) << span["span"];
+        if (exact) {
+            EXPECT_NEAR(span["p_value"].get<double>() / std::pow(324632.0, -9), 1.0, 1e-9);
+        } else {
+            EXPECT_EQ(span["p_value"].get<double>(), 1e-4) << span["span"];
+        }
+    }
+    const RunResult text = Run({"report", "fairness"});
+    EXPECT_NE(text.out.find("below 1e-04"), std::string::npos) << text.out;
+    const RunResult csv = Run({"report", "fairness", "--format", "csv"});
+    const test_support::CsvTable table = test_support::ReadCsv(csv.out);
+    EXPECT_EQ(table.At(0, "p_value_below"), "true");
+    EXPECT_EQ(table.At(5, "p_value_below"), "false");
+}
+
 // A p is shown with the digits its method supports: an exact one with two significant digits
 // from 0.1 up and three below, a simulated one with its standard error.
 TEST_F(ChanceReports, APIsShownWithTheDigitsItsMethodSupports) {
@@ -977,13 +1024,17 @@ TEST_F(ChanceReports, APIsShownWithTheDigitsItsMethodSupports) {
     // Ticket 3 16 18 28 35 is draw 0: binomtest(1, 436, hypergeom(35, 5, 5).pmf(5)) = 0.0013422.
     const RunResult check = Run({"check", "3", "16", "18", "28", "35"});
     EXPECT_NE(check.out.find("(sd 0.03665, p 0.00134)"), std::string::npos) << check.out;
-    // The chi-square of 200 draws is simulated; the whole history's is the chi-square tail.
-    EXPECT_NE(frequency.out.find(", p 0.4479 (simulated, SE 0.000"), std::string::npos)
+    // The chi-square of the last 200 draws (chi-square 34.45): 0.4479 (SE 0.0005) in 10^6
+    // seeded fair histories, the tail that was simulated when the program was built before the
+    // expansion took its place; printed as the exact p it is within 0.001 of.
+    EXPECT_NE(frequency.out.find("chi-square 34.45, df 34, p 0.45;"), std::string::npos)
         << frequency.out;
+    const Json chance = RunJson({"report", "frequency"})["chance"];
+    EXPECT_NEAR(chance["p_value"].get<double>(), 0.4479, 0.0015);
+    EXPECT_TRUE(chance["chi_square_se"].is_null());
+    EXPECT_EQ(chance["p_value_below"], false);
     const RunResult chart = Run({"report", "chart"});
     EXPECT_EQ(chart.out.find("simulated"), std::string::npos) << chart.out;
-    EXPECT_TRUE(RunJson({"report", "chart"})["chance"]["chi_square_se"].is_null());
-    EXPECT_GT(RunJson({"report", "frequency"})["chance"]["chi_square_se"].get<double>(), 0.0);
 }
 
 // Each report's --help names its chance columns and says what its verdict means.
@@ -1015,6 +1066,8 @@ const std::vector<std::string> kCountHelp = {
     " z ",
     "p the chance that a fair draw gives one number, chosen before looking",
     "chi_square, df, p_value",
+    "p_value_below",
+    "no_chi_square_reason",
     "chi_square_se",
     "beyond_2sd",
     "holm_min_p",
@@ -1030,8 +1083,8 @@ INSTANTIATE_TEST_SUITE_P(
         HelpCase{"Chart", {"report", "chart", "--help"}, kCountHelp},
         HelpCase{"Conjunction",
                  {"report", "conjunction", "--help"},
-                 {"expected, sd", "z, p", "chi_square, df, p_value", "no_chi_square_reason",
-                  "holm_min_p", "notable_companion", "combined_p",
+                 {"expected, sd", "z, p", "chi_square, df, p_value", "p_value_below",
+                  "no_chi_square_reason", "holm_min_p", "notable_companion", "combined_p",
                   "Verdict: \"no companion of N stands out at the 5% level\" means"}},
         HelpCase{"Skips",
                  {"report", "skips", "--help"},
@@ -1051,13 +1104,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {"report", "trend", "--help"},
                  {"band (pointwise_2sd)", "holds step by step only", "whole_band (whole_walk)",
                   "There is no verdict"}},
-        HelpCase{
-            "Fairness",
-            {"report", "fairness", "--help"},
-            {"chi_square, df, p_value", "chi_square_se", "flagged, numbers_p", "notable_number",
-             "overlap_mean", "adjusted_p", "overall_*", "it is never a verdict of its own",
-             "Verdict: \"consistent with a fair draw at the 5% level\" means that the "
-             "report's 18 tests together"}},
+        HelpCase{"Fairness",
+                 {"report", "fairness", "--help"},
+                 {"chi_square, df, p_value", "p_value_below", "chi_square_se", "flagged, numbers_p",
+                  "notable_number", "overlap_mean", "adjusted_p", "overall_*",
+                  "it is never a verdict of its own",
+                  "Verdict: \"consistent with a fair draw at the 5% level\" means that the "
+                  "report's 18 tests together"}},
         HelpCase{"Check",
                  {"check", "--help"},
                  {"tier_expected, tier_p", "expected_N, sd_N, p_N", "caveat",

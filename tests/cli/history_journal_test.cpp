@@ -41,8 +41,9 @@ TEST_F(HistoryJournal, SetIsJournalledAndLoggedInEveryFormat) {
 
     const RunResult csv = Run({"history", "log", "--format", "csv"});
     ASSERT_EQ(csv.exitCode, 0) << csv.err;
-    EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')), "index,old,new,at,source,change");
-    EXPECT_NE(csv.out.find("435,8 17 27 30 35,1 2 3 4 5," + at + ",command line"),
+    EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
+              "index,old,new,at,source,change,ticket,detail");
+    EXPECT_NE(csv.out.find("435,8 17 27 30 35,1 2 3 4 5," + at + ",command line,correction,,\n"),
               std::string::npos)
         << csv.out;
     const RunResult text = Run({"history", "log"});

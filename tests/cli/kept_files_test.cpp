@@ -250,7 +250,7 @@ TEST_P(ForeignJournal, HistoryLogRefusesItAsEveryCommandDoes) {
 INSTANTIATE_TEST_SUITE_P(
     Files, ForeignJournal,
     testing::Values(
-        ForeignJournalCase{"NewerVersion", "PRAGMA user_version=3", "has schema version 3"},
+        ForeignJournalCase{"NewerVersion", "PRAGMA user_version=4", "has schema version 4"},
         ForeignJournalCase{"ForeignApplicationId", "PRAGMA application_id=7",
                            "is not a Kelvara history (its application id is not this program's)"},
         ForeignJournalCase{"NoVersion", "PRAGMA user_version=0",

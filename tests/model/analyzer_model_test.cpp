@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -276,8 +277,10 @@ class FakeStore : public DrawStore {
         if (!m_reloaded) error = "the file is gone";
         return m_reloaded;
     }
+    bool ReadBuiltIn() const override { return builtIn; }
 
     std::vector<std::pair<DrawIndex, int>> stored;
+    bool builtIn = false;
 
   private:
     StoreStatus m_answer;
@@ -357,12 +360,14 @@ TEST_P(ReloadTest, KeepsTheCursorOnItsDraw) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, ReloadTest,
-    ::testing::Values(Reload{"ANewDrawStaysTheNextNewDraw", 201, 439, 201, 439},
-                      Reload{"ACorrectionStaysOnItsDraw", 150, 440, 146, 385},
-                      Reload{"ADrawThatLeftTheLast200GoesToTheOldest", 1, 500, 1, 300},
-                      Reload{"ADrawPastAShortenedHistoryGoesToTheNewest", 200, 420, 200, 419},
-                      Reload{"TheSameCountKeepsTheSlot", 17, 436, 17, 252},
-                      Reload{"ANewDrawOfAFullHistoryIsItsNewest", 201, kFull, 200, kFull - 1}),
+    ::testing::Values(
+        Reload{"ANewDrawAnotherProgramAddedIsThatDraw", 201, 439, 198, 436},
+        Reload{"ANewDrawPastAShortenedHistoryStaysTheNextNewDraw", 201, 420, 201, 420},
+        Reload{"ACorrectionStaysOnItsDraw", 150, 440, 146, 385},
+        Reload{"ADrawThatLeftTheLast200GoesToTheOldest", 1, 500, 1, 300},
+        Reload{"ADrawPastAShortenedHistoryGoesToTheNewest", 200, 420, 200, 419},
+        Reload{"TheSameCountKeepsTheSlot", 17, 436, 17, 252},
+        Reload{"ANewDrawFarBehindAFullHistoryGoesToTheOldest", 201, kFull, 1, kFull - 200}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReloadHistory, AFailedReadKeepsEverything) {
@@ -385,6 +390,92 @@ TEST(ReloadHistory, AnUnchangedHistoryIsNoChange) {
     EXPECT_FALSE(outcome.changed);
     EXPECT_EQ(model.EntrySlot(), 150);
 }
+
+// The entry date view moved to the next new draw (436) just before the poll read another
+// program's draw 436: it stands on that draw, as it does when the poll comes first and the
+// move after it, never on the draw after it.
+TEST(ReloadHistory, AMoveAndAnotherProgramsDrawEndOnThatDrawInEitherOrder) {
+    const DrawHistory grown = HistoryOf(437);
+    for (const bool moveFirst : {true, false}) {
+        SCOPED_TRACE(moveFirst ? "moved, then read" : "read, then moved");
+        AnalyzerModel model = Started(436);
+        model.OpenDateSelection(ViewState::EntryDateSelection);
+        FakeStore store(StoreStatus::Changed, grown);
+        if (moveFirst) model.MoveDate(ViewState::EntryDateSelection, Ahead(1));
+        ASSERT_TRUE(model.ReloadHistory(store).changed);
+        if (!moveFirst) model.MoveDate(ViewState::EntryDateSelection, Ahead(1));
+        EXPECT_EQ(model.CalendarCursor(), 436);
+        EXPECT_EQ(model.EntrySlot(), 200);
+        EXPECT_EQ(model.Recent()[model.EntrySlot()], grown.Draw(436));
+        ExpectEntryCursorAgrees(model);
+    }
+}
+
+// What a reload tells of the change: the draws whose numbers differ, the counts before and
+// after, and whether the store gave the built-in history for a file that is gone.
+TEST(ReloadHistory, SaysWhichDrawsChanged) {
+    AnalyzerModel model = EnteringAt(150);
+    FakeStore store(StoreStatus::Changed, DrawHistory::FromArchive(MarkedArchive(438, {300, 434})));
+    const ReloadOutcome outcome = model.ReloadHistory(store);
+    ASSERT_TRUE(outcome.changed);
+    EXPECT_EQ(outcome.corrected, (std::vector<DrawIndex>{300, 434}));
+    EXPECT_EQ(outcome.countBefore, 436);
+    EXPECT_EQ(outcome.countAfter, 438);
+    EXPECT_FALSE(outcome.builtIn);
+    EXPECT_FALSE(outcome.datesChanged);
+
+    FakeStore gone(StoreStatus::Changed, BuiltInHistory());
+    gone.builtIn = true;
+    const ReloadOutcome removed = model.ReloadHistory(gone);
+    EXPECT_TRUE(removed.changed);
+    EXPECT_TRUE(removed.builtIn);
+    EXPECT_EQ(removed.countBefore, 438);
+    EXPECT_EQ(removed.countAfter, 436);
+}
+
+// Whether the draw being entered changed under the view since it opened: only a change of that
+// draw counts (its numbers, its being added, its being gone), never one of another draw.
+struct EditedChange {
+    const char* name;
+    int slot;              // in a 436-draw history
+    std::set<int> marked;  // draws another program changed (their last number made 35)
+    int reloadedCount;
+    bool changed;
+};
+
+class EditedDrawChangeTest : public ::testing::TestWithParam<EditedChange> {};
+
+TEST_P(EditedDrawChangeTest, OnlyAChangeOfTheEditedDrawCounts) {
+    const EditedChange& c = GetParam();
+    AnalyzerModel model = EnteringAt(c.slot);
+    FakeStore store(StoreStatus::Stored,
+                    DrawHistory::FromArchive(MarkedArchive(c.reloadedCount, c.marked)));
+    ASSERT_TRUE(model.ReloadHistory(store).changed);
+    EXPECT_EQ(model.EditedDrawChanged(), c.changed);
+    EXPECT_EQ(model.Selection(), (EntrySelection{{2, 7, 9, 14, 30}})) << "the numbers stay";
+    if (!c.changed) {
+        EXPECT_TRUE(model.StoreSelection(store).Ok());
+        return;
+    }
+    // Not stored over it until the user agrees; then stored over the draw as it is now.
+    EXPECT_EQ(model.StoreSelection(store).status, StoreStatus::Changed);
+    EXPECT_TRUE(store.stored.empty());
+    model.AcceptEditedDrawChange();
+    EXPECT_FALSE(model.EditedDrawChanged());
+    ASSERT_TRUE(model.StoreSelection(store).Ok());
+    ASSERT_EQ(store.stored.size(), 1U);
+    EXPECT_EQ(store.stored[0].first, model.CalendarCursor());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, EditedDrawChangeTest,
+    ::testing::Values(EditedChange{"AnotherDrawCorrected", 200, {434}, 436, false},
+                      EditedChange{"DrawsAddedAfterACorrection", 200, {}, 438, false},
+                      EditedChange{"TheCorrectedDrawItself", 200, {435}, 436, true},
+                      EditedChange{"TheNewDrawAddedByAnother", 201, {}, 437, true},
+                      EditedChange{"TheCorrectedDrawGone", 200, {}, 435, true},
+                      EditedChange{"TheNewDrawNowLater", 201, {}, 430, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct KindReload {
     const char* name;

@@ -92,7 +92,10 @@ TEST_F(OutsideChangeTest, AnUnreadableFileLeavesTheHistoryInMemory) {
     EXPECT_EQ(Model().History(), BuiltInHistory());
 }
 
-TEST_F(OutsideChangeTest, TheEntryViewKeepsItsSelectionForTheNextNewDrawAndSaysSo) {
+// The next new draw, 436, added by another program while the entry view enters it: the view
+// stays on the draw of that date, now the other program's, keeps the numbers picked, names
+// the draw with its numbers, and Save asks before it puts the picked numbers in their place.
+TEST_F(OutsideChangeTest, TheEntryViewOnADrawAnotherProgramAddedNamesItAndSaveAsks) {
     AnalyzerWindow& entry = OpenEntry(201);
     // Numbers 1, 9 and 35 picked: the first column's first cell, (1,1) and the last cell.
     for (const auto& [x, y] : {std::pair{80, 150}, {120, 190}, {240, 400}})
@@ -103,13 +106,120 @@ TEST_F(OutsideChangeTest, TheEntryViewKeepsItsSelectionForTheNextNewDrawAndSaysS
     ASSERT_TRUE(m_kv->ReloadChangedHistory());
     EXPECT_EQ(Model().Selection(), picked);
     EXPECT_EQ(Model().CurrentView(), ViewState::DrawEntry);
-    // Still the next new draw, now the one after the other program's: Friday February 28.
     EXPECT_EQ(Model().EntryBaseCount(), 437);
-    EXPECT_EQ(Model().EntrySlot(), 201);
-    EXPECT_EQ(Model().CalendarCursor(), 437);
+    EXPECT_EQ(Model().EntrySlot(), 200);
+    EXPECT_EQ(Model().CalendarCursor(), 436);
     ASSERT_EQ(m_told.size(), 1u);
-    EXPECT_NE(m_told[0].find("437 draws"), std::string::npos) << m_told[0];
-    EXPECT_NE(m_told[0].find("Friday February 28, 1997"), std::string::npos) << m_told[0];
+    EXPECT_EQ(m_told[0],
+              "Another program changed the stored history, and it was read again. It holds 437 "
+              "draws now. Draw 436 of Thursday February 27, 1997, the draw you are entering, was "
+              "added by another program with 1 2 3 4 5. Your numbers (1 9 35) are still "
+              "selected; Save asks before it puts them in place of those.");
+
+    // Two more numbers make the selection valid; Save then asks, and No stores nothing.
+    for (const auto& [x, y] : {std::pair{80, 190}, {80, 230}}) LeftClickAt(entry, x, y);
+    m_store.outcome = {StoreStatus::Stored, {}};
+    Click(entry, kSaveNewDataButton);
+    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_EQ(m_store.calls, 0);
+    EXPECT_EQ(Model().CurrentView(), ViewState::DrawEntry);
+    m_answer = true;
+    Click(entry, kSaveNewDataButton);
+    EXPECT_EQ(m_store.calls, 1);
+    EXPECT_EQ(Model().CurrentView(), ViewState::EntryDateSelection);
+    EXPECT_EQ(Model().History().Draw(436), (DrawRecord{{1, 2, 3, 9, 35}}));
+}
+
+// Another program changes the edited draw again while Save's question about its first change
+// is open (the question's box runs the event loop, where the window's check reads it): the Yes
+// given to the question about the first change stores nothing, and the next Save asks about
+// the second.
+TEST_F(OutsideChangeTest, AYesToAQuestionOverAnOlderChangeStoresNothing) {
+    HistoryWatch watch(*m_kv, std::chrono::hours(1));
+    AnalyzerWindow& entry = OpenEntry(200);
+    // 17 out and 12 in: 8 12 27 30 35 for draw 435.
+    for (const auto& [x, y] : {std::pair{166, 228}, {125, 306}}) LeftClickAt(entry, x, y);
+    ASSERT_EQ(Model().Selection(), (EntrySelection{{8, 12, 27, 30, 35}}));
+    std::vector<DrawRecord> archive = BuiltInHistory().DrawArchive();
+    archive[435] = DrawRecord{{1, 2, 3, 4, 5}};
+    m_store.onDisk = DrawHistory::FromArchive(archive);
+    m_store.changed = true;
+    ASSERT_TRUE(watch.Check());
+
+    m_store.outcome = {StoreStatus::Stored, {}};
+    m_kv->SetQuestionAnswerer([&](const std::string& question) {
+        m_questions.push_back(question);
+        if (m_questions.size() == 1) {
+            archive[435] = DrawRecord{{6, 7, 8, 9, 10}};
+            m_store.onDisk = DrawHistory::FromArchive(archive);
+            m_store.changed = true;
+            EXPECT_TRUE(watch.Check());
+        }
+        return true;
+    });
+    Click(entry, kSaveNewDataButton);
+    EXPECT_EQ(m_store.calls, 0);
+    EXPECT_EQ(Model().CurrentView(), ViewState::DrawEntry);
+    ASSERT_EQ(m_told.size(), 2u);
+    EXPECT_NE(m_told[1].find("now holds 6 7 8 9 10"), std::string::npos) << m_told[1];
+
+    Click(entry, kSaveNewDataButton);
+    ASSERT_EQ(m_questions.size(), 2u);
+    EXPECT_NE(m_questions[1].find("it holds 6 7 8 9 10"), std::string::npos) << m_questions[1];
+    EXPECT_EQ(m_store.calls, 1);
+    EXPECT_EQ(Model().CurrentView(), ViewState::EntryDateSelection);
+}
+
+// The history file removed under the open window: the store gives the built-in history, and
+// the entry view says that the file is gone and the built-in history is shown, not that
+// another program changed some draws.
+TEST_F(OutsideChangeTest, TheHistoryFileRemovedIsToldAsSuch) {
+    m_store.onDisk = BuiltInPlus({DrawRecord{{1, 2, 3, 4, 5}}});
+    Restart(*m_store.onDisk, &m_store);
+    m_kv->SetStoreProblemReporter(
+        [this](const std::string& message) { m_told.push_back(message); });
+    AnalyzerWindow& entry = OpenEntry(200);
+    ASSERT_EQ(Model().CalendarCursor(), 436);
+    m_store.onDisk = BuiltInHistory();
+    m_store.noFile = true;
+    ASSERT_TRUE(m_kv->ReloadChangedHistory());
+    ASSERT_EQ(m_told.size(), 1u);
+    EXPECT_EQ(m_told[0],
+              "The history file is gone: another program removed it, so the built-in history of "
+              "436 draws is shown now, and the next save makes a new file from it. Draw 436 of "
+              "Thursday February 27, 1997, the draw you were correcting, is gone. Your numbers "
+              "(1 2 3 4 5) are still selected, now for draw 435 of Wednesday February 26, 1997, "
+              "which holds 8 17 27 30 35; Save asks before it puts them in place of those.");
+    EXPECT_EQ(Model().History(), BuiltInHistory());
+    EXPECT_EQ(Model().CalendarCursor(), 435);
+    Click(entry, kSaveNewDataButton);
+    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_EQ(m_store.calls, 0);
+}
+
+// "1 Draw Ahead" pressed in the entry date view just after another program added draw 436,
+// before or after the window's check read it: either way the view stands on that draw and
+// shows what a fresh start on the grown history shows there, never the draw after it.
+TEST_F(OutsideChangeTest, OneDrawAheadJustAfterAnotherProgramsDrawStandsOnThatDraw) {
+    const DrawHistory grown = BuiltInPlus({DrawRecord{{1, 2, 3, 4, 5}}});
+    const QImage fresh = FreshPicture(ViewState::EntryDateSelection, grown);
+    for (const bool pressFirst : {true, false}) {
+        SCOPED_TRACE(pressFirst ? "pressed, then read" : "read, then pressed");
+        m_store.onDisk = BuiltInHistory();
+        UseStore();
+        HistoryWatch watch(*m_kv, std::chrono::hours(1));
+        Click(Main(), kEnterDataButton);
+        AnalyzerWindow& dates = WindowOf(ViewState::EntryDateSelection);
+        Painted(dates);
+        m_store.onDisk = grown;
+        m_store.changed = true;
+        if (pressFirst) Click(dates, kOneDrawAheadButton);
+        ASSERT_TRUE(watch.Check());
+        if (!pressFirst) Click(dates, kOneDrawAheadButton);
+        EXPECT_EQ(Model().CalendarCursor(), 436);
+        EXPECT_EQ(Model().EntrySlot(), 200);
+        EXPECT_EQ(Painted(dates), fresh);
+    }
 }
 
 TEST_F(OutsideChangeTest, TheEntryDateViewStaysOnItsDraw) {

@@ -56,6 +56,10 @@ void ShellTest::Restart(DrawHistory history, DrawStore* store) {
     m_kv->SetCommandTrace([this](const AnalyzerWindow& window, int id) {
         m_received.push_back({window.View(), id});
     });
+    m_kv->SetQuestionAnswerer([this](const std::string& question) {
+        m_questions.push_back(question);
+        return m_answer;
+    });
     ASSERT_TRUE(m_kv->Start());
 }
 

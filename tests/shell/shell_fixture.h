@@ -53,12 +53,15 @@ class ScriptedStore final : public DrawStore {
         return onDisk;
     }
     bool ChangedSinceRead() override { return changed; }
+    bool ReadBuiltIn() const override { return noFile; }
 
     StoreOutcome outcome{StoreStatus::Failed, "history.sqlite3: disk I/O error (No space left)"};
     std::optional<DrawHistory> onDisk;
     int calls = 0;
     bool changed = false;
     int reloads = 0;
+    // The file is gone: onDisk is the built-in history the store gives then.
+    bool noFile = false;
 };
 
 // The built-in history with these draws after its newest.
@@ -100,6 +103,9 @@ class ShellTest : public ::testing::Test {
     std::unique_ptr<KV> m_kv;
     std::vector<RecordedDialog> m_dialogs;
     std::vector<ReceivedCommand> m_received;
+    // Every question a window asked, and the answer each gets (No unless a test says Yes).
+    std::vector<std::string> m_questions;
+    bool m_answer = false;
 };
 
 }  // namespace kelvara::test_support

@@ -1,26 +1,46 @@
 #!/usr/bin/env bash
-# The window program on a real X server (Xvfb) under a real window manager (openbox).
+# The window program on a real X server (Xvfb) under a real window manager (openbox), one part
+# of it a run, so that the parts run side by side, each on X servers of its own.
 #
 # Every window (the main window, the thirteen views, the About box and the sixteen help
 # dialogs) as a person sees it: the window manager's frame stands where it belongs, as the X
 # server says of the frame window and as the screen's pixels show (the caption row is the
 # window manager's, not black and not the menu bar), with the buttons asked for (a view and a
-# dialog only a close button, the main window its minimize box too) and the whole caption.
+# dialog only a close button, the main window its minimize box too, and the maximize box that
+# openbox 3.6 draws on every window of the normal type, which does nothing here: the window
+# manager allows no window of ours to be maximized) and the whole caption; and each moves as a
+# person moves it, by its caption (pressed, dragged and let go), and back. A frame moved to
+# (-1,-20), where a window placed by its client area stands, fails these checks. The analysis
+# views are closed with the close box of their caption, the date views with Escape.
+# PART names the windows of a run:
+#   main-about  the main window (also moved to (-1,-20), which must fail), the About box and the
+#               first four help dialogs of its menu
+#   main-help   the other six help dialogs of the main window's menu
+#   views-1     the frequency analyzer and regression views, each with its help dialog
+#   views-2     the conjunction and 'OVERDUE' views, with their help
+#   views-3     the patterns, skipping habit and random generator views, with their help
+#   dates-1     the frequency chart's date selection view and the view it opens, with their help
+#   dates-2     the draw entry's date selection view and the view it opens, with their help
+#   dates-3     the trend graph's date selection view and the view it opens, with their help
+# and, on the screen the program is laid out for:
+#   behaviour-1 a second start (it brings the running window to the front, or says where it is
+#               open: another history, another display), a view kept above the main window,
+#               the frequency analyzer opened and closed with the mouse, a number picked in the
+#               conjunction and the patterns views showing on the screen what render draws
+#               for it
+#   behaviour-2 the next new draw entered by clicking its numbers and saved, "Exit Program",
+#               and the saved draw in the stored history, also for the program started again;
+#               a shell's correction of the draw being corrected told in a message box (on
+#               the screen with its caption, moved by it) and asked about at Save (Enter
+#               answers No); a draw added from a shell seen at once
 #
-# With MODE all, also: a view kept above the main window, a second start (it brings the running
-# window to the front, or says where it is open: another history, another display), the
-# frequency analyzer opened and closed with the mouse, a number picked in the conjunction and
-# the patterns views showing on the screen what render draws for it, the next new draw entered
-# by clicking its numbers and saved, a draw added from a shell seen at once, "Exit Program",
-# and the saved draw in the stored history, also for the program started again.
-#
-# Usage: xvfb_window_test.sh KELVARA_EXE WIDTHxHEIGHT [all|frames]
+# Usage: xvfb_window_test.sh KELVARA_EXE WIDTHxHEIGHT PART
 # It starts its own X servers, on displays they choose themselves.
 set -uo pipefail
 
 kelvara=$1
 size=$2
-mode=${3:-all}
+part=$3
 pid=
 wm=
 x_server=
@@ -177,30 +197,51 @@ caption_ink_width() {
         END { print (first == "" ? 0 : last - first + 1) }'
 }
 
+# "X Y": the middle of the frame's close box, the rightmost of the square buttons of its caption
+# (openbox's button windows, 8 to 17 pixels a side; those not shown stand at the frame's corner).
+close_box_of() {
+    xwininfo -tree -id "$1" 2>/dev/null | awk '{
+        for (i = 1; i < NF; i++) if ($i ~ /^[0-9]+x[0-9]+[+-]/ && $(i + 1) ~ /^[+-][0-9]+[+-][0-9]+$/) {
+            split($i, size, /[x+-]/); split(substr($(i + 1), 2), at, /[+-]/)
+            if (size[1] == size[2] && size[1] >= 8 && size[1] <= 17 && (best == "" || at[1] > best)) {
+                best = at[1]; x = at[1] + int(size[1] / 2); y = at[2] + int(size[2] / 2)
+            }
+        }
+    } END { if (best != "") print x, y }'
+}
+
 # The frame's top (the caption's height), from the window manager's frame extents.
 frame_top() {
     xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null |
         sed -n 's/^_NET_FRAME_EXTENTS(CARDINAL) = //p' | tr -d ' ' | cut -d, -f3
 }
 
-# The window manager stands the window's frame as KIND asks and draws its caption on the
-# screen: main and view at (0,0), 640 x 480 with caption, menu bar and client area; a dialog
-# inside the 640 x 480 screen the program is laid out for. The caption's row is the window
-# manager's (no pixel black or the menu bar's grey), the frame's last row and column are on the
-# screen and not black, and the caption shows BUTTONS buttons.
-frame_on_screen() {
-    local id=$1 kind=$2 buttons=$3 frame fx fy fw fh top bad shown
+# The window manager stands the window's frame as KIND asks, as the X server says of the frame
+# window: main and view at (0,0), 640 x 480 with caption, menu bar and client area; a dialog
+# inside the 640 x 480 screen the program is laid out for. Sets `frame_at` to the frame's "X Y
+# WIDTH HEIGHT" and `top` to its caption's height.
+frame_placed() {
+    local id=$1 kind=$2 frame fx fy fw fh
     frame=$(frame_of "$id") || { why="no frame"; return 1; }
     read -r fx fy fw fh < <(placement "$frame")
     top=$(frame_top "$id")
+    frame_at="${fx:-} ${fy:-} ${fw:-} ${fh:-}"
     [ -n "${fh:-}" ] && [ -n "$top" ] && [ "$top" -gt 2 ] ||
-        { why="frame '${fx:-} ${fy:-} ${fw:-} ${fh:-}', caption height '$top'"; return 1; }
+        { why="frame '$frame_at', caption height '$top'"; return 1; }
     if [ "$kind" = dialog ]; then
         [ "$fx" -ge 0 ] && [ "$fy" -ge 0 ] && [ $((fx + fw)) -le 640 ] && [ $((fy + fh)) -le 480 ] ||
             { why="dialog frame at $fx,$fy, ${fw}x$fh"; return 1; }
     else
         [ "$fx $fy $fw $fh" = "0 0 640 480" ] || { why="frame at $fx,$fy, ${fw}x$fh"; return 1; }
     fi
+    return 0
+}
+
+# The screen shows a frame with a caption TOP rows high in the rectangle X Y WIDTH HEIGHT: its
+# caption's row is the window manager's (no pixel black or the menu bar's grey), its last row
+# and column are not black, and the caption shows BUTTONS buttons. From a fresh screenshot.
+caption_on_screen() {
+    local buttons=$1 fx=$2 fy=$3 fw=$4 fh=$5 top=$6 bad shown
     screenshot
     pixels "$fx" "$fy" "$fw" "$top" "$fx" $((fy + fh - 1)) "$fw" 1 $((fx + fw - 1)) "$fy" 1 "$fh" \
         >"$work/frame.pixels"
@@ -214,6 +255,42 @@ frame_on_screen() {
     return 0
 }
 
+# The window's frame where KIND puts it, as the X server says, and its caption on the screen
+# there, with BUTTONS buttons: a main window or a view read at (0,0), 640 x 480, where it
+# belongs, a dialog where its frame is.
+frame_on_screen() {
+    local id=$1 kind=$2 buttons=$3 place
+    frame_placed "$id" "$kind" || return 1
+    place=$frame_at
+    [ "$kind" = dialog ] || place="0 0 640 480"
+    # shellcheck disable=SC2086
+    caption_on_screen "$buttons" $place "$top"
+}
+
+# The checks above fail for the fault they are there for: the main window's frame moved to
+# (-1,-20), its client area at (0,0) (as a window placed with static gravity stands), is refused
+# by the X server's frame place and by the screen's pixels at (0,0) each on its own; moved back,
+# it passes again.
+planted_frame_fails() {
+    local id=$1 frame
+    frame=$(frame_of "$id") || fail "no frame of the main window"
+    # North-west gravity: the position asked for is the frame's.
+    xdotool windowmove "$id" -1 -20
+    at_planted_place() { [ "$(placement "$frame" | cut -d' ' -f1,2)" = "-1 -20" ]; }
+    eventually at_planted_place || fail "the main window's frame did not move to -1,-20: $(placement "$frame")"
+    frame_placed "$id" main && fail "the frame's place check passed a frame at $frame_at"
+    refused_on_screen() { ! caption_on_screen 3 0 0 640 480 "$top"; }
+    eventually refused_on_screen ||
+        fail "the caption's pixel check passed a frame at -1,-20 on the screen's pixels"
+    # Back by way of (10,10): xdotool sends no move to where the client area already stands.
+    xdotool windowmove "$id" 10 10
+    at_detour() { [ "$(placement "$frame" | cut -d' ' -f1,2)" = "10 10" ]; }
+    eventually at_detour || fail "the main window's frame did not move to 10,10: $(placement "$frame")"
+    xdotool windowmove "$id" 0 0
+    eventually frame_on_screen "$id" main 3 ||
+        fail "the main window moved back to 0,0 is not on the screen as it should be: $why"
+}
+
 # The window with this exact caption, waiting for it to appear.
 find_window() {
     local caption=$1 id
@@ -224,6 +301,9 @@ find_window() {
     done
     return 1
 }
+
+# Whether the window is no longer shown.
+no_window_id() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 
 # Whether no visible window has this exact caption.
 no_window() { ! xdotool search --onlyvisible --name "^${1}\$" >/dev/null 2>&1; }
@@ -281,6 +361,69 @@ asks_for_its_frame() {
     return 0
 }
 
+# Whether the frame window stands with its upper-left corner at X Y, as the X server says.
+frame_at_place() { [ "$(placement "$1" | cut -d' ' -f1,2)" = "$2 $3" ]; }
+
+# Whether the screen's row Y from X, WIDTH pixels (as far as the screen goes), is a caption's:
+# no pixel black or the menu bar's grey.
+caption_row_at() {
+    local x=$1 y=$2 width=$3
+    [ $((x + width)) -le "$screen_width" ] || width=$((screen_width - x))
+    screenshot
+    ! pixels "$x" "$y" "$width" 1 | grep -q -E ' #(000000|C0C0C0)$'
+}
+
+# A person moves the window by its caption: pressed in the middle of the caption's text area,
+# the pointer moved by DX DY and let go. The frame follows the pointer (its place from the X
+# server) and the screen shows the caption there; then it is moved back the same way, to where
+# it stood.
+moved_by_caption() {
+    local id=$1 dx=$2 dy=$3 frame fx fy fw fh lx ly lw lh px py back
+    frame=$(frame_of "$id") || { why="no frame"; return 1; }
+    for back in no yes; do
+        read -r fx fy fw fh < <(placement "$frame")
+        read -r lx ly lw lh < <(label_of "$frame")
+        [ -n "${lh:-}" ] || { why="no caption text area"; return 1; }
+        px=$((lx + lw / 2)) py=$((ly + lh / 2))
+        xdotool mousemove "$px" "$py" mousedown 1
+        # The window manager starts the move once the pointer, pressed where it has seen the
+        # press, has gone some way: steps of half the way until the frame follows, then to the
+        # end of the way.
+        following() {
+            xdotool mousemove_relative -- $((dx / 2)) $((dy / 2))
+            ! frame_at_place "$frame" "$fx" "$fy"
+        }
+        if ! eventually following; then
+            xdotool mouseup 1
+            why="the frame at $fx,$fy did not follow the pointer pressed on its caption"
+            return 1
+        fi
+        xdotool mousemove $((px + dx)) $((py + dy))
+        if ! eventually frame_at_place "$frame" $((fx + dx)) $((fy + dy)); then
+            xdotool mouseup 1
+            why="dragged by $dx,$dy from $fx,$fy, the frame stands at $(placement "$frame")"
+            return 1
+        fi
+        xdotool mouseup 1
+        if [ "$back" = no ]; then
+            eventually caption_row_at $((fx + dx + 2)) $((fy + dy + 2)) $((fw - 4)) ||
+                { why="moved to $((fx + dx)),$((fy + dy)), the screen shows no caption there"; return 1; }
+        fi
+        frame_at_place "$frame" $((fx + dx)) $((fy + dy)) ||
+            { why="let go at $((fx + dx)),$((fy + dy)), the frame went to $(placement "$frame")"; return 1; }
+        dx=$((-dx)) dy=$((-dy))
+    done
+    return 0
+}
+
+# A dialog or message box moved by its caption a little way from the nearer side of the screen,
+# past no edge of another window (where the window manager would hold it back), and back.
+dialog_moved_by_caption() {
+    local id=$1 x
+    read -r x _ < <(placement "$(frame_of "$id")")
+    moved_by_caption "$id" "$([ "$x" -gt 60 ] && echo -24 || echo 24)" 16
+}
+
 # A main window or view: its frame and caption on the screen, its hints.
 check_window() {
     local id=$1 kind=$2 caption
@@ -288,6 +431,7 @@ check_window() {
     asks_for_its_frame "$id" "$kind" || fail "'$caption' asks for the wrong frame: $why"
     eventually frame_on_screen "$id" "$kind" "$([ "$kind" = main ] && echo 3 || echo 1)" ||
         fail "'$caption' is not on the screen as it should be: $why"
+    moved_by_caption "$id" 40 30 || fail "'$caption' cannot be moved by its caption: $why"
 }
 
 # The caption's text is drawn whole, as wide as the same caption in the wide caption of the
@@ -326,6 +470,7 @@ check_dialog() {
     asks_for_its_frame "$dialog" dialog || fail "the dialog '$caption' asks for the wrong frame: $why"
     eventually frame_on_screen "$dialog" dialog 1 ||
         fail "the dialog '$caption' is not on the screen as it should be: $why"
+    dialog_moved_by_caption "$dialog" || fail "the dialog '$caption' cannot be moved by its caption: $why"
     width=$(caption_ink_width "$(frame_of "$dialog")")
     xdotool key Escape
     wait_closed "$caption" || fail "the dialog '$caption' stayed open after Escape"
@@ -342,54 +487,12 @@ open_view() {
     echo "$view"
 }
 
-# Every window and dialog of the program as a person sees it; the program is started and ended
-# here.
-check_every_window() {
-    local main view dates items
+# Starts the program; sets `main` to its main window, active.
+start_program() {
     "$kelvara" &
     pid=$!
     main=$(find_window "Kelvara Lottery Analyzer") || fail "no main window"
     wait_active "$main" || fail "the main window is not active"
-    check_window "$main" main
-    # About, then the ten help dialogs of the main window's "Help" menu (F1 opens it).
-    check_dialog "$main" F1 Left Down Return
-    for items in 1 2 3 4 5 6 7 8 9 10; do
-        # shellcheck disable=SC2046
-        check_dialog "$main" F1 $(printf 'Down %.0s' $(seq "$items")) Return
-    done
-
-    # Each view with its help dialog (F1); Escape leaves it as its "Exit" does.
-    local entry
-    for entry in "124 277 Frequency Analyzer" "144 312 Regression Analyzer" \
-        "164 347 Conjunction Analyzer" "184 382 'OVERDUE' Chart" "513 277 Patterns" \
-        "493 312 Skipping Habit Table" "433 417 Random Numbers Generator"; do
-        read -r x y caption <<<"$entry"
-        view=$(open_view "$main" "$x" "$y" "$caption")
-        check_window "$view" view
-        check_dialog "$view" F1
-        xdotool key Escape
-        wait_closed "$caption" || fail "'$caption' stayed open after Escape"
-    done
-    # The date selection views, each with the view it opens ("View Chart", "Enter/Change
-    # Data", "View Graph").
-    for entry in "204 417 Frequency Chart - Select Date|Frequency Chart" \
-        "453 382 Enter New or Change Old Data - Select Date|Enter New Data" \
-        "473 347 Archives - Trend Graph Select Date|Trend Graph"; do
-        read -r x y captions <<<"$entry"
-        dates=$(open_view "$main" "$x" "$y" "${captions%|*}")
-        check_window "$dates" view
-        check_dialog "$dates" F1
-        view=$(open_view "$dates" 473 340 "${captions#*|}")
-        check_window "$view" view
-        check_dialog "$view" F1
-        xdotool key Escape
-        wait_closed "${captions#*|}" || fail "'${captions#*|}' stayed open after Escape"
-        wait_active "$dates" || fail "'${captions%|*}' is not active again"
-        xdotool key Escape
-        wait_closed "${captions%|*}" || fail "'${captions%|*}' stayed open after Escape"
-    done
-    wait_active "$main" || fail "the main window is not active after the views"
-    exit_program "$main"
 }
 
 # Ends the program with "Exit Program" and checks that it ends with 0.
@@ -406,11 +509,70 @@ exit_program() {
     [ "$rc" -eq 0 ] || fail "the program exited with $rc"
 }
 
-check_every_window
-if [ "$mode" = frames ]; then
-    echo "PASS (${screen_width}x$screen_height)"
-    exit 0
-fi
+# The dialogs of the main window's "Help" menu (F1 opens it): 0 for About, 1..10 for the help
+# items; with `frame`, first the main window's own frame and hints.
+check_main_window() {
+    local items
+    start_program
+    if [ "$1" = frame ]; then
+        check_window "$main" main
+        planted_frame_fails "$main"
+        shift
+    fi
+    for items in "$@"; do
+        if [ "$items" -eq 0 ]; then
+            check_dialog "$main" F1 Left Down Return
+        else
+            # shellcheck disable=SC2046
+            check_dialog "$main" F1 $(printf 'Down %.0s' $(seq "$items")) Return
+        fi
+    done
+    exit_program "$main"
+}
+
+# Each view ("X Y CAPTION": its button's point in the main window) with its help dialog (F1),
+# closed with the close box of its caption.
+check_views() {
+    local entry x y caption view
+    start_program
+    for entry in "$@"; do
+        read -r x y caption <<<"$entry"
+        view=$(open_view "$main" "$x" "$y" "$caption")
+        check_window "$view" view
+        check_dialog "$view" F1
+        # The close box the window manager draws on it does what its "Exit" does.
+        read -r x y < <(close_box_of "$(frame_of "$view")")
+        [ -n "${y:-}" ] || fail "'$caption' shows no close box"
+        xdotool mousemove "$x" "$y" click 1
+        wait_closed "$caption" || fail "'$caption' stayed open after a click on its close box"
+        wait_active "$main" || fail "the main window is not active after '$caption' closed"
+    done
+    exit_program "$main"
+}
+
+# Date selection views ("X Y CAPTION|OPENED": its button's point in the main window, its
+# caption and that of the view its "View Chart", "Enter/Change Data" or "View Graph" opens),
+# each with the view it opens, and their help dialogs.
+check_date_views() {
+    local entry x y captions dates view
+    start_program
+    for entry in "$@"; do
+        read -r x y captions <<<"$entry"
+        dates=$(open_view "$main" "$x" "$y" "${captions%|*}")
+        check_window "$dates" view
+        check_dialog "$dates" F1
+        view=$(open_view "$dates" 473 340 "${captions#*|}")
+        check_window "$view" view
+        check_dialog "$view" F1
+        xdotool key Escape
+        wait_closed "${captions#*|}" || fail "'${captions#*|}' stayed open after Escape"
+        wait_active "$dates" || fail "'${captions%|*}' is not active again"
+        xdotool key Escape
+        wait_closed "${captions%|*}" || fail "'${captions%|*}' stayed open after Escape"
+    done
+    wait_active "$main" || fail "the main window is not active after the views"
+    exit_program "$main"
+}
 
 # The windows of the window manager's stacking list, bottom first, as decimal ids.
 stacking() {
@@ -436,80 +598,6 @@ wm_state() {
 in_state() { [ "$(wm_state "$1")" = "$2" ]; }
 wait_state() { eventually in_state "$1" "$2"; }
 
-"$kelvara" &
-pid=$!
-main=$(find_window "Kelvara Lottery Analyzer") || fail "no main window"
-
-# A second start on the same display and history brings the running window back from the
-# task bar to the front, says so, and ends with 0; no second window opens.
-xdotool windowminimize "$main"
-wait_state "$main" Iconic || fail "the main window did not minimize"
-timeout 30 "$kelvara" 2>"$work/second.err"
-rc=$?
-[ "$rc" -eq 0 ] || fail "the second start exited with $rc: $(cat "$work/second.err")"
-history=$(realpath -m "$KELVARA_HISTORY")
-grep -q "already open on display $DISPLAY with the history $history, and is brought to the front" \
-    "$work/second.err" || fail "the second start says: $(cat "$work/second.err")"
-wait_state "$main" Normal || fail "the second start left the main window minimized"
-wait_active "$main" || fail "the second start did not bring the main window to the front"
-count=$(xdotool search --name "^Kelvara Lottery Analyzer\$" 2>/dev/null | wc -l)
-[ "$count" -eq 1 ] || fail "$count windows named as the main window after the second start"
-
-# With another history it also says, in a message box over the running window, which history
-# that window shows; OK ends it with 0.
-timeout 60 "$kelvara" --history "$work/other.sqlite3" 2>"$work/second.err" &
-second=$!
-box=
-for _ in $(seq 300); do
-    box=$(xdotool search --onlyvisible --name "^Kelvara Lottery Analyzer\$" 2>/dev/null |
-        grep -v -x "$main" | head -n 1)
-    [ -n "$box" ] && break
-    sleep 0.1
-done
-[ -n "$box" ] || fail "no message box for a second start on another history"
-asks_for_its_frame "$box" dialog || fail "the message box asks for the wrong frame: $why"
-grep -q "with the history $history, and is brought to the front.*close it to open the history $(realpath -m "$work/other.sqlite3")\." \
-    "$work/second.err" || fail "the second start on another history says: $(cat "$work/second.err")"
-wait_active "$box" || fail "the message box is not active"
-xdotool key Return
-wait "$second"
-rc=$?
-[ "$rc" -eq 0 ] || fail "the second start on another history exited with $rc"
-
-# On another display it says there, on stderr and in a message box, on which display the
-# window is open.
-start_x_server other_x 640x480 >"$work/other.display"
-other=$(cat "$work/other.display")
-DISPLAY=$other timeout 60 "$kelvara" 2>"$work/second.err" &
-second=$!
-box=
-for _ in $(seq 300); do
-    box=$(DISPLAY=$other xdotool search --onlyvisible --name "^Kelvara Lottery Analyzer\$" 2>/dev/null | head -n 1)
-    [ -n "$box" ] && break
-    sleep 0.1
-done
-[ -n "$box" ] || fail "no message box on the other display: $(cat "$work/second.err"); $(DISPLAY=$other xwininfo -root -children | head)"
-grep -q "already open on display $DISPLAY with the history $history\. .*open one on display $other\." \
-    "$work/second.err" || fail "the second start on another display says: $(cat "$work/second.err")"
-DISPLAY=$other xdotool windowfocus --sync "$box" key Return
-wait "$second"
-rc=$?
-[ "$rc" -eq 0 ] || fail "the second start on another display exited with $rc"
-kill "$other_x" 2>/dev/null
-[ "$(xdotool search --onlyvisible --name "^Kelvara Lottery Analyzer\$" 2>/dev/null | wc -l)" -eq 1 ] ||
-    fail "the running window's display shows another window after the second starts"
-
-click_client "$main" 124 277   # "Frequency Analyses"
-view=$(find_window "Frequency Analyzer") || fail "no Frequency Analyzer window"
-# Transient for the main window: raising the main window keeps the view above it.
-transient=$(xprop -id "$view" WM_TRANSIENT_FOR | sed -n 's/^.*# //p')
-[ -n "$transient" ] && [ "$((transient))" -eq "$main" ] ||
-    fail "the view is transient for '$transient', not for the main window"
-xdotool windowraise "$main"
-wait_above "$main" "$view" || fail "raising the main window put it above the view"
-click_client "$view" 579 415   # its "Exit"
-wait_closed "Frequency Analyzer" || fail "the Frequency Analyzer stayed open"
-
 # Waits until the screen shows, in the window's plot area (client rows 0..394, above the
 # buttons; AREA for another part), exactly what `kelvara render VIEW ARGS...` draws there.
 wait_screen_shows() {
@@ -529,24 +617,6 @@ wait_screen_shows() {
     echo " pixels differ" >&2
     return 1
 }
-
-# A number chosen with the mouse: the conjunction view's bar of 12 (x = 16n + 49 .. 16n + 64
-# picks n) and the patterns view's row of 5 (y = 9n + 25 .. 9n + 33).
-click_client "$main" 164 347   # "Conjunction Analyses"
-view=$(find_window "Conjunction Analyzer") || fail "no Conjunction Analyzer window"
-click_client "$view" 239 200
-wait_screen_shows "$view" conjunction --number 12 ||
-    fail "the conjunction view does not show what render draws for 12"
-click_client "$view" 579 415   # its "Exit"
-wait_closed "Conjunction Analyzer" || fail "the Conjunction Analyzer stayed open"
-
-click_client "$main" 513 277   # "Patterns"
-view=$(find_window "Patterns") || fail "no Patterns window"
-click_client "$view" 300 74
-wait_screen_shows "$view" patterns --number 5 ||
-    fail "the patterns view does not show what render draws for 5"
-click_client "$view" 319 415   # its "Exit"
-wait_closed "Patterns" || fail "the Patterns view stayed open"
 
 # Clicks the centres of the cells of these numbers in the entry view's grid: number n stands
 # in column (n - 1) div 7 and row (n - 1) mod 7, cells 41 by 39 pixels from (74,140).
@@ -587,32 +657,197 @@ enter_next_draw() {
     wait_closed "Enter New or Change Old Data - Select Date" || fail "the date view stayed open"
 }
 
-# Draw 436 is the next new draw after the built-in history's 436 draws.
-enter_next_draw "$main" 30 4 17 9 22
-wait_for_draw 436 "4,9,17,22,30" || fail "draw 436 is not in report draws after saving"
-exit_program "$main"
-wait_for_draw 436 "4,9,17,22,30" || fail "draw 436 is gone after the program ended"
+# The window of our program over `owner` other than the owner itself, a message box: its id.
+find_box() {
+    local owner=$1 box
+    for _ in $(seq 300); do
+        box=$(xdotool search --onlyvisible --name "^Kelvara Lottery Analyzer\$" 2>/dev/null |
+            grep -v -x "$owner" | head -n 1)
+        [ -n "$box" ] && { echo "$box"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
 
-# Started again, the program holds the stored draw: its next new draw is 437.
-"$kelvara" &
-pid=$!
-main=$(find_window "Kelvara Lottery Analyzer") || fail "no main window after the restart"
-enter_next_draw "$main" 5 4 3 2 1
-wait_for_draw 437 "1,2,3,4,5" || fail "draw 437 is not in report draws after the restart"
-wait_for_draw 436 "4,9,17,22,30" || fail "draw 436 is gone after the restart"
+# The view opened by the main window's button at BUTTON ("X Y"), a click at CLICK in it: the
+# screen shows what render draws for the view VIEW with the number NUMBER; its "Exit" at EXIT.
+number_picked_shows() {
+    local button=$1 caption=$2 click=$3 view=$4 number=$5 exit=$6 id
+    # shellcheck disable=SC2086
+    click_client "$main" $button
+    id=$(find_window "$caption") || fail "no $caption window"
+    # shellcheck disable=SC2086
+    click_client "$id" $click
+    wait_screen_shows "$id" "$view" --number "$number" ||
+        fail "the $caption view does not show what render draws for $number"
+    # shellcheck disable=SC2086
+    click_client "$id" $exit
+    wait_closed "$caption" || fail "the $caption view stayed open"
+}
 
-# A draw added from a shell while the entry date view shows the next new draw (438): the
-# window reads the history again within a second and shows the next one, 439, as render draws it
-# (the calendar and the right panel above the buttons, client rows 0..299).
-click_client "$main" 453 382   # "Enter New or Change Old Data"
-dates=$(find_window "Enter New or Change Old Data - Select Date") || fail "no entry date view"
-click_client "$dates" 235 330  # "1 Draw Ahead"
-AREA=638x300+0+0 wait_screen_shows "$dates" entry-date --index 438 ||
-    fail "the entry date view does not show the next new draw 438"
-"$kelvara" add 6 7 8 9 10 >/dev/null || fail "kelvara add from the shell failed"
-AREA=638x300+0+0 wait_screen_shows "$dates" entry-date --index 439 ||
-    fail "the entry date view does not show the draw added from the shell"
-click_client "$dates" 473 400  # its "Exit"
-wait_closed "Enter New or Change Old Data - Select Date" || fail "the date view stayed open"
-exit_program "$main"
-echo "PASS (${screen_width}x$screen_height)"
+# A second start of every kind, a view kept above the main window, and numbers chosen with the
+# mouse showing what render draws.
+behaviour_windows() {
+    start_program
+
+    # A second start on the same display and history brings the running window back from the
+    # task bar to the front, says so, and ends with 0; no second window opens.
+    xdotool windowminimize "$main"
+    wait_state "$main" Iconic || fail "the main window did not minimize"
+    timeout 30 "$kelvara" 2>"$work/second.err"
+    rc=$?
+    [ "$rc" -eq 0 ] || fail "the second start exited with $rc: $(cat "$work/second.err")"
+    history=$(realpath -m "$KELVARA_HISTORY")
+    grep -q "already open on display $DISPLAY with the history $history, and is brought to the front" \
+        "$work/second.err" || fail "the second start says: $(cat "$work/second.err")"
+    wait_state "$main" Normal || fail "the second start left the main window minimized"
+    wait_active "$main" || fail "the second start did not bring the main window to the front"
+    count=$(xdotool search --name "^Kelvara Lottery Analyzer\$" 2>/dev/null | wc -l)
+    [ "$count" -eq 1 ] || fail "$count windows named as the main window after the second start"
+
+    # With another history it also says, in a message box over the running window, which history
+    # that window shows; OK ends it with 0.
+    timeout 60 "$kelvara" --history "$work/other.sqlite3" 2>"$work/second.err" &
+    second=$!
+    box=
+    for _ in $(seq 300); do
+        box=$(xdotool search --onlyvisible --name "^Kelvara Lottery Analyzer\$" 2>/dev/null |
+            grep -v -x "$main" | head -n 1)
+        [ -n "$box" ] && break
+        sleep 0.1
+    done
+    [ -n "$box" ] || fail "no message box for a second start on another history"
+    asks_for_its_frame "$box" dialog || fail "the message box asks for the wrong frame: $why"
+    grep -q "with the history $history, and is brought to the front.*close it to open the history $(realpath -m "$work/other.sqlite3")\." \
+        "$work/second.err" || fail "the second start on another history says: $(cat "$work/second.err")"
+    wait_active "$box" || fail "the message box is not active"
+    xdotool key Return
+    wait "$second"
+    rc=$?
+    [ "$rc" -eq 0 ] || fail "the second start on another history exited with $rc"
+
+    # On another display it says there, on stderr and in a message box, on which display the
+    # window is open.
+    start_x_server other_x 640x480 >"$work/other.display"
+    other=$(cat "$work/other.display")
+    DISPLAY=$other timeout 60 "$kelvara" 2>"$work/second.err" &
+    second=$!
+    box=
+    for _ in $(seq 300); do
+        box=$(DISPLAY=$other xdotool search --onlyvisible --name "^Kelvara Lottery Analyzer\$" 2>/dev/null | head -n 1)
+        [ -n "$box" ] && break
+        sleep 0.1
+    done
+    [ -n "$box" ] || fail "no message box on the other display: $(cat "$work/second.err"); $(DISPLAY=$other xwininfo -root -children | head)"
+    grep -q "already open on display $DISPLAY with the history $history\. .*open one on display $other\." \
+        "$work/second.err" || fail "the second start on another display says: $(cat "$work/second.err")"
+    DISPLAY=$other xdotool windowfocus --sync "$box" key Return
+    wait "$second"
+    rc=$?
+    [ "$rc" -eq 0 ] || fail "the second start on another display exited with $rc"
+    kill "$other_x" 2>/dev/null
+    [ "$(xdotool search --onlyvisible --name "^Kelvara Lottery Analyzer\$" 2>/dev/null | wc -l)" -eq 1 ] ||
+        fail "the running window's display shows another window after the second starts"
+
+    click_client "$main" 124 277   # "Frequency Analyses"
+    view=$(find_window "Frequency Analyzer") || fail "no Frequency Analyzer window"
+    # Transient for the main window: raising the main window keeps the view above it.
+    transient=$(xprop -id "$view" WM_TRANSIENT_FOR | sed -n 's/^.*# //p')
+    [ -n "$transient" ] && [ "$((transient))" -eq "$main" ] ||
+        fail "the view is transient for '$transient', not for the main window"
+    xdotool windowraise "$main"
+    wait_above "$main" "$view" || fail "raising the main window put it above the view"
+    click_client "$view" 579 415   # its "Exit"
+    wait_closed "Frequency Analyzer" || fail "the Frequency Analyzer stayed open"
+
+    # A number chosen with the mouse: the conjunction view's bar of 12 (x = 16n + 49 .. 16n + 64
+    # picks n) and the patterns view's row of 5 (y = 9n + 25 .. 9n + 33).
+    number_picked_shows "164 347" "Conjunction Analyzer" "239 200" conjunction 12 "579 415"
+    number_picked_shows "513 277" "Patterns" "300 74" patterns 5 "319 415"
+    exit_program "$main"
+}
+
+# The next new draw entered and saved, also after the program is started again, and the
+# shell's changes seen at once.
+behaviour_entry() {
+    start_program
+
+    # Draw 436 is the next new draw after the built-in history's 436 draws.
+    enter_next_draw "$main" 30 4 17 9 22
+    wait_for_draw 436 "4,9,17,22,30" || fail "draw 436 is not in report draws after saving"
+    exit_program "$main"
+    wait_for_draw 436 "4,9,17,22,30" || fail "draw 436 is gone after the program ended"
+
+    # Started again, the program holds the stored draw: its next new draw is 437.
+    "$kelvara" &
+    pid=$!
+    main=$(find_window "Kelvara Lottery Analyzer") || fail "no main window after the restart"
+    enter_next_draw "$main" 5 4 3 2 1
+    wait_for_draw 437 "1,2,3,4,5" || fail "draw 437 is not in report draws after the restart"
+    wait_for_draw 436 "4,9,17,22,30" || fail "draw 436 is gone after the restart"
+
+    # Draw 437 corrected from a shell while the entry view corrects it: the window tells at once,
+    # in a message box, and "Save New Data and Exit" then asks in a box of its own, a modal
+    # dialog whose default answer, Enter, is No: the shell's numbers stay and the view stays open.
+    click_client "$main" 453 382   # "Enter New or Change Old Data"
+    dates=$(find_window "Enter New or Change Old Data - Select Date") || fail "no entry date view"
+    click_client "$dates" 473 340  # "Enter/Change Data" on the newest draw, 437
+    entry=$(find_window "Enter New Data") || fail "no Enter New Data window"
+    click_numbers "$entry" 5 6
+    "$kelvara" set 437 7 8 9 10 11 >/dev/null || fail "kelvara set from the shell failed"
+    box=$(find_box "$main") || fail "no message box when the shell corrected the draw being corrected"
+    asks_for_its_frame "$box" dialog || fail "the message box asks for the wrong frame: $why"
+    eventually frame_on_screen "$box" dialog 1 ||
+        fail "the message box is not on the screen as it should be: $why"
+    dialog_moved_by_caption "$box" || fail "the message box cannot be moved by its caption: $why"
+    wait_active "$box" || fail "the message box is not active"
+    xdotool key Return
+    eventually no_window_id "$box" || fail "the message box stayed open after Enter"
+    wait_active "$entry" || fail "the entry view is not active after the message box"
+    click_client "$entry" 492 180  # "Save New Data and Exit"
+    box=$(find_box "$main") || fail "Save did not ask before storing over the shell's correction"
+    asks_for_its_frame "$box" dialog || fail "Save's question asks for the wrong frame: $why"
+    wait_active "$box" || fail "Save's question is not active"
+    xdotool key Return
+    eventually no_window_id "$box" || fail "Save's question stayed open after Enter"
+    wait_active "$entry" || fail "the entry view is not open and active after No"
+    wait_for_draw 437 "7,8,9,10,11" || fail "draw 437 lost the shell's correction after No"
+    xdotool key Escape             # "Exit without Saving"
+    wait_closed "Enter New Data" || fail "the entry view stayed open after Escape"
+    click_client "$dates" 473 400  # its "Exit"
+    wait_closed "Enter New or Change Old Data - Select Date" || fail "the date view stayed open"
+
+    # A draw added from a shell while the entry date view shows the next new draw (438): the
+    # window reads the history again within a second and shows that draw, 438, with the shell's
+    # numbers, as render draws it from the stored history (the calendar and the right panel above
+    # the buttons, client rows 0..299).
+    click_client "$main" 453 382   # "Enter New or Change Old Data"
+    dates=$(find_window "Enter New or Change Old Data - Select Date") || fail "no entry date view"
+    click_client "$dates" 235 330  # "1 Draw Ahead"
+    AREA=638x300+0+0 wait_screen_shows "$dates" entry-date --index 438 ||
+        fail "the entry date view does not show the next new draw 438"
+    "$kelvara" add 6 7 8 9 10 >/dev/null || fail "kelvara add from the shell failed"
+    wait_for_draw 438 "6,7,8,9,10" || fail "draw 438 is not in report draws after the shell's add"
+    AREA=638x300+0+0 wait_screen_shows "$dates" entry-date --index 438 ||
+        fail "the entry date view does not show the draw 438 added from the shell"
+    click_client "$dates" 473 400  # its "Exit"
+    wait_closed "Enter New or Change Old Data - Select Date" || fail "the date view stayed open"
+    exit_program "$main"
+}
+
+case $part in
+    main-about) check_main_window frame 0 1 2 3 4 ;;
+    main-help) check_main_window 5 6 7 8 9 10 ;;
+    views-1) check_views "124 277 Frequency Analyzer" "144 312 Regression Analyzer" ;;
+    views-2) check_views "164 347 Conjunction Analyzer" "184 382 'OVERDUE' Chart" ;;
+    views-3)
+        check_views "513 277 Patterns" "493 312 Skipping Habit Table" \
+            "433 417 Random Numbers Generator" ;;
+    dates-1) check_date_views "204 417 Frequency Chart - Select Date|Frequency Chart" ;;
+    dates-2) check_date_views "453 382 Enter New or Change Old Data - Select Date|Enter New Data" ;;
+    dates-3) check_date_views "473 347 Archives - Trend Graph Select Date|Trend Graph" ;;
+    behaviour-1) behaviour_windows ;;
+    behaviour-2) behaviour_entry ;;
+    *) fail "no part '$part' (main-about, main-help, views-1..3, dates-1..3, behaviour-1, behaviour-2)" ;;
+esac
+echo "PASS $part (${screen_width}x$screen_height)"

@@ -1,6 +1,8 @@
 // The draw entry view on the offscreen platform: what it shows when it opens, the numbers a
 // click picks and drops, and saving, kept by the store or refused with the view left as it was.
 #include <QTemporaryDir>
+#include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +14,7 @@
 #include "history/draw_store.h"
 #include "history/store/sqlite_draw_store.h"
 #include "platform/device_context.h"
+#include "shell/history_watch.h"
 #include "shell_fixture.h"
 #include "views/palette.h"
 
@@ -78,8 +81,8 @@ class DrawEntryViewTest : public ShellTest {
             [this](const std::string& message) { m_reports.push_back(message); });
     }
 
-    void UseStore(DrawStore& store) {
-        Restart(BuiltInHistory(), &store);
+    void UseStore(DrawStore& store, DrawHistory history = BuiltInHistory()) {
+        Restart(std::move(history), &store);
         m_kv->SetStoreProblemReporter(
             [this](const std::string& message) { m_reports.push_back(message); });
     }
@@ -271,10 +274,12 @@ TEST_F(DrawEntrySaveTest, SavingACorrectionReplacesTheDrawAndKeepsTheCount) {
     EXPECT_EQ(Model().CalendarCursor(), 435);
 }
 
-TEST_F(DrawEntrySaveTest, ADrawAddedByAnotherProgramIsReadBackAndNothingIsOverwritten) {
+// The next new draw, 436, added by another program while the view enters numbers for it: the
+// save is refused, the view now stands on that draw with the other program's numbers and says
+// so, and the next Save asks before it puts the view's numbers in their place.
+TEST_F(DrawEntrySaveTest, ADrawAddedByAnotherProgramIsNamedAndSaveAsksBeforeReplacingIt) {
     AnalyzerWindow& entry = OpenEntry(201);
     Pick(entry, {30, 4, 17, 9, 22});
-    // Another program adds draw 436 to the same file meanwhile.
     const DrawRecord theirs{{1, 2, 3, 4, 5}};
     SqliteDrawStore other(m_file);
     DrawHistory otherHistory = *other.Load().history;
@@ -282,27 +287,48 @@ TEST_F(DrawEntrySaveTest, ADrawAddedByAnotherProgramIsReadBackAndNothingIsOverwr
 
     Click(entry, kSaveNewDataButton);
     ASSERT_TRUE(EntryOpen());
+    EXPECT_TRUE(m_questions.empty());
     ASSERT_EQ(m_reports.size(), 1u);
-    EXPECT_NE(m_reports[0].find("read again"), std::string::npos) << m_reports[0];
+    const std::string& told = m_reports[0];
+    EXPECT_NE(told.find("not saved"), std::string::npos) << told;
+    EXPECT_NE(told.find("read again"), std::string::npos) << told;
+    EXPECT_NE(told.find("Draw 436 of Thursday February 27, 1997, the draw you are entering, was "
+                        "added by another program with 1 2 3 4 5. Your numbers (4 9 17 22 30) "
+                        "are still selected; Save asks before it puts them in place of those."),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(told.find("ave again"), std::string::npos) << told;
     ASSERT_EQ(Model().History().DrawCount(), 437);
-    EXPECT_EQ(Model().History().Draw(436), theirs);
     EXPECT_EQ(OnDisk(), Model().History());
-    EXPECT_EQ(Model().EntrySlot(), 201);
-    EXPECT_EQ(Model().CalendarCursor(), 437);
+    EXPECT_EQ(Model().EntrySlot(), 200);
+    EXPECT_EQ(Model().CalendarCursor(), 436);
+    EXPECT_EQ(Model().Selection(), Selection({4, 9, 17, 22, 30}));
 
-    // Saved again, the numbers become the draw after theirs.
+    // No: theirs stay, and so does the view with its numbers.
     Click(entry, kSaveNewDataButton);
-    EXPECT_FALSE(EntryOpen());
-    ASSERT_EQ(OnDisk().DrawCount(), 438);
+    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_EQ(m_questions[0],
+              "Another program added draw 436 of Thursday February 27, 1997 since you began: it "
+              "holds 1 2 3 4 5.\n\nPut your numbers 4 9 17 22 30 in place of those?");
+    ASSERT_TRUE(EntryOpen());
     EXPECT_EQ(OnDisk().Draw(436), theirs);
-    EXPECT_EQ(OnDisk().Draw(437), (DrawRecord{{4, 9, 17, 22, 30}}));
-    EXPECT_EQ(Model().CalendarCursor(), 437);
+    EXPECT_EQ(OnDisk().DrawCount(), 437);
+
+    // Yes: the view's numbers become draw 436, and nothing is added after it.
+    m_answer = true;
+    Click(entry, kSaveNewDataButton);
+    EXPECT_EQ(m_questions.size(), 2u);
+    EXPECT_FALSE(EntryOpen());
+    ASSERT_EQ(OnDisk().DrawCount(), 437);
+    EXPECT_EQ(OnDisk().Draw(436), (DrawRecord{{4, 9, 17, 22, 30}}));
+    EXPECT_EQ(OnDisk(), Model().History());
 }
 
-TEST_F(DrawEntrySaveTest, ACorrectionByAnotherProgramIsReadBackAndNotOverwritten) {
+// Another program corrects the draw being corrected: the save is refused with the draw's new
+// numbers named, and the next Save asks before it overwrites them.
+TEST_F(DrawEntrySaveTest, ACorrectionByAnotherProgramIsNamedAndSaveAsksBeforeOverwritingIt) {
     AnalyzerWindow& entry = OpenEntry(200);
     Pick(entry, {17, 12});
-    // Another program corrects the same draw meanwhile.
     const DrawRecord theirs{{10, 11, 12, 13, 14}};
     SqliteDrawStore other(m_file);
     DrawHistory otherHistory = *other.Load().history;
@@ -312,10 +338,152 @@ TEST_F(DrawEntrySaveTest, ACorrectionByAnotherProgramIsReadBackAndNotOverwritten
     ASSERT_TRUE(EntryOpen());
     ASSERT_EQ(m_reports.size(), 1u);
     EXPECT_NE(m_reports[0].find("read again"), std::string::npos) << m_reports[0];
+    EXPECT_NE(m_reports[0].find("Draw 435 of Wednesday February 26, 1997, the draw you are "
+                                "correcting, now holds 10 11 12 13 14."),
+              std::string::npos)
+        << m_reports[0];
+    EXPECT_EQ(m_reports[0].find("ave again"), std::string::npos) << m_reports[0];
     EXPECT_EQ(OnDisk().Draw(435), theirs);
     EXPECT_EQ(Model().History().Draw(435), theirs);
     EXPECT_EQ(OnDisk(), Model().History());
+
+    Click(entry, kSaveNewDataButton);
+    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_EQ(m_questions[0],
+              "Another program changed draw 435 of Wednesday February 26, 1997 since you began: it "
+              "holds 10 11 12 13 14.\n\nPut your numbers 8 12 27 30 35 in place of those?");
+    EXPECT_EQ(OnDisk().Draw(435), theirs);
+    m_answer = true;
+    Click(entry, kSaveNewDataButton);
+    EXPECT_FALSE(EntryOpen());
+    EXPECT_EQ(OnDisk().Draw(435), (DrawRecord{{8, 12, 27, 30, 35}}));
 }
+
+class DrawEntryHistoryTest : public DrawEntrySaveTest {
+  protected:
+    // The stored history grown by these draws after the built-in ones, as the window reads it.
+    void StartOnGrown(const std::vector<DrawRecord>& added) {
+        DrawHistory history = *m_store->Load().history;
+        for (const DrawRecord& draw : added) {
+            ASSERT_TRUE(CommitDraw(*m_store, history, history.DrawCount(), draw).Ok());
+        }
+        HistoryLoad load = m_store->Load();
+        ASSERT_TRUE(load.Ok()) << load.error;
+        UseStore(*m_store, std::move(*load.history));
+    }
+
+    // Another program corrects draw `index`, as `kelvara set` does.
+    void OtherProgramSets(DrawIndex index, const DrawRecord& draw) {
+        SqliteDrawStore shell(m_file);
+        DrawHistory history = *shell.Load().history;
+        ASSERT_TRUE(CommitDraw(shell, history, index, draw, ChangeSource::CommandLine).Ok());
+    }
+};
+
+// The issue's case: numbers picked for draw 436, and `set 436` from a shell, seen by the
+// window's check of the history before any Save: the view names the draw and its new numbers,
+// says that it is the draw being corrected, and Save asks before it overwrites the shell's
+// correction.
+TEST_F(DrawEntryHistoryTest, TheShellsCorrectionOfTheEditedDrawIsToldAtOnceAndSaveAsks) {
+    StartOnGrown({DrawRecord{{1, 2, 3, 4, 5}}});
+    AnalyzerWindow& entry = OpenEntry(200);
+    Pick(entry, {1, 6});
+    OtherProgramSets(436, DrawRecord{{7, 8, 9, 10, 11}});
+
+    ASSERT_TRUE(m_kv->ReloadChangedHistory());
+    ASSERT_EQ(m_reports.size(), 1u);
+    EXPECT_EQ(m_reports[0],
+              "Another program changed the stored history, and it was read again. It holds 437 "
+              "draws now. Draw 436 of Thursday February 27, 1997, the draw you are correcting, "
+              "now holds 7 8 9 10 11. Your numbers (2 3 4 5 6) are still selected; Save asks "
+              "before it puts them in place of those.");
+    EXPECT_EQ(Model().Selection(), Selection({2, 3, 4, 5, 6}));
+    // The entry view shows the numbers still being entered, its date unchanged.
+    const QImage& image = Painted(entry);
+    EXPECT_TRUE(BoxesShow(image, {2, 3, 4, 5, 6}));
+    EXPECT_TRUE(ShowsText(image, 80, 33, "Thursday February 27, 1997", kYellow));
+
+    Click(entry, kSaveNewDataButton);
+    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_TRUE(EntryOpen());
+    EXPECT_EQ(OnDisk().Draw(436), (DrawRecord{{7, 8, 9, 10, 11}}));
+}
+
+// The history file removed under the open window (rm history.sqlite3*) while the view enters
+// the next new draw, 437: the window's check reads the store again, which gives the built-in
+// history, and the view says that the file is gone, not that another program changed draws.
+TEST_F(DrawEntryHistoryTest, TheRemovedFileIsToldAsGoneWithTheBuiltInHistoryShown) {
+    StartOnGrown({DrawRecord{{1, 2, 3, 4, 5}}});
+    HistoryWatch watch(*m_kv, std::chrono::hours(1));
+    AnalyzerWindow& entry = OpenEntry(201);
+    Pick(entry, {30, 4, 17, 9, 22});
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(m_file + suffix);
+
+    ASSERT_TRUE(watch.Check());
+    ASSERT_EQ(m_reports.size(), 1u);
+    EXPECT_EQ(m_reports[0],
+              "The history file is gone: another program removed it, so the built-in history of "
+              "436 draws is shown now, and the next save makes a new file from it. Draw 437 of "
+              "Friday February 28, 1997, the draw you were entering, is gone. Your numbers (4 9 "
+              "17 22 30) are still selected, now for the next new draw, draw 436 of Thursday "
+              "February 27, 1997; Save asks before it stores them there.");
+    EXPECT_EQ(Model().History(), BuiltInHistory());
+    EXPECT_TRUE(ShowsText(Painted(entry), 80, 33, "Thursday February 27, 1997", kYellow));
+
+    // Yes: a new file, the built-in history with the numbers as its next draw.
+    m_answer = true;
+    Click(entry, kSaveNewDataButton);
+    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_FALSE(EntryOpen());
+    ASSERT_EQ(OnDisk().DrawCount(), 437);
+    EXPECT_EQ(OnDisk().Draw(436), (DrawRecord{{4, 9, 17, 22, 30}}));
+}
+
+// While the view corrects draw 437, another program corrects draw 436: in whichever order the
+// window's check of the history and the Save come, the view's correction is stored at the first
+// Save, without a question, and the other program's correction stays; the message of a check
+// that comes first names the other draw and its numbers.
+struct UnrelatedCase {
+    const char* name;
+    bool checkBeforeSave;
+    friend void PrintTo(const UnrelatedCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class UnrelatedChangeTest : public DrawEntryHistoryTest,
+                            public ::testing::WithParamInterface<UnrelatedCase> {};
+
+TEST_P(UnrelatedChangeTest, TheViewsCorrectionIsStoredAtTheFirstSave) {
+    StartOnGrown({DrawRecord{{1, 2, 3, 4, 5}}, DrawRecord{{6, 7, 8, 9, 10}}});
+    AnalyzerWindow& entry = OpenEntry(200);
+    ASSERT_EQ(Model().CalendarCursor(), 437);
+    Pick(entry, {6, 11});
+    const DrawRecord theirs{{1, 2, 3, 4, 6}};
+    OtherProgramSets(436, theirs);
+
+    if (GetParam().checkBeforeSave) {
+        ASSERT_TRUE(m_kv->ReloadChangedHistory());
+        ASSERT_EQ(m_reports.size(), 1u);
+        EXPECT_EQ(m_reports[0],
+                  "Another program changed the stored history, and it was read again: draw 436 "
+                  "of Thursday February 27, 1997 now holds 1 2 3 4 6. It holds 438 draws now. "
+                  "Your numbers are still selected for draw 437 of Friday February 28, 1997.");
+    }
+    Click(entry, kSaveNewDataButton);
+    EXPECT_TRUE(m_questions.empty());
+    EXPECT_FALSE(EntryOpen());
+    const DrawHistory disk = OnDisk();
+    EXPECT_EQ(disk.Draw(437), (DrawRecord{{7, 8, 9, 10, 11}}));
+    EXPECT_EQ(disk.Draw(436), theirs);
+    // The window shows what is stored, the other program's draw too, by the next check at
+    // the latest.
+    m_kv->ReloadChangedHistory();
+    EXPECT_EQ(Model().History(), disk);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, UnrelatedChangeTest,
+                         ::testing::Values(UnrelatedCase{"SaveBeforeTheCheck", false},
+                                           UnrelatedCase{"CheckBeforeTheSave", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DrawEntryViewTest, WithoutAStoreNothingIsSavedAndTheUserIsTold) {
     AnalyzerWindow& entry = OpenEntry(200);
@@ -392,14 +560,45 @@ TEST_F(DrawEntryViewTest, AChangeByAnotherProgramReloadsTheHistoryAndSaysSo) {
     EXPECT_EQ(Model().History(), *store.onDisk);
     EXPECT_EQ(Model().Recent(), BuildRecentDraws(*store.onDisk));
     EXPECT_EQ(Model().Selection(), Selection({4, 9, 17, 22, 30}));
-    // Still the next new draw, now the one after the other program's.
+    // The draw of the date the numbers were for, now the other program's.
     EXPECT_EQ(Model().EntryBaseCount(), 437);
+    EXPECT_EQ(Model().EntrySlot(), 200);
+    EXPECT_EQ(Model().CalendarCursor(), 436);
+    EXPECT_TRUE(Model().EditedDrawChanged());
+}
+
+// The stored history shortened by another program (an import of fewer draws) while the view
+// enters the next new draw: the numbers are now for the next new draw of the shorter history,
+// whose shorter date covers the longer one shown before: nothing of "Thursday February 27,
+// 1997" is left beside "Sunday February 23, 1997".
+TEST_F(DrawEntryViewTest, AShortenedHistoryMovesTheNewDrawAndItsDateCoversTheOldOne) {
+    ScriptedStore store;
+    std::vector<DrawRecord> archive = BuiltInHistory().DrawArchive();
+    archive.resize(432);
+    store.onDisk = DrawHistory::FromArchive(archive);
+    store.changed = true;
+    UseStore(store);
+    AnalyzerWindow& entry = OpenEntry(201);
+    Pick(entry, {30, 4, 17, 9, 22});
+    ASSERT_TRUE(m_kv->ReloadChangedHistory());
+    EXPECT_EQ(Model().CalendarCursor(), 432);
     EXPECT_EQ(Model().EntrySlot(), 201);
-    EXPECT_EQ(Model().CalendarCursor(), 437);
-    // The shorter new date covers the longer one shown before the save: nothing of
-    // "Thursday February 27, 1997" is left beside it.
-    EXPECT_TRUE(ShowsText(Painted(entry), 80, 33, "Friday February 28, 1997", kYellow,
+    ASSERT_EQ(m_reports.size(), 1u);
+    EXPECT_EQ(m_reports[0],
+              "Another program changed the stored history, and it was read again: draws 432 to "
+              "435 are gone. It holds 432 draws now. Draw 436 of Thursday February 27, 1997, the "
+              "draw you were entering, is gone. Your numbers (4 9 17 22 30) are still selected, "
+              "now for the next new draw, draw 432 of Sunday February 23, 1997; Save asks before "
+              "it stores them there.");
+    EXPECT_TRUE(ShowsText(Painted(entry), 80, 33, "Sunday February 23, 1997", kYellow,
                           TextWidthOf("Thursday February 27, 1997")));
+    Click(entry, kSaveNewDataButton);
+    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_EQ(m_questions[0],
+              "The draw you began with, draw 436 of Thursday February 27, 1997, is gone.\n\n"
+              "Store your numbers 4 9 17 22 30 as the next new draw, draw 432 of Sunday "
+              "February 23, 1997?");
+    EXPECT_EQ(store.calls, 0);
 }
 
 TEST_F(DrawEntryViewTest, AfterAReloadACorrectionStaysOnItsDraw) {

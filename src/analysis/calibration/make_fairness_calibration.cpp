@@ -1,9 +1,7 @@
-// Writes the fairness report's calibration, once, when the program is built: the tail of the
-// sum of squared counts of fair histories of 10, 25, 50, 100 and 200 draws (where the
-// chi-square tail is off by more than 0.001: 0.4986 against 0.5073 at 50 draws), and the
-// distribution of the report's weighted smallest p over seeded fair histories of the lengths
-// in the table. The work is shared among threads, each with a seed of its own, so every
-// figure follows from the seeds whatever the threads' timing.
+// Writes the fairness report's calibration, once, when the program is built: the distribution
+// of the report's weighted smallest p over seeded fair histories of the lengths in the table. The
+// work is shared among threads, each with a seed of its own, so every figure follows from the seeds
+// whatever the threads' timing.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -14,21 +12,15 @@
 #include <thread>
 #include <vector>
 
+#include "analysis/calibration/table_file.h"
 #include "analysis/chance.h"
 #include "analysis/fairness_judge.h"
 
 namespace kelvara::chance {
 namespace {
 
-constexpr std::uint64_t kTailSeed = 20261223;
 constexpr std::uint64_t kCalibrationSeed = 20261224;
 constexpr int kWorkers = 8;
-struct TailPlan {
-    int draws;
-    int histories;
-};
-constexpr std::array<TailPlan, 5> kTails = {
-    {{10, 4000000}, {25, 2000000}, {50, 2000000}, {100, 1000000}, {200, 1000000}}};
 constexpr int kHistories = 40000;  // a multiple of kWorkers
 // The lengths calibrated; above the last the whole history's tests are taken as independent
 // of the recent spans' (the row after it), and lengths between rows interpolate in 200 / D.
@@ -50,38 +42,6 @@ void AddDraw(std::uint64_t mask, std::array<int, 36>& counts) {
     }
 }
 
-std::vector<double> SquaredTail(int draws, int histories, std::uint64_t seed, int& first) {
-    const int most = draws * draws * kDrawSize;
-    std::vector<std::vector<long>> seenBy(kWorkers, std::vector<long>(most + 1, 0));
-    OnThreads([&](int worker) {
-        FairDrawSource source(seed + 1000003ULL * static_cast<std::uint64_t>(worker));
-        std::vector<long>& seen = seenBy[worker];
-        for (int h = worker; h < histories; h += kWorkers) {
-            std::array<int, 36> counts{};
-            for (int d = 0; d < draws; ++d) AddDraw(source.DrawMask(), counts);
-            long squares = 0;
-            for (int n = 1; n <= kPoolSize; ++n)
-                squares += static_cast<long>(counts[n]) * counts[n];
-            ++seen[squares];
-        }
-    });
-    std::vector<long> seen(most + 1, 0);
-    for (const auto& part : seenBy) {
-        for (int v = 0; v <= most; ++v) seen[v] += part[v];
-    }
-    first = 0;
-    while (seen[first] == 0) ++first;
-    int last = most;
-    while (seen[last] == 0) --last;
-    std::vector<double> tail(last - first + 1);
-    long atLeast = 0;
-    for (int v = last; v >= first; --v) {
-        atLeast += seen[v];
-        tail[v - first] = static_cast<double>(atLeast) / histories;
-    }
-    return tail;
-}
-
 int Bin(double x) {
     if (x <= 0) return 0;
     const int j = static_cast<int>(std::ceil(kCalibrationPerDecade * std::log10(x) - 1e-9)) +
@@ -89,40 +49,11 @@ int Bin(double x) {
     return std::clamp(j, 0, kCalibrationPoints);  // kCalibrationPoints: above the table
 }
 
-void WriteArray(std::ostream& out, const char* name, const std::vector<double>& values) {
-    out << "inline constexpr std::array<double, " << values.size() << "> " << name << " = {\n";
-    char text[40];
-    for (double v : values) {
-        std::snprintf(text, sizeof text, "%.17g,\n", v);
-        out << text;
-    }
-    out << "};\n";
-}
-
-int Run(const char* path) {
-    std::vector<std::vector<double>> tails;
-    std::vector<int> firsts;
-    std::vector<SquaredCountTail> squared;
-    for (const TailPlan& plan : kTails) {
-        int first = 0;
-        tails.push_back(SquaredTail(plan.draws, plan.histories,
-                                    kTailSeed + static_cast<std::uint64_t>(plan.draws), first));
-        firsts.push_back(first);
-    }
-    for (std::size_t i = 0; i < kTails.size(); ++i) {
-        squared.push_back({kTails[i].draws, firsts[i], tails[i], kTails[i].histories});
-    }
-    const auto tailOf = [&](int draws) -> const SquaredCountTail* {
-        for (const SquaredCountTail& t : squared) {
-            if (t.draws == draws) return &t;
-        }
-        return nullptr;
-    };
-
+void Run(std::ostream& out) {
     std::vector<FairnessSpanJudge> recent;
-    for (int length : kRecentSpans) recent.emplace_back(length, tailOf(length));
+    for (int length : kRecentSpans) recent.emplace_back(length);
     std::vector<FairnessSpanJudge> whole;
-    for (int length : kLengths) whole.emplace_back(length, tailOf(length));
+    for (int length : kLengths) whole.emplace_back(length);
 
     const int rows = static_cast<int>(kLengths.size()) + 1;
     using Bins = std::vector<std::vector<long>>;
@@ -172,19 +103,11 @@ int Run(const char* path) {
     }
     const int independent = kHistories - kWorkers;
 
-    std::ofstream out(path);
     out << "// Written by make_fairness_calibration when the program was built; do not edit.\n"
         << "#pragma once\n#include <array>\n\nnamespace kelvara::chance::calibration {\n\n";
     out << "inline constexpr std::uint64_t kSeed = " << kCalibrationSeed << "ULL;\n";
-    out << "inline constexpr std::uint64_t kTailSeed = " << kTailSeed << "ULL;\n";
     out << "inline constexpr int kHistories = " << kHistories << ";\n";
     out << "inline constexpr int kIndependentHistories = " << independent << ";\n";
-    for (std::size_t i = 0; i < kTails.size(); ++i) {
-        const std::string name = "kTail" + std::to_string(kTails[i].draws);
-        out << "inline constexpr int " << name << "Histories = " << kTails[i].histories << ";\n";
-        out << "inline constexpr int " << name << "First = " << firsts[i] << ";\n";
-        WriteArray(out, name.c_str(), tails[i]);
-    }
     out << "inline constexpr std::array<int, " << kLengths.size() << "> kLengths = {";
     for (int length : kLengths) out << length << ", ";
     out << "};\n";
@@ -204,21 +127,12 @@ int Run(const char* path) {
         out << "}},\n";
     }
     out << "}};\n\n}  // namespace kelvara::chance::calibration\n";
-    out.close();
-    if (!out) {
-        std::cerr << "make_fairness_calibration: cannot write " << path << "\n";
-        return 1;
-    }
-    return 0;
 }
 
 }  // namespace
 }  // namespace kelvara::chance
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: make_fairness_calibration OUTPUT.inc\n";
-        return 2;
-    }
-    return kelvara::chance::Run(argv[1]);
+    return kelvara::chance::WriteTableFile(argc, argv, "make_fairness_calibration",
+                                           kelvara::chance::Run);
 }

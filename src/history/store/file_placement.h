@@ -23,7 +23,8 @@ enum class BesideRole {
     SharedIndex,      // "-shm": the log's index, shared by every connection
     RollbackJournal,  // "-journal": a change of a rollback-journal file that was cut off
     ImportBackup,     // ".bak": the history as it was before the last import
-    UpgradeBackup,    // ".v1.bak": a version 1 file as it was before its upgrade
+    UpgradeBackup,    // ".v1.bak", ".v2.bak": a file of that version as it was before its
+                      // upgrade
 };
 
 struct BesideFile {
@@ -38,12 +39,13 @@ struct BesideFile {
 // makes beside a backup). No output of the program may be any of them (KeptFileAt). A new
 // schema version adds the backup of the version it upgrades (".v2.bak" for version 3); the
 // schema's table of migrations does not build without it.
-inline constexpr std::array<BesideFile, 5> kFilesBeside{{
+inline constexpr std::array<BesideFile, 6> kFilesBeside{{
     {"-wal", BesideRole::WriteAheadLog},
     {"-shm", BesideRole::SharedIndex},
     {"-journal", BesideRole::RollbackJournal},
     {".bak", BesideRole::ImportBackup},
     {".v1.bak", BesideRole::UpgradeBackup, 1},
+    {".v2.bak", BesideRole::UpgradeBackup, 2},
 }};
 
 // Whether the list has the backup that the upgrade of a file of `version` leaves.

@@ -13,6 +13,7 @@
 #include "history/builtin_history.h"
 #include "history/draw_date_range.h"
 #include "history/store/row_reader.h"
+#include "history/store/ticket_rows.h"
 
 namespace kelvara {
 namespace fs = std::filesystem;
@@ -583,6 +584,12 @@ StoreOutcome SqliteDrawStore::StoreDraw(const DrawChange& change) {
                                 (append ? "new draw " : "correction of draw ") +
                                 std::to_string(index));
     }
+    // The draw's tickets settle in the same transaction: no draw is stored without them.
+    if (std::string error; !SettleInChange(writer.Get(), SettleScope::OfDraw(index),
+                                           SettleJournal::EachChange, change.source, error)) {
+        return Fail(writer, "cannot settle the tickets of draw " + std::to_string(index) +
+                                (error.empty() ? "" : ": " + error));
+    }
     return EndChange(writer, "cannot store draw " + std::to_string(index));
 }
 
@@ -745,7 +752,46 @@ StoreOutcome SqliteDrawStore::ReplaceHistory(const DrawHistory& history,
     if (!JournalReplacement(writer.Get(), history, summary)) {
         return Fail(writer, "cannot record the import");
     }
+    // Every draw may have changed: every ticket settles again in the same transaction.
+    if (std::string error;
+        !SettleInChange(writer.Get(), SettleScope::Everything(), SettleJournal::EachChange,
+                        ChangeSource::CommandLine, error)) {
+        return Fail(writer,
+                    "cannot settle the tickets again" + (error.empty() ? "" : ": " + error));
+    }
     return EndChange(writer, "cannot import the history");
+}
+
+StoreOutcome SqliteDrawStore::StoreChange(const std::string& what, const ChangeSteps& steps) {
+    if (const Step allowed = MayWrite(); allowed.Ends()) return allowed.Ending();
+    const ChangeUnderWay underWay(*this);
+    Connection writer;
+    if (const Step opened = OpenForWriting(writer, BuiltInHistory()); opened.Ends()) {
+        return opened.Ending();
+    }
+    if (const Step begun = BeginChange(writer, what.c_str()); begun.Ends()) return begun.Ending();
+    if (StoredDrawCount(writer.Get()) < 0) {
+        return Fail(writer, "no longer holds a history this program can write");
+    }
+    const StoreOutcome outcome = steps(writer.Get());
+    if (outcome.status == StoreStatus::Failed) return Fail(writer, outcome.reason);
+    if (!outcome.Ok()) {
+        Exec(writer, "ROLLBACK");
+        writer.Close();
+        return {outcome.status, m_file.string() + ": " + outcome.reason};
+    }
+    return EndChange(writer, "cannot store " + what);
+}
+
+bool SqliteDrawStore::ReadWith(const ReadSteps& read, std::string& error) {
+    error.clear();
+    std::error_code missing;
+    if (!fs::exists(m_file, missing)) return true;
+    const Connection db = OpenReader(error);
+    if (!db.Opened()) return false;
+    if (read(db.Get(), error)) return true;
+    error = m_file.string() + ": " + (error.empty() ? db.Message() : error);
+    return false;
 }
 
 Connection SqliteDrawStore::OpenReader(std::string& error) const {
@@ -892,6 +938,13 @@ UndoOutcome SqliteDrawStore::UndoNewestChange() {
     if (!JournalChange(writer.Get(), index, entry.replacement, added ? DrawRecord{} : entry.old,
                        ChangeSource::Undo, entry.id)) {
         return ending(Fail(writer, "cannot journal the undo of " + draw));
+    }
+    // The draw's tickets settle again (or, for a draw taken away, are taken back) with it.
+    if (std::string settling;
+        !SettleInChange(writer.Get(), SettleScope::OfDraw(index), SettleJournal::EachChange,
+                        ChangeSource::Undo, settling)) {
+        return ending(Fail(writer, "cannot settle the tickets of " + draw +
+                                       (settling.empty() ? "" : ": " + settling)));
     }
     result.undone = entry;
     return ending(EndChange(writer, "cannot undo the change of " + draw));

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -89,6 +90,8 @@ class SqliteDrawStore final : public DrawStore {
     RecentLoad LoadRecent();
     // Load, for the window that holds the history: the file's checks apply as at start.
     std::optional<DrawHistory> Reload(std::string& error) override;
+    // Whether the last reading found no file: the built-in history was given.
+    bool ReadBuiltIn() const override { return m_state == State::NoFile; }
     // Whether the file or its write-ahead log is not as it stood just before the last Load,
     // LoadRecent or Reload (written, replaced, removed or made), by identity, size and time of
     // change. True before any reading.
@@ -116,6 +119,21 @@ class SqliteDrawStore final : public DrawStore {
                                 BackupKind* backup = nullptr);
     // The same for draws on the schedule's dates, not recorded as an import.
     StoreOutcome ReplaceHistory(std::span<const DrawRecord> archive, BackupKind* backup = nullptr);
+
+    // A change of the tickets or the prize tables (ticket_store.h), in one transaction with
+    // every check of a draw change made first: the file the one read, its schema this
+    // program's (an older version copied and upgraded), its draws a history. `steps` run on
+    // the writer's connection; the change is committed when they give Stored. Anything else
+    // is rolled back: a Failed outcome with the file and SQLite's reason added to its own,
+    // another with the file named before it. Draw changes and imports settle the tickets of
+    // the draws they change in their own transaction (ticket_rows.h).
+    using ChangeSteps = std::function<StoreOutcome(sqlite3* db)>;
+    StoreOutcome StoreChange(const std::string& what, const ChangeSteps& steps);
+    // `read` on a connection that only reads the file, as Load reads it; true with nothing
+    // read when there is no file. False with `error` when the file cannot be opened (said of
+    // it) or `read` fails (as it says; SQLite's message where it leaves `error` empty).
+    using ReadSteps = std::function<bool(sqlite3* db, std::string& error)>;
+    bool ReadWith(const ReadSteps& read, std::string& error);
 
     // The corrections journal and the imports record, oldest first; empty for a file of
     // version 1 or no file. Empty with `error` set when they cannot be read: a file that is no

@@ -185,6 +185,10 @@ bool Insert(sqlite3* db, DrawIndex index, const DrawRecord& old, const DrawRecor
 
 }  // namespace
 
+std::string JournalTime() {
+    return UtcNow();
+}
+
 const char* SourceName(ChangeSource source) {
     switch (source) {
         case ChangeSource::CommandLine:
@@ -320,6 +324,7 @@ bool FindNewestUndoable(sqlite3* db, UndoSearch& found, std::string& error) {
             if (!read(id, start)) return false;
             if (!candidate) {
                 found.replacedAt = start.at;
+                found.replacedBy = id;
                 return true;
             }
             break;

@@ -63,6 +63,9 @@ struct ImportEntry {
 // The journal's word for where a correction came from: "command line", "window", "undo".
 const char* SourceName(ChangeSource source);
 
+// Now in UTC, as the journal writes it: "2026-12-23T19:00:00Z" (the tickets' journal too).
+std::string JournalTime();
+
 // Inside the change's transaction: draw `index` changed from `old` to `replacement`, either of
 // which is the empty record (all 0) where there is no draw (an addition, a removal). False
 // when it was not written; the change must then fail.
@@ -86,8 +89,10 @@ std::optional<std::vector<ImportEntry>> ReadImports(sqlite3* db, std::string& er
 // back by one, since the history was last replaced whole.
 struct UndoSearch {
     std::optional<CorrectionEntry> entry;
-    // When there is none because the newest change came before an import: when that was.
+    // When there is none because the newest change came before an import: when that was, and
+    // the import's own entry (0 for an import of an earlier release, which has none).
     std::string replacedAt;
+    std::int64_t replacedBy = 0;
 };
 
 // Walks the journal from its newest entry, each checked, and stops at the first change not

@@ -11,6 +11,7 @@
 #include "history/draw_history.h"
 #include "history/store/file_placement.h"
 #include "history/store/sqlite_connection.h"
+#include "history/store/ticket_schema.h"
 
 namespace kelvara {
 namespace {
@@ -84,9 +85,11 @@ bool UpgradeVersion1(sqlite3* db) {
     return Exec(db, "DROP TABLE draws_v1");
 }
 
-constexpr std::array<Migration, 2> kMigrations{{
+// A new history is made as version 2 and taken on from there, as a version 2 file is.
+constexpr std::array<Migration, 3> kMigrations{{
     {0, 2, CreateVersion2},
     {1, 2, UpgradeVersion1},
+    {2, 3, AddTicketTables},
 }};
 // Whether a file of `version` is taken to the newest version by the table, one way on from
 // each version and never back.
@@ -143,9 +146,19 @@ constexpr std::array<TableShape, 3> kVersion2Shape{{
      kVersion2Corrections},
     {"imports", "id file sha256 at lines draws off_schedule", kVersion2Imports},
 }};
+constexpr auto kVersion3Shape = [] {
+    std::array<TableShape, kVersion2Shape.size() + kTicketTableShapes.size()> tables{};
+    std::size_t t = 0;
+    for (const TableShape& table : kVersion2Shape) tables[t++] = table;
+    for (const TicketTableShape& table : kTicketTableShapes) {
+        tables[t++] = {table.name, table.columns, table.statement};
+    }
+    return tables;
+}();
 // The tables of every version this program reads, each of which it writes into (an older one
 // only to take it to the newest).
-constexpr std::array<VersionShape, 2> kShapes{{{1, kVersion1Shape}, {2, kVersion2Shape}}};
+constexpr std::array<VersionShape, 3> kShapes{
+    {{1, kVersion1Shape}, {2, kVersion2Shape}, {3, kVersion3Shape}}};
 static_assert(kShapes.front().version == kOldestReadVersion &&
                   kShapes.back().version == kStoreSchemaVersion &&
                   kShapes.size() == kStoreSchemaVersion - kOldestReadVersion + 1,

@@ -11,10 +11,10 @@ struct sqlite3;
 
 namespace kelvara {
 
-// Version 2 keeps each draw's date, the corrections journal and the imports record; a
-// version 1 file (draws only, dates by the schedule) is read as it is and upgraded on its
-// first change.
-inline constexpr int kStoreSchemaVersion = 2;
+// Version 2 keeps each draw's date, the corrections journal and the imports record; version 3
+// adds the tickets, their settlements and payouts, and the prize tables (ticket_schema.h). A
+// file of an older version is read as it is and upgraded on its first change.
+inline constexpr int kStoreSchemaVersion = 3;
 inline constexpr int kOldestReadVersion = 1;
 // "KLVA": tells `file` and other tools what the database is.
 inline constexpr int kStoreApplicationId = 0x4B4C5641;
@@ -41,7 +41,7 @@ struct Migration {
 std::optional<Migration> Migrate(sqlite3* db, int version);
 
 // A file's schema version as read, or why it is not one this program reads: the problem is
-// said of the file ("has schema version 3, newer than this program, ...").
+// said of the file ("has schema version 4, newer than this program, ...").
 struct SchemaVersion {
     int version = 0;
     std::string problem;  // empty when the version is one this program reads

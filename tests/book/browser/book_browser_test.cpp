@@ -34,7 +34,7 @@ using test_support::RunBrowser;
 using test_support::RunProcess;
 using test_support::RunResult;
 
-constexpr int kFigures = 13;
+constexpr int kFigures = 14;
 const std::vector<std::string> kSectionHeadings = {"Frequency",
                                                    "Every draw to the newest",
                                                    "Skips",
@@ -43,7 +43,8 @@ const std::vector<std::string> kSectionHeadings = {"Frequency",
                                                    "Trend of number 21",
                                                    "Conjunction of number 21",
                                                    "Fairness",
-                                                   "Backtest"};
+                                                   "Backtest",
+                                                   "Your tickets"};
 
 // A picture in a binary Netpbm form (P5 grey or P6 colour), as convert and pdftoppm write it.
 struct Picture {
@@ -98,11 +99,29 @@ Picture ReadNetpbm(const std::string& bytes) {
 
 class BookInBrowser : public testing::Test {
   protected:
+    // The built-in history with the example prize table and a ticket of 52 draws, so that the
+    // page holds every section, the tickets' too.
     void SetUp() override {
         m_page = m_folder.Path() / "book.html";
+        const std::string history = (m_folder.Path() / "history.sqlite3").string();
+        const fs::path prizes = m_folder.Path() / "prizes.json";
+        {
+            std::ofstream out(prizes);
+            out << R"({"game":"My 5 of 35","valid_from":"1994-11-18","currency":"USD",)"
+                   R"("ticket_price":1.00,"free_ticket_value":"face","tiers":[{"match":5,)"
+                   R"("kind":"fixed","amount":25000},{"match":4,"kind":"fixed","amount":350},)"
+                   R"({"match":3,"kind":"fixed","amount":15},{"match":2,"kind":"free_ticket"}]})";
+        }
+        for (const std::vector<std::string>& step :
+             {std::vector<std::string>{"prizes", "set", prizes.string()},
+              {"ticket", "add", "3", "9", "17", "22", "30", "--draw", "380", "--draws", "52"}}) {
+            std::vector<std::string> arguments = {"--history", history};
+            arguments.insert(arguments.end(), step.begin(), step.end());
+            const RunResult done = test_support::RunKelvara(arguments);
+            ASSERT_EQ(done.exitCode, 0) << done.err;
+        }
         const RunResult book =
-            test_support::RunKelvara({"--history", (m_folder.Path() / "none.sqlite3").string(),
-                                      "book", "--output", m_page.string()},
+            test_support::RunKelvara({"--history", history, "book", "--output", m_page.string()},
                                      {"SOURCE_DATE_EPOCH=1000000000"});
         ASSERT_EQ(book.exitCode, 0) << book.err;
         m_url = "file://" + m_page.string();
@@ -360,7 +379,7 @@ TEST_F(BookInBrowser, PrintsToAPdfWithEveryChartWholeOnItsPage) {
             << entry.path().filename() << " is blank";
     }
     EXPECT_EQ(pictured, pages);
-    // The page holds the header, 9 sections, 13 charts and its tables: an A4 page takes at least
+    // The page holds the header, 10 sections, 14 charts and its tables: an A4 page takes at least
     // a chart or some 25 rows, so the count stays below this bound; it is above the sections.
     const HtmlDocument written(test_support::ReadBytes(m_page.string()));
     const int rows = static_cast<int>(written.Root().All("tr").size());

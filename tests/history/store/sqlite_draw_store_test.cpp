@@ -284,9 +284,9 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"UnknownSchemaVersion",
                     [](const std::filesystem::path& file) {
                         MakeDatabase(file, Draws(436));
-                        RunSql(file, "PRAGMA user_version = 3");
+                        RunSql(file, "PRAGMA user_version = 4");
                     },
-                    "has schema version 3, newer than this program, which reads versions 1 to 2"},
+                    "has schema version 4, newer than this program, which reads versions 1 to 3"},
         DamagedCase{"VersionTwoOfAnotherProgram",
                     [](const std::filesystem::path& file) {
                         MakeDatabase(file, Draws(436));

@@ -65,8 +65,8 @@ TEST_P(RefusedJournal, IsRefusedInTheWordsOfTheLoad) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RefusedJournal,
-    testing::Values(RefusedFileCase{"NewerVersion", "PRAGMA user_version=3",
-                                    "has schema version 3, newer than this program"},
+    testing::Values(RefusedFileCase{"NewerVersion", "PRAGMA user_version=4",
+                                    "has schema version 4, newer than this program"},
                     RefusedFileCase{"ForeignApplicationId", "PRAGMA application_id=7",
                                     "its application id is not this program's"},
                     RefusedFileCase{"NoVersion", "PRAGMA user_version=0",

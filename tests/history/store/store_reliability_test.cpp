@@ -25,6 +25,7 @@ using test_support::LoadOk;
 using test_support::ReadBytes;
 using test_support::SeededDraw;
 using test_support::TempFolder;
+using test_support::UserVersionOf;
 
 struct ChildResult {
     int exitCode = -1;
@@ -448,22 +449,20 @@ TEST(StoreCrashSafety, KillsDuringCreationAndBackupLeaveNoLitterAfterTheNextChan
     }
 }
 
-int UserVersionOf(const std::filesystem::path& file) {
-    sqlite3* db = nullptr;
-    int version = -1;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW) {
-            version = sqlite3_column_int(statement, 0);
-        }
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return version;
-}
+// An upgrade from each older version this program reads: the file and the backup it leaves.
+struct UpgradeCase {
+    const char* name;
+    int version;
+    const char* backup;
+    friend void PrintTo(const UpgradeCase& row, std::ostream* out) { *out << row.name; }
+};
 
-TEST(StoreCrashSafety, AnUpgradeKilledAtAnyPointLeavesVersion1OrEveryDrawUpgraded) {
+const auto kUpgrades = testing::Values(UpgradeCase{"FromVersion1", 1, ".v1.bak"},
+                                       UpgradeCase{"FromVersion2", 2, ".v2.bak"});
+
+class UpgradeKilled : public testing::TestWithParam<UpgradeCase> {};
+
+TEST_P(UpgradeKilled, AtAnyPointLeavesTheOldFileOrEveryDrawUpgraded) {
     TempFolder folder;
     const auto file = folder / "history.sqlite3";
     std::vector<DrawRecord> archive;
@@ -477,11 +476,11 @@ TEST(StoreCrashSafety, AnUpgradeKilledAtAnyPointLeavesVersion1OrEveryDrawUpgrade
     // first run, which is not killed.
     std::chrono::microseconds upgradeTime{0};
     for (int run = 0; run <= kKills; ++run) {
-        for (const char* suffix : {"", "-wal", "-shm", ".v1.bak"}) {
+        for (const char* suffix : {"", "-wal", "-shm", ".v1.bak", ".v2.bak"}) {
             std::filesystem::path old = file;
             std::filesystem::remove(old += suffix);
         }
-        test_support::MakeDatabase(file, archive);
+        test_support::MakeDatabaseOfVersion(GetParam().version, file, archive);
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         const pid_t child = fork();
@@ -519,58 +518,97 @@ TEST(StoreCrashSafety, AnUpgradeKilledAtAnyPointLeavesVersion1OrEveryDrawUpgrade
         HistoryLoad load = check.Load();
         ASSERT_TRUE(load.Ok()) << "run " << run << ": " << load.error;
         const int version = UserVersionOf(file);
-        if (version == 1) {
+        if (version == GetParam().version) {
             EXPECT_EQ(*load.history, original) << "run " << run;
         } else {
-            ASSERT_EQ(version, 2) << "run " << run;
+            // A file of version 1 goes straight to the newest, in the same transaction.
+            ASSERT_EQ(version, kStoreSchemaVersion) << "run " << run;
             if (run > 0) ++upgradedByTheChild;
             DrawHistory expected = original;
             expected.AppendDraw(appended);
             EXPECT_EQ(*load.history, expected) << "run " << run << ": a mix";
+            EXPECT_EQ(UserVersionOf(file.string() + GetParam().backup), GetParam().version)
+                << "run " << run << ": the backup is the file as it was";
         }
         // The next change completes what was cut off.
         DrawHistory history = std::move(*load.history);
         const StoreOutcome next =
             CommitDraw(check, history, history.DrawCount(), SeededDraw(run + 200));
         ASSERT_TRUE(next.Ok()) << "run " << run << ": " << next.reason;
-        EXPECT_EQ(UserVersionOf(file), 2) << "run " << run;
+        EXPECT_EQ(UserVersionOf(file), kStoreSchemaVersion) << "run " << run;
         SqliteDrawStore after(file);
         EXPECT_EQ(*after.Load().history, history) << "run " << run;
     }
     RecordProperty("upgraded_by_the_child", upgradedByTheChild);
 }
 
-TEST(StoreFailure, AnUpgradeOnAFullDiskLeavesTheVersion1FileAsItWas) {
+INSTANTIATE_TEST_SUITE_P(Versions, UpgradeKilled, kUpgrades,
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class UpgradeOnAFullDisk : public testing::TestWithParam<UpgradeCase> {};
+
+// The disk fills at every point of the upgrade in turn: the copy beside the history, the
+// write-ahead log, the checkpoint. Each change either is stored whole, upgraded, or fails with
+// the file's name and leaves the old file as it was.
+TEST_P(UpgradeOnAFullDisk, LeavesTheOldFileOrTheWholeUpgrade) {
     TempFolder folder;
     const auto file = folder / "history.sqlite3";
     std::vector<DrawRecord> archive;
     for (unsigned d = 0; d < 5000; ++d) archive.push_back(SeededDraw(d + 5));
-    test_support::MakeDatabase(file, archive);
+    test_support::MakeDatabaseOfVersion(GetParam().version, file, archive);
     const std::string before = ReadBytes(file);
+    std::vector<DrawRecord> appended = archive;
+    appended.push_back(SeededDraw(1));
 
-    const ChildResult result = RunInChild([&](int fd) {
-        SqliteDrawStore store(file);
-        HistoryLoad load = store.Load();
-        if (!load.Ok()) return 10;
-        signal(SIGXFSZ, SIG_IGN);
-        // Room for the copy beside it, none for the upgraded draws in the write-ahead log.
-        const auto limit = static_cast<rlim_t>(before.size() + 4096);
-        const rlimit fileSize{limit, limit};
-        if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0) return 11;
-        const StoreOutcome outcome = CommitDraw(store, *load.history, 5000, SeededDraw(1));
-        Report(fd, outcome.reason);
-        return outcome.status == StoreStatus::Failed ? 0 : 12;
-    });
-    EXPECT_EQ(result.exitCode, 0) << result.text;
-    EXPECT_EQ(result.text.rfind(file.string() + ": ", 0), 0u) << result.text;
-    EXPECT_EQ(UserVersionOf(file), 1);
-    SqliteDrawStore check(file);
-    const HistoryLoad load = check.Load();
-    ASSERT_TRUE(load.Ok()) << load.error;
-    EXPECT_EQ(load.history->DrawArchive(), archive);
-    // The copy the failed change made goes with it: the next upgrade is no second backup.
-    EXPECT_FALSE(std::filesystem::exists(check.UpgradeBackupFile(1)));
+    int failed = 0;
+    int stored = 0;
+    constexpr int kSteps = 16;
+    for (int step = 0; step <= kSteps; ++step) {
+        test_support::WriteBytes(file, before);
+        for (const char* suffix : {"-wal", "-shm", ".v1.bak", ".v2.bak"}) {
+            std::filesystem::remove(file.string() + suffix);
+        }
+        // From a tenth of the file to ten times its size (a version 1 file's upgrade writes
+        // its draws again, with their dates, beside the old ones, into the log): the last
+        // leaves room for everything.
+        const auto limit =
+            static_cast<rlim_t>(before.size() / 10 + before.size() * 10 * step / kSteps);
+        const ChildResult result = RunInChild([&](int fd) {
+            SqliteDrawStore store(file);
+            HistoryLoad load = store.Load();
+            if (!load.Ok()) return 10;
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit fileSize{limit, limit};
+            if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0) return 11;
+            const StoreOutcome outcome = CommitDraw(store, *load.history, 5000, SeededDraw(1));
+            Report(fd, outcome.reason);
+            return outcome.Ok() ? 0 : outcome.status == StoreStatus::Failed ? 1 : 12;
+        });
+        ASSERT_TRUE(result.exitCode == 0 || result.exitCode == 1)
+            << "limit " << limit << ": " << result.exitCode << " " << result.text;
+        SqliteDrawStore check(file);
+        const HistoryLoad load = check.Load();
+        ASSERT_TRUE(load.Ok()) << "limit " << limit << ": " << load.error;
+        if (result.exitCode == 1) {
+            ++failed;
+            EXPECT_EQ(result.text.rfind(file.string() + ": ", 0), 0u) << result.text;
+            EXPECT_EQ(UserVersionOf(file), GetParam().version) << "limit " << limit;
+            EXPECT_EQ(load.history->DrawArchive(), archive) << "limit " << limit;
+            // The copy the failed change made goes with it: the next upgrade is no second one.
+            EXPECT_FALSE(std::filesystem::exists(file.string() + GetParam().backup))
+                << "limit " << limit;
+        } else {
+            ++stored;
+            EXPECT_EQ(UserVersionOf(file), kStoreSchemaVersion) << "limit " << limit;
+            EXPECT_EQ(load.history->DrawArchive(), appended) << "limit " << limit;
+        }
+    }
+    EXPECT_GT(failed, 0) << "no limit was tight enough to fail the upgrade";
+    EXPECT_GT(stored, 0) << "no limit left room for the upgrade";
 }
+
+INSTANTIATE_TEST_SUITE_P(Versions, UpgradeOnAFullDisk, kUpgrades,
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kelvara

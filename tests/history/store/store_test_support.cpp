@@ -10,6 +10,8 @@
 
 #include "history/builtin_history.h"
 #include "history/store/sqlite_draw_store.h"
+#include "history/store/ticket_schema.h"
+#include "history/store/ticket_store.h"
 
 namespace kelvara::test_support {
 
@@ -54,6 +56,56 @@ void MakeDatabase(const std::filesystem::path& file, const std::vector<DrawRecor
     }
     sql += "COMMIT; PRAGMA journal_mode=WAL;";
     RunSql(file, sql);
+}
+
+void MakeVersion2Database(const std::filesystem::path& file,
+                          const std::vector<DrawRecord>& archive) {
+    SqliteDrawStore store(file);
+    ASSERT_TRUE(store.ReplaceHistory(archive).Ok());
+    std::string sql = "BEGIN;";
+    for (const TicketTableShape& table : kTicketTableShapes) {
+        sql += std::string("DROP TABLE ") + table.name + ";";
+    }
+    sql += "PRAGMA user_version=2; COMMIT;";
+    RunSql(file, sql);
+}
+
+void MakeDatabaseOfVersion(int version, const std::filesystem::path& file,
+                           const std::vector<DrawRecord>& archive) {
+    ASSERT_TRUE(version == 1 || version == 2);
+    if (version == 1) {
+        MakeDatabase(file, archive);
+    } else {
+        MakeVersion2Database(file, archive);
+    }
+}
+
+int UserVersionOf(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    int version = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW) {
+            version = sqlite3_column_int(statement, 0);
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return version;
+}
+
+void ExpectSettledAsTheFileHolds(const std::filesystem::path& file, const std::string& step) {
+    SqliteDrawStore store(file);
+    std::string error;
+    const std::optional<TicketBook> book = ReadTicketBook(store, error);
+    ASSERT_TRUE(book && book->history) << step << ": " << error;
+    std::vector<Settlement> expected;
+    for (const Settlement& s :
+         SettleTickets(book->rows.tickets, *book->history, book->rows.tables, book->rows.payouts)) {
+        if (s.Stored()) expected.push_back(s);
+    }
+    EXPECT_EQ(book->rows.settlements, expected) << step;
 }
 
 DrawRecord SeededDraw(unsigned seed) {

@@ -1,5 +1,6 @@
-// The stored history's version 2: its application id, the CHECK constraints, each draw's date,
-// the corrections journal, and the upgrade of a version 1 file on its first change.
+// The stored history's versions: its application id, the CHECK constraints, each draw's date,
+// the corrections journal, and the upgrade of a version 1 file on its first change (the ticket
+// tables of version 3: ticket_store_test.cpp).
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -40,7 +41,7 @@ int Try(const fs::path& file, const std::string& sql) {
     return rc;
 }
 
-TEST(StoreVersion, ANewHistoryCarriesThisProgramsApplicationIdAndVersion2) {
+TEST(StoreVersion, ANewHistoryCarriesThisProgramsApplicationIdAndVersion3) {
     TempFolder folder;
     const auto file = folder / "history.sqlite3";
     SqliteDrawStore store(file);
@@ -48,12 +49,12 @@ TEST(StoreVersion, ANewHistoryCarriesThisProgramsApplicationIdAndVersion2) {
     ASSERT_TRUE(CommitDraw(store, history, 436, SeededDraw(1)).Ok());
     // "KLVA" as a big-endian number, as `file` shows it.
     EXPECT_EQ(Pragma(file, "PRAGMA application_id"), 0x4B4C5641);
-    EXPECT_EQ(Pragma(file, "PRAGMA user_version"), 2);
+    EXPECT_EQ(Pragma(file, "PRAGMA user_version"), 3);
     // The header bytes that `file` reads: application id at offset 68, user version at 60.
     const std::string bytes = ReadBytes(file);
     ASSERT_GT(bytes.size(), 72u);
     EXPECT_EQ(bytes.substr(68, 4), "KLVA");
-    EXPECT_EQ(bytes.substr(60, 4), std::string("\0\0\0\2", 4));
+    EXPECT_EQ(bytes.substr(60, 4), std::string("\0\0\0\3", 4));
 }
 
 struct BadRowCase {
@@ -300,7 +301,9 @@ TEST(StoreUpgrade, AVersion1FileIsReadAsItIsAndUpgradedByItsFirstChange) {
     DrawHistory history = std::move(*load.history);
     const DrawRecord corrected{{1, 2, 3, 4, 5}};
     ASSERT_TRUE(CommitDraw(store, history, 435, corrected, ChangeSource::CommandLine).Ok());
-    EXPECT_EQ(Pragma(file, "PRAGMA user_version"), 2);
+    // Straight to the newest version in the one transaction: no copy of a version 2 between.
+    EXPECT_EQ(Pragma(file, "PRAGMA user_version"), 3);
+    EXPECT_FALSE(fs::exists(store.UpgradeBackupFile(2)));
     EXPECT_EQ(Pragma(file, "PRAGMA application_id"), kStoreApplicationId);
     const DrawHistory upgraded = LoadOk(file);
     EXPECT_EQ(upgraded, history);
