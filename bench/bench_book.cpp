@@ -2,7 +2,6 @@
 // the page shows), the page written from them, and the whole `kelvara book --output FILE` in
 // this process (the stored history read, every report's JSON, the page, the file written).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <sstream>
@@ -15,6 +14,7 @@
 #include "cli/command_line.h"
 #include "history/store/sqlite_draw_store.h"
 #include "support/bench_histories.h"
+#include "support/temp_folder.h"
 
 namespace kelvara {
 namespace {
@@ -23,18 +23,7 @@ namespace fs = std::filesystem;
 using bench::History;
 using bench::Label;
 
-class Folder {
-  public:
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "kelvara-bench-XXXXXX").string();
-        m_path = mkdtemp(pattern.data());
-    }
-    ~Folder() { fs::remove_all(m_path); }
-    fs::path operator/(const char* name) const { return m_path / name; }
-
-  private:
-    fs::path m_path;
-};
+using Folder = test_support::TempFolder;
 
 // A data block of the size the 28,000-draw page carries (some 110 KB of the reports' JSON),
 // with the characters the block escapes in it.

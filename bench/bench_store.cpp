@@ -12,6 +12,7 @@
 #include "history/builtin_history.h"
 #include "history/csv_history.h"
 #include "history/store/sqlite_draw_store.h"
+#include "support/temp_folder.h"
 
 namespace kelvara {
 namespace {
@@ -34,18 +35,7 @@ std::vector<DrawRecord> LargestArchive() {
     return archive;
 }
 
-class Folder {
-  public:
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "kelvara-bench-XXXXXX").string();
-        m_path = mkdtemp(pattern.data());
-    }
-    ~Folder() { fs::remove_all(m_path); }
-    fs::path operator/(const char* name) const { return m_path / name; }
-
-  private:
-    fs::path m_path;
-};
+using Folder = test_support::TempFolder;
 
 // The largest history written to the history file in `folder`, whose path it gives.
 fs::path StoreLargest(const Folder& folder, benchmark::State& state) {
